@@ -1,0 +1,10 @@
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Sql Script Qml Quick
+             QuickWidgets Concurrent)
+if(VELNOR_TESTS)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+endif()
+find_package(Boost 1.74 REQUIRED COMPONENTS program_options system)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
+find_package(Threads REQUIRED)
+find_package(benchmark QUIET)

@@ -1,0 +1,22 @@
+# velnor_add_fuzzer(<name> SOURCES ... [LIBS ...])
+# With clang the target is a libFuzzer binary; otherwise it links a small driver that
+# runs each input file once. Either way CTest replays corpus/ of the calling directory.
+function(velnor_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(target fuzz_${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${target} ${F_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  endif()
+  target_link_libraries(${target} PRIVATE velnor-interfaces ${F_LIBS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  if(VELNOR_TESTS)
+    velnor_add_isolated_test(fuzz_replay_${name}
+      COMMAND $<TARGET_FILE:${target}> -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/corpus
+      LABELS fuzz)
+  endif()
+endfunction()
