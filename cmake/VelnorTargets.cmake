@@ -8,7 +8,10 @@ function(velnor_add_library target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${VELNOR_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC velnor-interfaces ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
-  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  # Hidden by default: what a library offers is marked with its export macro, so that
+  # plug-ins (built hidden as well) link against it.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${VELNOR_INSTALL_INCLUDEDIR}/${rel}
