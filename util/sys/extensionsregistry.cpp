@@ -1,0 +1,6 @@
+#include "extensionsregistry.h"
+
+namespace Velnor::Util
+{
+	IExtensionsRegistry::~IExtensionsRegistry () = default;
+}

@@ -1,0 +1,180 @@
+#include "paths.h"
+#include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtDebug>
+
+namespace Velnor::Util
+{
+	QDir GetUserDir (UserDir root, const QString& subPath)
+	{
+		QString path;
+		switch (root)
+		{
+		case UserDir::Cache:
+			path = QStandardPaths::writableLocation (QStandardPaths::CacheLocation);
+			break;
+		case UserDir::VN:
+			path = QDir::home ().path () + "/.velnor/";
+			break;
+		}
+
+		if (path.isEmpty ())
+			throw std::runtime_error ("cannot get root path");
+
+		if (!path.endsWith ('/'))
+			path += '/';
+		if (root == UserDir::Cache)
+			path += "velnor5/";
+		path += subPath;
+
+		if (!QFileInfo { path }.isDir () && !QDir {}.mkpath (path))
+			throw std::runtime_error ("cannot create path " + path.toStdString ());
+
+		return { path };
+	}
+
+	QDir CreateIfNotExists (QString subPath)
+	{
+		auto home = QDir::home ();
+		subPath.prepend (".velnor/");
+
+		const auto& fullPath = QDir::toNativeSeparators (home.filePath (subPath));
+		if (!home.exists (subPath) && !home.mkpath (subPath))
+			throw std::runtime_error (QObject::tr ("Could not create %1")
+					.arg (fullPath).toLocal8Bit ().constData ());
+
+		if (!home.cd (subPath))
+			throw std::runtime_error (QObject::tr ("Could not cd into %1")
+					.arg (fullPath).toLocal8Bit ().constData ());
+
+		return home;
+	}
+
+	QStringList GetPathCandidates (SysPath root, QString suffix)
+	{
+		if (!suffix.isEmpty () && !suffix.endsWith ('/'))
+			suffix += '/';
+
+		switch (root)
+		{
+		case SysPath::Share:
+			return { QCoreApplication::applicationDirPath () + "/share/" + suffix };
+		case SysPath::QML:
+			return GetPathCandidates (SysPath::Share, "qml5/" + suffix);
+		}
+
+		qWarning () << Q_FUNC_INFO
+				<< "unknown system path"
+				<< static_cast<int> (root);
+		return {};
+	}
+
+	QString GetSysPath (SysPath root, const QString& suffix, const QString& filename)
+	{
+		for (const auto& cand : GetPathCandidates (root, suffix))
+			if (QFile::exists (cand + filename))
+				return cand + filename;
+
+		qWarning () << Q_FUNC_INFO
+				<< "unable to find"
+				<< suffix
+				<< filename;
+		return {};
+	}
+
+	QUrl GetSysPathUrl (SysPath root, const QString& suffix, const QString& filename)
+	{
+		const auto& path = GetSysPath (root, suffix, filename);
+		return path.isNull () ? QUrl {} : QUrl::fromLocalFile (path);
+	}
+
+	QStringList GetSystemPaths ()
+	{
+		return QString::fromUtf8 (qgetenv ("PATH")).split (':', Qt::SkipEmptyParts, Qt::CaseSensitive);
+	}
+
+	QString FindInSystemPath (const QString& name, const QStringList& dirs,
+			const std::function<bool (QFileInfo)>& filter)
+	{
+		for (const auto& dir : dirs)
+		{
+			const QFileInfo fi { dir + '/' + name };
+			if (!fi.exists ())
+				continue;
+
+			if (!filter || filter (fi))
+				return fi.absoluteFilePath ();
+		}
+
+		return {};
+	}
+
+	namespace
+	{
+		// Accepts only a real directory of this user with no group or other permissions.
+		bool IsPrivateDir (const QByteArray& path)
+		{
+			struct stat st;
+			if (lstat (path.constData (), &st))
+				return false;
+			return S_ISDIR (st.st_mode) &&
+					st.st_uid == geteuid () &&
+					!(st.st_mode & (S_IRWXG | S_IRWXO));
+		}
+	}
+
+	QString GetPrivateTempDir ()
+	{
+		const auto& path = QDir::tempPath () + "/velnor-" + QString::number (geteuid ());
+		const auto& encoded = QFile::encodeName (path);
+
+		if (mkdir (encoded.constData (), S_IRWXU) && errno != EEXIST)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "cannot create"
+					<< path
+					<< std::strerror (errno);
+			return {};
+		}
+
+		if (!IsPrivateDir (encoded))
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "refusing a temporary directory that is not private to this user:"
+					<< path;
+			return {};
+		}
+
+		return path;
+	}
+
+	QString GetTemporaryName (const QString& pattern)
+	{
+		const auto& dir = GetPrivateTempDir ();
+		if (dir.isEmpty ())
+			return {};
+
+		QTemporaryFile file { dir + '/' + pattern };
+		if (!file.open ())
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "cannot create a temporary file for"
+					<< pattern
+					<< file.errorString ();
+			return {};
+		}
+
+		const auto& name = file.fileName ();
+		file.close ();
+		file.remove ();
+		return name;
+	}
+}
