@@ -13,6 +13,8 @@ mkdir -p "$work/corpus" "$work/home"
 cp -r "$here/$target/corpus/." "$work/corpus/" 2>/dev/null || true
 export QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 export XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
+export LSAN_OPTIONS=suppressions=$here/../cmake/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A crash lands in the committed corpus, so that CTest replays it from then on.
 status=0
 "$bin" -max_total_time="$seconds" -artifact_prefix="$here/$target/corpus/crash-" "$work/corpus" || status=$?

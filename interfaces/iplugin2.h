@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QtPlugin>
+
+namespace Velnor
+{
+	/** Implemented by sub-plug-ins: names the plug-in classes (such as
+	 * "org.Velnor.Core.Plugins/1.0") whose hosts should receive this plug-in.
+	 */
+	class IPlugin2
+	{
+	public:
+		virtual QSet<QByteArray> GetPluginClasses () const = 0;
+
+		virtual ~IPlugin2 () {}
+	};
+}
+
+Q_DECLARE_INTERFACE (Velnor::IPlugin2, "org.Morvane.Velnor.IPlugin2/1.0")

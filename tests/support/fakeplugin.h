@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <interfaces/iinfo.h>
+
+namespace Velnor::TestSupport
+{
+	/** A plug-in root object with a settable identity that records the
+	 * calls of the core.
+	 */
+	class FakePlugin : public QObject
+					 , public IInfo
+	{
+		Q_OBJECT
+		Q_INTERFACES (Velnor::IInfo)
+
+		QByteArray ID_;
+		QString Name_;
+		QString Info_;
+		QIcon Icon_;
+		QStringList Provides_;
+		QStringList Required_;
+	public:
+		ICoreProxy_ptr Proxy_;
+		int InitCount_ = 0;
+		int SecondInitCount_ = 0;
+		int ReleaseCount_ = 0;
+
+		explicit FakePlugin (const QByteArray& id = "org.Velnor.Tests.Fake",
+				const QString& name = QStringLiteral ("Fake plugin"),
+				QObject *parent = nullptr);
+
+		void SetIcon (const QIcon& icon);
+		void SetInfo (const QString& info);
+		void SetFeatures (const QStringList& provides, const QStringList& required);
+
+		void Init (ICoreProxy_ptr proxy) override;
+		void SecondInit () override;
+		QByteArray GetUniqueID () const override;
+		QString GetName () const override;
+		QString GetInfo () const override;
+		QStringList GetProvidedFeatures () const override;
+		QStringList GetRequiredFeatures () const override;
+		void Release () override;
+		QIcon GetIcon () const override;
+	};
+}

@@ -1,0 +1,567 @@
+#include "entitystreamcheck.h"
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QMetaType>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QtDebug>
+#include <interfaces/structures.h>
+
+namespace Velnor::Util
+{
+	namespace
+	{
+		// Deeper nesting of containers is refused: Qt's readers recurse once a level.
+		constexpr int MaxDepth = 64;
+
+		// Deflate never expands more than this, so no image holds more pixel bytes.
+		constexpr qint64 MaxDeflateRatio = 1032;
+
+		class Checker
+		{
+			QDataStream& In_;
+			QIODevice& Dev_;
+			int Depth_ = 0;
+			EntityStreamCheck Result_ = EntityStreamCheck::Ok;
+		public:
+			explicit Checker (QDataStream& in)
+			: In_ { in }
+			, Dev_ { *in.device () }
+			{
+			}
+
+			EntityStreamCheck Run ()
+			{
+				Entity ();
+				return Result_;
+			}
+		private:
+			bool Fail (EntityStreamCheck result)
+			{
+				if (Result_ == EntityStreamCheck::Ok)
+					Result_ = result;
+				return false;
+			}
+
+			bool Corrupt (const char *what)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< what;
+				return Fail (EntityStreamCheck::Corrupt);
+			}
+
+			bool Corrupt (const char *what, qint64 value)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< what
+						<< value;
+				return Fail (EntityStreamCheck::Corrupt);
+			}
+
+			bool CorruptType (const char *what, int type)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< what
+						<< type
+						<< QMetaType::typeName (type);
+				return Fail (EntityStreamCheck::Corrupt);
+			}
+
+			bool StatusOk ()
+			{
+				switch (In_.status ())
+				{
+				case QDataStream::Ok:
+					return true;
+				case QDataStream::ReadPastEnd:
+					return Fail (EntityStreamCheck::PastEnd);
+				default:
+					return Corrupt ("read error");
+				}
+			}
+
+			bool Need (qint64 bytes)
+			{
+				if (Dev_.bytesAvailable () < bytes)
+					return Fail (EntityStreamCheck::PastEnd);
+				return true;
+			}
+
+			bool Skip (qint64 bytes)
+			{
+				if (!Need (bytes))
+					return false;
+				return Dev_.seek (Dev_.pos () + bytes) || Fail (EntityStreamCheck::PastEnd);
+			}
+
+			template<typename T>
+			bool Read (T& value)
+			{
+				if (!Need (sizeof (T)))
+					return false;
+				In_ >> value;
+				return StatusOk ();
+			}
+
+			int DoubleSize () const
+			{
+				return In_.floatingPointPrecision () == QDataStream::SinglePrecision ? 4 : 8;
+			}
+
+			// QByteArray and QString share the form: a 32-bit byte count
+			// (all ones for a null value), then the bytes.
+			bool Counted (bool evenOnly)
+			{
+				quint32 len = 0;
+				if (!Read (len))
+					return false;
+				if (len == 0xffffffff)
+					return true;
+				if (evenOnly && (len & 0x1))
+					return Corrupt ("odd string length");
+				return Skip (len);
+			}
+
+			bool ByteArray ()
+			{
+				return Counted (false);
+			}
+
+			bool String ()
+			{
+				return Counted (true);
+			}
+
+			template<typename T>
+			bool ReadChecked (T& value)
+			{
+				const auto pos = Dev_.pos ();
+				if (!Counted (std::is_same_v<T, QString>))
+					return false;
+				Dev_.seek (pos);
+				In_ >> value;
+				return StatusOk ();
+			}
+
+			// A list is walked item by item: every item takes at least one
+			// byte, so a count that the data cannot hold runs out of bytes.
+			template<typename F>
+			bool Sequence (F item)
+			{
+				quint32 count = 0;
+				if (!Read (count))
+					return false;
+				for (quint32 i = 0; i < count; ++i)
+					if (!item ())
+						return false;
+				return true;
+			}
+
+			bool Nested (bool (Checker::*what) ())
+			{
+				if (Depth_ >= MaxDepth)
+					return Corrupt ("nesting too deep");
+				++Depth_;
+				const bool ok = (this->*what) ();
+				--Depth_;
+				return ok;
+			}
+
+			bool Entity ()
+			{
+				qint16 version = 0;
+				if (!Read (version))
+					return false;
+
+				switch (version)
+				{
+				case 1:
+					if (!ByteArray ())
+						return false;
+					break;
+				case 2:
+					if (!Variant ())
+						return false;
+					break;
+				default:
+					// The reader reads nothing more and says so itself.
+					return true;
+				}
+
+				return String () &&
+						String () &&
+						Skip (4) &&
+						VariantMap ();
+			}
+
+			bool VariantMap ()
+			{
+				return Sequence ([this] { return String () && Variant (); });
+			}
+
+			bool VariantList ()
+			{
+				return Sequence ([this] { return Variant (); });
+			}
+
+			bool Variant ()
+			{
+				if (In_.version () < QDataStream::Qt_4_0)
+					return Corrupt ("unsupported stream version", In_.version ());
+
+				quint32 typeId = 0;
+				if (!Read (typeId))
+					return false;
+
+				// The same mapping of old type numbers as QVariant's reader.
+				if (In_.version () < QDataStream::Qt_5_0)
+				{
+					if (typeId == 127)
+						typeId = QMetaType::User;
+					else if (typeId >= 128 && typeId != QMetaType::User)
+						typeId -= 97;
+					else if (typeId == 75)
+						typeId = QMetaType::QSizePolicy;
+					else if (typeId > 75 && typeId <= 86)
+						typeId -= 1;
+				}
+
+				if (In_.version () >= QDataStream::Qt_4_2 && !Skip (1))
+					return false;
+
+				int type = static_cast<int> (typeId);
+				if (typeId == QMetaType::User)
+				{
+					QByteArray name;
+					if (!ReadChecked (name))
+						return false;
+					type = QMetaType::type (name.constData ());
+					if (type == QMetaType::UnknownType)
+						return Corrupt ("unknown user type");
+				}
+				else
+					// QVariant keeps the type in 30 bits and drops the ones above.
+					type = static_cast<int> (typeId & 0x3fffffff);
+
+				if (type == QMetaType::UnknownType || !QMetaType::isRegistered (type))
+					// An invalid variant: only old streams carry a string for it.
+					return In_.version () >= QDataStream::Qt_5_0 || String ();
+
+				return Value (type);
+			}
+
+			bool Load (int type)
+			{
+				const auto data = QMetaType::create (type);
+				const bool loaded = QMetaType::load (In_, type, data);
+				QMetaType::destroy (type, data);
+				if (!StatusOk ())
+					return false;
+				return loaded || CorruptType ("cannot load a value of type", type);
+			}
+
+			bool Date ()
+			{
+				return Skip (In_.version () < QDataStream::Qt_5_0 ? 4 : 8);
+			}
+
+			bool DateTime ()
+			{
+				qint8 spec = 0;
+				if (!Date () || !Skip (4) || !Read (spec))
+					return false;
+
+				// Qt takes any number as the time spec and makes of the
+				// unknown ones values that crash it when used or written.
+				if (In_.version () >= QDataStream::Qt_5_2)
+					switch (spec)
+					{
+					case Qt::LocalTime:
+					case Qt::UTC:
+						return true;
+					case Qt::OffsetFromUTC:
+						return Skip (4);
+					case Qt::TimeZone:
+						return TimeZone ();
+					default:
+						return Corrupt ("bad time spec", spec);
+					}
+
+				// Qt 5.0 wrote a Qt::TimeSpec; the others local (-1, 0, 1) or UTC (2).
+				const int first = In_.version () == QDataStream::Qt_5_0 ? Qt::LocalTime : -1;
+				if (spec < first || spec > 2)
+					return Corrupt ("bad time spec", spec);
+				return true;
+			}
+
+			// Qt opens the zone's file by its name and cannot write back a zone
+			// it failed to make: only known zones and plain custom ones pass.
+			bool TimeZone ()
+			{
+				QString id;
+				if (!ReadChecked (id))
+					return false;
+				if (id != QLatin1String ("OffsetFromUtc"))
+					return QTimeZone::isTimeZoneIdAvailable (id.toUtf8 ()) || Corrupt ("unknown time zone");
+
+				QString ianaId;
+				qint32 offset = 0;
+				if (!ReadChecked (ianaId) ||
+						!Read (offset) ||
+						!String () ||
+						!String () ||
+						!Skip (4) ||
+						!String ())
+					return false;
+
+				if (QTimeZone::isTimeZoneIdAvailable (ianaId.toUtf8 ()))
+					return true;
+
+				static const QRegularExpression plainId { "^[A-Za-z0-9+_-]+(/[A-Za-z0-9+_-]+)*$" };
+				if (!plainId.match (ianaId).hasMatch () ||
+						offset < -14 * 3600 || offset > 14 * 3600 ||
+						!QTimeZone { ianaId.toUtf8 (), offset, {}, {} }.isValid ())
+					return Corrupt ("unknown time zone");
+				return true;
+			}
+
+			bool Image (int type)
+			{
+				if ((type == QMetaType::QPixmap || type == QMetaType::QBitmap) &&
+						!qobject_cast<QGuiApplication*> (QCoreApplication::instance ()))
+					return CorruptType ("pixmap without a gui application", type);
+
+				const auto start = Dev_.pos ();
+				qint32 nullMarker = 0;
+				if (!Read (nullMarker))
+					return false;
+				if (!nullMarker)
+					return true;
+				if (!Png ())
+					return false;
+
+				// How much of the stream the image reader takes is its own
+				// business: let it read the image here as it will later.
+				Dev_.seek (start);
+				return Load (QMetaType::QImage);
+			}
+
+			static quint32 BigEndian (const char *bytes)
+			{
+				const auto b = reinterpret_cast<const uchar*> (bytes);
+				return (quint32 { b [0] } << 24) | (quint32 { b [1] } << 16) | (quint32 { b [2] } << 8) | b [3];
+			}
+
+			// Walks the chunks up to IEND and refuses an image whose declared
+			// size its compressed data cannot fill.
+			bool Png ()
+			{
+				char signature [8];
+				if (!Need (8) || Dev_.read (signature, 8) != 8)
+					return Fail (EntityStreamCheck::PastEnd);
+				if (memcmp (signature, "\x89PNG\r\n\x1a\n", 8))
+					return Corrupt ("not a png image");
+
+				qint64 width = 0;
+				qint64 height = 0;
+				qint64 bitsPerPixel = 0;
+				qint64 compressed = 0;
+				while (true)
+				{
+					char header [8];
+					if (!Need (8) || Dev_.read (header, 8) != 8)
+						return Fail (EntityStreamCheck::PastEnd);
+					const qint64 len = BigEndian (header);
+					if (len > 0x7fffffff)
+						return Corrupt ("bad png chunk");
+
+					const QByteArray kind (header + 4, 4);
+					if (kind == "IHDR")
+					{
+						char ihdr [13];
+						if (len != 13)
+							return Corrupt ("bad png header");
+						if (!Need (13) || Dev_.read (ihdr, 13) != 13)
+							return Fail (EntityStreamCheck::PastEnd);
+						width = BigEndian (ihdr);
+						height = BigEndian (ihdr + 4);
+						const int depth = static_cast<uchar> (ihdr [8]);
+						int channels = 0;
+						switch (ihdr [9])
+						{
+						case 0:
+						case 3:
+							channels = 1;
+							break;
+						case 2:
+							channels = 3;
+							break;
+						case 4:
+							channels = 2;
+							break;
+						case 6:
+							channels = 4;
+							break;
+						default:
+							return Corrupt ("bad png header");
+						}
+						bitsPerPixel = depth * channels;
+					}
+					else if (!Skip (len))
+						return false;
+
+					if (kind == "IDAT")
+						compressed += len;
+
+					if (!Skip (4))
+						return false;
+					if (kind == "IEND")
+						break;
+				}
+
+				if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff || !bitsPerPixel)
+					return Corrupt ("bad png header");
+				const qint64 rowBytes = (width * bitsPerPixel + 7) / 8;
+				if (rowBytes > (compressed + 1) * MaxDeflateRatio ||
+						height > (compressed + 1) * MaxDeflateRatio / rowBytes)
+					return Corrupt ("png size beyond its data");
+				return true;
+			}
+
+			bool Points (int coordSize)
+			{
+				quint32 count = 0;
+				return Read (count) && Skip (qint64 { count } * 2 * coordSize);
+			}
+
+			bool Value (int type)
+			{
+				if (type == qMetaTypeId<Velnor::Entity> ())
+					return Nested (&Checker::Entity);
+
+				switch (type)
+				{
+				case QMetaType::QString:
+				case QMetaType::QLocale:
+					return String ();
+				case QMetaType::QByteArray:
+				case QMetaType::QUrl:
+				case QMetaType::QJsonDocument:
+				case QMetaType::QJsonObject:
+				case QMetaType::QJsonArray:
+					return ByteArray ();
+				case QMetaType::QStringList:
+					return Sequence ([this] { return String (); });
+				case QMetaType::QByteArrayList:
+					return Sequence ([this] { return ByteArray (); });
+				case QMetaType::QVariantList:
+					return Nested (&Checker::VariantList);
+				case QMetaType::QVariantMap:
+				case QMetaType::QVariantHash:
+					return Nested (&Checker::VariantMap);
+				case QMetaType::QBitArray:
+				{
+					quint32 bits = 0;
+					return Read (bits) && Skip ((qint64 { bits } + 7) / 8);
+				}
+				case QMetaType::QDate:
+					return Date ();
+				case QMetaType::QDateTime:
+					return DateTime ();
+				case QMetaType::QRegExp:
+					return String () && Skip (3);
+				case QMetaType::QRegularExpression:
+					return String () && Skip (4);
+				case QMetaType::QPolygon:
+					return Points (4);
+				case QMetaType::QPolygonF:
+					return Points (DoubleSize ());
+				case QMetaType::QImage:
+				case QMetaType::QPixmap:
+				case QMetaType::QBitmap:
+					return Image (type);
+
+				// Fixed-size values: Qt's own readers take what they need.
+				case QMetaType::Bool:
+				case QMetaType::Int:
+				case QMetaType::UInt:
+				case QMetaType::LongLong:
+				case QMetaType::ULongLong:
+				case QMetaType::Double:
+				case QMetaType::Float:
+				case QMetaType::Long:
+				case QMetaType::ULong:
+				case QMetaType::Short:
+				case QMetaType::UShort:
+				case QMetaType::Char:
+				case QMetaType::SChar:
+				case QMetaType::UChar:
+				case QMetaType::QChar:
+				case QMetaType::QTime:
+				case QMetaType::QRect:
+				case QMetaType::QRectF:
+				case QMetaType::QSize:
+				case QMetaType::QSizeF:
+				case QMetaType::QLine:
+				case QMetaType::QLineF:
+				case QMetaType::QPoint:
+				case QMetaType::QPointF:
+				case QMetaType::QUuid:
+				case QMetaType::QColor:
+				case QMetaType::QKeySequence:
+				case QMetaType::QTextLength:
+				case QMetaType::QMatrix:
+				case QMetaType::QTransform:
+				case QMetaType::QMatrix4x4:
+				case QMetaType::QVector2D:
+				case QMetaType::QVector3D:
+				case QMetaType::QVector4D:
+				case QMetaType::QQuaternion:
+				case QMetaType::QSizePolicy:
+				case QMetaType::QCborSimpleType:
+				case QMetaType::Nullptr:
+					return Load (type);
+				default:
+					break;
+				}
+
+				// Types registered by the system's own components check
+				// their data themselves.
+				if (type >= QMetaType::User)
+					return Load (type);
+
+				return CorruptType ("cannot check a value of type", type);
+			}
+		};
+	}
+
+	EntityStreamCheck CheckEntityStream (QDataStream& in)
+	{
+		const auto dev = in.device ();
+		if (!dev)
+			return EntityStreamCheck::Ok;
+
+		if (dev->isSequential ())
+		{
+			auto ahead = dev->peek (dev->bytesAvailable ());
+			QBuffer buffer { &ahead };
+			buffer.open (QIODevice::ReadOnly);
+			QDataStream look { &buffer };
+			look.setVersion (in.version ());
+			look.setByteOrder (in.byteOrder ());
+			look.setFloatingPointPrecision (in.floatingPointPrecision ());
+			return Checker { look }.Run ();
+		}
+
+		const auto pos = dev->pos ();
+		QDataStream look { dev };
+		look.setVersion (in.version ());
+		look.setByteOrder (in.byteOrder ());
+		look.setFloatingPointPrecision (in.floatingPointPrecision ());
+		const auto result = Checker { look }.Run ();
+		dev->seek (pos);
+		return result;
+	}
+}

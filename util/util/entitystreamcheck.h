@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDataStream>
+
+namespace Velnor::Util
+{
+	/** What a look at the bytes ahead of an entity reader found. */
+	enum class EntityStreamCheck
+	{
+		/** The entity can be read without unbounded allocations. */
+		Ok,
+		/** The stream ends before the entity does. */
+		PastEnd,
+		/** The bytes do not hold an entity the reader can take safely. */
+		Corrupt
+	};
+
+	/** Walks the entity ahead in the stream without reading it.
+	 *
+	 * Every count is checked against the bytes available, nesting is
+	 * limited, and value types whose readers cannot be checked are refused.
+	 * The stream's position is left where it was.
+	 */
+	EntityStreamCheck CheckEntityStream (QDataStream& in);
+}

@@ -1,0 +1,416 @@
+#include <QtTest>
+#include <QBuffer>
+#include <QDataStream>
+#include <QImage>
+#include <QTimeZone>
+#include <interfaces/structures.h>
+#include <util/util/entitymetatype.h>
+
+using Velnor::Entity;
+
+Q_DECLARE_METATYPE (QDataStream::Status)
+
+namespace
+{
+	// A sequential device that has the whole stream at hand, like a socket's buffer.
+	class SequentialReader : public QIODevice
+	{
+		const QByteArray Data_;
+		qint64 Offset_ = 0;
+	public:
+		explicit SequentialReader (const QByteArray& data)
+		: Data_ { data }
+		{
+			open (QIODevice::ReadOnly);
+		}
+
+		bool isSequential () const override
+		{
+			return true;
+		}
+
+		qint64 bytesAvailable () const override
+		{
+			return Data_.size () - Offset_ + QIODevice::bytesAvailable ();
+		}
+	protected:
+		qint64 readData (char *data, qint64 max) override
+		{
+			const auto count = std::min (max, Data_.size () - Offset_);
+			memcpy (data, Data_.constData () + Offset_, count);
+			Offset_ += count;
+			return count;
+		}
+
+		qint64 writeData (const char*, qint64) override
+		{
+			return -1;
+		}
+	};
+
+	template<typename F>
+	QByteArray Write (F&& writer)
+	{
+		QByteArray result;
+		QDataStream out { &result, QIODevice::WriteOnly };
+		writer (out);
+		return result;
+	}
+
+	QByteArray Serialize (const Entity& e)
+	{
+		return Write ([&e] (QDataStream& out) { out << e; });
+	}
+
+	// The fields after the payload, as a version 1 or 2 stream has them.
+	void WriteTail (QDataStream& out, qint32 flags, const QVariantMap& extras = {})
+	{
+		out << QString { "/tmp/x" } << QString { "text/plain" } << flags << extras;
+	}
+
+	QByteArray WithFlags (qint32 flags)
+	{
+		return Write ([flags] (QDataStream& out)
+				{
+					out << qint16 { 2 } << QVariant { 1 };
+					WriteTail (out, flags);
+				});
+	}
+
+	Entity Make (const QVariant& payload, Velnor::TaskParameters params = {}, const QVariantMap& extras = {})
+	{
+		return { payload, "/tmp/x", "text/plain", params, extras };
+	}
+
+	QByteArray Png (int width, int height)
+	{
+		QImage image { width, height, QImage::Format_RGB32 };
+		image.fill (Qt::red);
+		QBuffer buffer;
+		buffer.open (QIODevice::WriteOnly);
+		image.save (&buffer, "PNG");
+		return buffer.data ();
+	}
+
+	// A PNG whose header claims far more pixels than its data holds.
+	QByteArray InflatedPng ()
+	{
+		auto png = Png (4, 4);
+		const int ihdr = png.indexOf ("IHDR") + 4;
+		for (int i = 0; i < 8; ++i)
+			png [ihdr + i] = i % 4 == 1 ? '\x7f' : '\0';
+		return png;
+	}
+}
+
+class EntityTest : public QObject
+{
+	Q_OBJECT
+private slots:
+	void initTestCase ()
+	{
+		Velnor::Util::RegisterEntityMetaType ();
+	}
+
+	void roundTrip_data ()
+	{
+		QTest::addColumn<QByteArray> ("stream");
+		QTest::addColumn<Entity> ("before");
+		QTest::addColumn<Entity> ("after");
+		QTest::addColumn<QDataStream::Status> ("status");
+		QTest::addColumn<QString> ("warning");
+
+		const Entity empty;
+		const auto full = Make (QUrl { "http://example.com/a?b=c" },
+				Velnor::UserAction | Velnor::DontAsk | Velnor::FromEnvironment,
+				{ { "A", 1 }, { "B", QStringList { "x", "y" } }, { "UserVisibleName", "name" } });
+		const auto nested = Make (QVariantList { QVariantMap { { "k", QVariantList { 1, "two", QByteArray { "3" } } } } },
+				Velnor::HandleOnly,
+				{ { "Inner", QVariant::fromValue (full) }, { "When", QDateTime { { 2020, 1, 2 }, { 3, 4, 5 }, Qt::UTC } } });
+
+		QTest::newRow ("v2 default") << Serialize (empty) << empty << empty << QDataStream::Ok << QString {};
+		QTest::newRow ("v2 full") << Serialize (full) << empty << full << QDataStream::Ok << QString {};
+		QTest::newRow ("v2 nested") << Serialize (nested) << empty << nested << QDataStream::Ok << QString {};
+		const auto withImage = Make (Png (8, 8));
+		QTest::newRow ("v2 png bytes") << Serialize (withImage) << empty << withImage << QDataStream::Ok << QString {};
+
+		QTest::newRow ("v1 byte array")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 1 } << QByteArray { "payload" };
+							WriteTail (out, Velnor::UserAction, { { "K", "V" } });
+						})
+				<< empty
+				<< Make (QByteArray { "payload" }, Velnor::UserAction, { { "K", "V" } })
+				<< QDataStream::Ok << QString {};
+
+		QTest::newRow ("flag 0x10 dropped") << WithFlags (0x10) << empty << Make (1) << QDataStream::Ok << QString {};
+		QTest::newRow ("all ones masked") << WithFlags (-1) << empty
+				<< Make (1, Velnor::TaskParameters { 0x1FEF }) << QDataStream::Ok << QString {};
+		QTest::newRow ("flags added to existing") << WithFlags (Velnor::DontAsk)
+				<< Make (0, Velnor::UserAction)
+				<< Make (1, Velnor::UserAction | Velnor::DontAsk) << QDataStream::Ok << QString {};
+
+		for (const qint16 version : { 0, 3, -1 })
+			QTest::addRow ("unknown version %d", version)
+					<< Write ([version] (QDataStream& out) { out << version << QVariant { 5 }; })
+					<< full << full << QDataStream::Ok
+					<< QString { "unknown version %1$" }.arg (version);
+
+		const auto fullBytes = Serialize (full);
+		QTest::newRow ("truncated") << fullBytes.left (fullBytes.size () - 3)
+				<< full << full << QDataStream::ReadPastEnd << QString {};
+		QTest::newRow ("empty stream") << QByteArray {} << full << full << QDataStream::ReadPastEnd << QString {};
+
+		QTest::newRow ("list count beyond data")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { QMetaType::QVariantList } << qint8 { 0 } << quint32 { 0x7fffffff };
+						})
+				<< full << full << QDataStream::ReadPastEnd << QString {};
+		QTest::newRow ("string count beyond data")
+				<< Write ([] (QDataStream& out) { out << qint16 { 2 } << QVariant {} << quint32 { 0xfffffffe }; })
+				<< full << full << QDataStream::ReadPastEnd << QString {};
+		QTest::newRow ("extras count beyond data")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << QVariant {} << QString {} << QString {} << qint32 { 0 } << quint32 { 0x10000000 };
+						})
+				<< full << full << QDataStream::ReadPastEnd << QString {};
+
+		QTest::newRow ("odd string length")
+				<< Write ([] (QDataStream& out) { out << qint16 { 2 } << QVariant {} << quint32 { 3 } << QByteArray (16, 'x'); })
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
+
+		QTest::newRow ("nesting too deep")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 };
+							for (int i = 0; i < 100; ++i)
+								out << quint32 { QMetaType::QVariantList } << qint8 { 0 } << quint32 { 1 };
+							out << QVariant { 1 };
+							WriteTail (out, 0);
+						})
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
+
+		QTest::newRow ("type number above 30 bits")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { 0x80000000 | QMetaType::Int } << qint8 { 0 } << qint32 { 1 };
+							WriteTail (out, 0);
+						})
+				<< empty << Make (1) << QDataStream::Ok << QString {};
+
+		QTest::newRow ("bad time spec")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { QMetaType::QDateTime } << qint8 { 0 }
+									<< QDate { 2020, 1, 1 } << QTime { 1, 2 } << qint8 { -1 };
+							WriteTail (out, 0);
+						})
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
+
+		QTest::newRow ("unknown time zone")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { QMetaType::QDateTime } << qint8 { 0 }
+									<< QDate { 2020, 1, 1 } << QTime { 1, 2 } << qint8 { Qt::TimeZone }
+									<< QString { "../../../../dev/stdin" };
+							WriteTail (out, 0);
+						})
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
+
+		const auto zoned = Make (QDateTime { { 2020, 1, 2 }, { 3, 4 }, QTimeZone { "UTC+02:00" } });
+		QTest::newRow ("known time zone") << Serialize (zoned) << empty << zoned << QDataStream::Ok << QString {};
+
+		QTest::newRow ("failure inside a list stops the read")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { QMetaType::QVariantList } << qint8 { 0 } << quint32 { 2 }
+									<< quint32 { QMetaType::QJsonObject } << qint8 { 0 } << QByteArray { "x" }
+									<< QVariant { 1 };
+							WriteTail (out, 0);
+						})
+				<< full << full << QDataStream::ReadCorruptData << QString {};
+
+		QTest::newRow ("image larger than its data")
+				<< Write ([] (QDataStream& out)
+						{
+							out << qint16 { 2 } << quint32 { QMetaType::QImage } << qint8 { 0 } << qint32 { 1 };
+							out.writeRawData (InflatedPng ().constData (), InflatedPng ().size ());
+							WriteTail (out, 0);
+						})
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
+	}
+
+	void roundTrip ()
+	{
+		QFETCH (QByteArray, stream);
+		QFETCH (Entity, before);
+		QFETCH (Entity, after);
+		QFETCH (QDataStream::Status, status);
+		QFETCH (QString, warning);
+
+		if (!warning.isEmpty ())
+			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { warning });
+		// A refused entity also gets the reason from the check.
+		const bool refused = warning.startsWith ("refusing");
+		if (refused)
+			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "." });
+
+		// Once from a random-access device, once from a sequential one.
+		for (const bool sequential : { false, true })
+		{
+			if (sequential && !warning.isEmpty ())
+				QTest::ignoreMessage (QtWarningMsg, QRegularExpression { warning });
+			if (sequential && refused)
+				QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "." });
+
+			QBuffer buffer { &stream };
+			buffer.open (QIODevice::ReadOnly);
+			SequentialReader pipe { stream };
+			QIODevice& dev = sequential ? static_cast<QIODevice&> (pipe) : buffer;
+
+			QDataStream in { &dev };
+			auto target = before;
+			in >> target;
+			QCOMPARE (in.status (), status);
+			QCOMPARE (target, after);
+			QCOMPARE (target.Parameters_, after.Parameters_);
+			if (status == QDataStream::Ok && !stream.isEmpty () && warning.isEmpty ())
+				QVERIFY (dev.atEnd ());
+			// What the check refuses is left in the stream.
+			if (refused || status == QDataStream::ReadPastEnd)
+				QCOMPARE (dev.bytesAvailable (), qint64 { stream.size () });
+		}
+	}
+
+	void streamVersionsAndOrder_data ()
+	{
+		QTest::addColumn<int> ("version");
+		QTest::addColumn<int> ("byteOrder");
+		QTest::newRow ("Qt 5.15 big endian") << int { QDataStream::Qt_5_15 } << int { QDataStream::BigEndian };
+		QTest::newRow ("Qt 5.15 little endian") << int { QDataStream::Qt_5_15 } << int { QDataStream::LittleEndian };
+		QTest::newRow ("Qt 4.8") << int { QDataStream::Qt_4_8 } << int { QDataStream::BigEndian };
+		QTest::newRow ("Qt 5.0") << int { QDataStream::Qt_5_0 } << int { QDataStream::BigEndian };
+	}
+
+	void streamVersionsAndOrder ()
+	{
+		QFETCH (int, version);
+		QFETCH (int, byteOrder);
+
+		const auto e = Make (QVariantMap { { "d", QDateTime { { 2021, 5, 6 }, { 7, 8, 9 } } }, { "f", 1.5 } },
+				Velnor::DontAsk, { { "A", QStringList { "a" } }, { "B", QPointF { 1, 2 } } });
+
+		QByteArray bytes;
+		{
+			QDataStream out { &bytes, QIODevice::WriteOnly };
+			out.setVersion (version);
+			out.setByteOrder (static_cast<QDataStream::ByteOrder> (byteOrder));
+			out << e;
+		}
+
+		QDataStream in { bytes };
+		in.setVersion (version);
+		in.setByteOrder (static_cast<QDataStream::ByteOrder> (byteOrder));
+		Entity read;
+		in >> read;
+		QCOMPARE (in.status (), QDataStream::Ok);
+		QVERIFY (in.atEnd ());
+		QCOMPARE (read, e);
+	}
+
+	void extrasWrittenGreatestKeyFirst ()
+	{
+		const auto bytes = Serialize (Make ({}, {}, { { "A", 1 }, { "B", 2 } }));
+		const auto keyA = Write ([] (QDataStream& out) { out << QString { "A" }; });
+		const auto keyB = Write ([] (QDataStream& out) { out << QString { "B" }; });
+		QVERIFY (bytes.indexOf (keyB) >= 0);
+		QVERIFY (bytes.indexOf (keyB) < bytes.indexOf (keyA));
+		QVERIFY (bytes.startsWith (QByteArray::fromHex ("0002")));
+	}
+
+	void comparison_data ()
+	{
+		QTest::addColumn<Entity> ("a");
+		QTest::addColumn<Entity> ("b");
+		QTest::addColumn<bool> ("equal");
+		QTest::addColumn<bool> ("aLess");
+		QTest::addColumn<bool> ("bLess");
+
+		const Entity base { 1, "b", "b", Velnor::UserAction, { { "k", 1 } } };
+		auto lower = base;
+		lower.Mime_ = "a";
+		lower.Location_ = "a";
+		lower.Parameters_ = Velnor::JustDownloaded;
+
+		QTest::newRow ("same") << base << base << true << false << false;
+		QTest::newRow ("all three less") << lower << base << false << true << false;
+
+		auto otherLocation = base;
+		otherLocation.Location_ = "a";
+		QTest::newRow ("same mime, other location") << otherLocation << base << false << false << false;
+
+		auto onlyMimeLess = base;
+		onlyMimeLess.Mime_ = "a";
+		QTest::newRow ("only mime less") << onlyMimeLess << base << false << false << false;
+
+		auto otherPayload = base;
+		otherPayload.Payload_ = 2;
+		QTest::newRow ("other payload") << otherPayload << base << false << false << false;
+
+		auto otherExtra = base;
+		otherExtra.Additional_ ["k"] = 2;
+		QTest::newRow ("other extra value") << otherExtra << base << false << false << false;
+
+		auto moreExtras = base;
+		moreExtras.Additional_ ["l"] = 1;
+		QTest::newRow ("more extras") << moreExtras << base << false << false << false;
+
+		auto otherFlags = lower;
+		otherFlags.Parameters_ = Velnor::FromEnvironment;
+		QTest::newRow ("greater flags") << otherFlags << base << false << false << false;
+	}
+
+	void comparison ()
+	{
+		QFETCH (Entity, a);
+		QFETCH (Entity, b);
+		QFETCH (bool, equal);
+		QFETCH (bool, aLess);
+		QFETCH (bool, bLess);
+
+		QCOMPARE (a == b, equal);
+		QCOMPARE (b == a, equal);
+		QCOMPARE (a < b, aLess);
+		QCOMPARE (b < a, bLess);
+	}
+
+	void metaTypeInVariant ()
+	{
+		Velnor::Util::RegisterEntityMetaType ();
+
+		const auto id = qMetaTypeId<Entity> ();
+		QCOMPARE (QMetaType::type ("Velnor::Entity"), id);
+		QCOMPARE (QMetaType::type ("Entity"), id);
+
+		const auto e = Make (QUrl { "file:///tmp/a" }, Velnor::UserAction, { { "Priority", 2 } });
+		QByteArray bytes;
+		{
+			QDataStream out { &bytes, QIODevice::WriteOnly };
+			out << QVariant::fromValue (e);
+		}
+
+		QDataStream in { bytes };
+		QVariant read;
+		in >> read;
+		QCOMPARE (in.status (), QDataStream::Ok);
+		QCOMPARE (read.userType (), id);
+		QCOMPARE (read.value<Entity> (), e);
+		QCOMPARE (read, QVariant::fromValue (e));
+	}
+};
+
+QTEST_GUILESS_MAIN (EntityTest)
+#include "entitytest.moc"

@@ -1,0 +1,126 @@
+#include "translator.h"
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMutex>
+#include <QPointer>
+#include <QSettings>
+#include <QTranslator>
+#include <QtDebug>
+
+namespace Velnor::Util
+{
+	namespace
+	{
+		// Installed translators stay for the whole run; the ones still alive
+		// are freed at process exit, after the application object is gone.
+		class InstalledTranslators
+		{
+			QMutex Mutex_;
+			QList<QPointer<QTranslator>> Translators_;
+		public:
+			~InstalledTranslators ()
+			{
+				for (const auto& transl : Translators_)
+					delete transl.data ();
+			}
+
+			void Add (QTranslator *transl)
+			{
+				QMutexLocker locker { &Mutex_ };
+				Translators_ << transl;
+			}
+		};
+
+		InstalledTranslators& GetInstalledTranslators ()
+		{
+			static InstalledTranslators translators;
+			return translators;
+		}
+	}
+
+	QString GetLocaleName ()
+	{
+		const QSettings settings { QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () };
+		QString localeName = settings.value ("Language", "system").toString ();
+
+		if (localeName == "system")
+		{
+			localeName = QString::fromLocal8Bit (qgetenv ("LANG")).left (5);
+			// "C" with a codeset (C.UTF-8) and "POSIX" mean the default locale as well.
+			if (localeName == "C" || localeName.startsWith ("C.") ||
+					localeName == "POSIX" || localeName.isEmpty ())
+				localeName = "en_US";
+			if (localeName.size () != 5)
+				localeName = QLocale::system ().name ();
+			localeName = localeName.left (5);
+		}
+
+		if (localeName.size () == 2)
+		{
+			const auto lang = QLocale { localeName }.language ();
+			const auto countries = QLocale::countriesForLanguage (lang);
+			if (countries.isEmpty ())
+				localeName += "_00";
+			else
+				localeName = QLocale { lang, countries.at (0) }.name ();
+		}
+
+		return localeName;
+	}
+
+	QString GetLanguage ()
+	{
+		return GetLocaleName ().left (2);
+	}
+
+	QString GetInternetLocaleName (const QLocale& locale)
+	{
+		if (locale.language () == QLocale::AnyLanguage)
+			return "*";
+
+		auto name = locale.name ();
+		name.replace ('_', '-');
+		return name;
+	}
+
+	QTranslator* LoadTranslator (const QString& baseName,
+			const QString& localeName,
+			const QString& prefix,
+			const QString&)
+	{
+		auto filename = prefix + "_";
+		if (!baseName.isEmpty ())
+			filename += baseName + "_";
+		filename += localeName;
+
+		auto transl = new QTranslator;
+		if (transl->load (filename, ":/") ||
+				transl->load (filename, QCoreApplication::applicationDirPath () + "/translations"))
+			return transl;
+
+		delete transl;
+		return nullptr;
+	}
+
+	QTranslator* InstallTranslator (const QString& baseName,
+			const QString& prefix,
+			const QString& appName)
+	{
+		const auto& localeName = GetLocaleName ();
+		if (auto transl = LoadTranslator (baseName, localeName, prefix, appName))
+		{
+			QCoreApplication::installTranslator (transl);
+			GetInstalledTranslators ().Add (transl);
+			return transl;
+		}
+
+		qWarning () << Q_FUNC_INFO
+				<< "could not load translation file for locale"
+				<< localeName
+				<< baseName
+				<< prefix
+				<< appName;
+		return nullptr;
+	}
+}

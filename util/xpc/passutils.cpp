@@ -1,0 +1,172 @@
+#include "passutils.h"
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QStringList>
+#include <QtDebug>
+#include <interfaces/ipersistentstorageplugin.h>
+#include <interfaces/core/ipluginsmanager.h>
+#include <util/sll/slotclosure.h>
+
+namespace Velnor::Util
+{
+	namespace
+	{
+		QList<IPersistentStoragePlugin*> GetStoragePlugins (const ICoreProxy_ptr& proxy)
+		{
+			const auto manager = proxy ? proxy->GetPluginsManager () : nullptr;
+			if (!manager)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< "no plugins manager";
+				return {};
+			}
+
+			return manager->GetAllOfInterface<IPersistentStoragePlugin*> ();
+		}
+
+		QString GetPasswordHelper (const QByteArray& key, const ICoreProxy_ptr& proxy)
+		{
+			const char * const signature = "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&)";
+
+			const auto& result = GetPersistentData (key, proxy);
+			if (!result.isValid ())
+			{
+				qWarning () << signature
+						<< "invalid result for key"
+						<< key;
+				return {};
+			}
+
+			switch (result.type ())
+			{
+			case QVariant::String:
+				return result.toString ();
+			case QVariant::StringList:
+			{
+				const auto& list = result.toStringList ();
+				return list.isEmpty () ? QString () : list.first ();
+			}
+			case QVariant::List:
+			{
+				const auto& list = result.toList ();
+				return list.isEmpty () ? QString () : list.first ().toString ();
+			}
+			default:
+				qWarning () << signature
+						<< "unknown result type"
+						<< result.type ()
+						<< "for key"
+						<< key;
+				return {};
+			}
+		}
+
+		const QString DialogTitle = QStringLiteral ("Velnor");
+	}
+
+	QVariant GetPersistentData (const QByteArray& key, const ICoreProxy_ptr& proxy)
+	{
+		for (const auto plugin : GetStoragePlugins (proxy))
+		{
+			const auto& storage = plugin->RequestStorage ();
+			if (!storage)
+				continue;
+
+			const auto& value = storage->Get (key);
+			if (!value.isNull ())
+				return value;
+		}
+
+		return {};
+	}
+
+	void SavePassword (const QString& password, const QString& key, const ICoreProxy_ptr& proxy)
+	{
+		const auto& utf8Key = key.toUtf8 ();
+		for (const auto plugin : GetStoragePlugins (proxy))
+			if (const auto& storage = plugin->RequestStorage ())
+				storage->Set (utf8Key, password);
+	}
+
+	QString GetPassword (const QString& key, const QString& dialogText, const ICoreProxy_ptr& proxy, bool useStored)
+	{
+		if (useStored)
+		{
+			const auto& stored = GetPasswordHelper (key.toUtf8 (), proxy);
+			if (!stored.isNull ())
+				return stored;
+		}
+
+		bool ok = false;
+		auto result = QInputDialog::getText (nullptr,
+				DialogTitle,
+				dialogText,
+				QLineEdit::Password,
+				{},
+				&ok);
+		if (!ok)
+			return {};
+
+		if (result.isNull ())
+			result = QLatin1String ("");
+
+		SavePassword (result, key, proxy);
+		return result;
+	}
+
+	void GetPassword (const QString& key,
+			const QString& dialogText,
+			const ICoreProxy_ptr& proxy,
+			const EitherCont<void (), void (QString)>& cont,
+			QObject *depender,
+			bool useStored)
+	{
+		if (useStored)
+		{
+			const auto& stored = GetPasswordHelper (key.toUtf8 (), proxy);
+			if (!stored.isNull ())
+			{
+				cont.Right (stored);
+				return;
+			}
+		}
+
+		const auto dialog = new QInputDialog;
+		dialog->setInputMode (QInputDialog::TextInput);
+		dialog->setWindowTitle (DialogTitle);
+		dialog->setLabelText (dialogText);
+		dialog->setTextEchoMode (QLineEdit::Password);
+		dialog->setAttribute (Qt::WA_DeleteOnClose);
+
+		if (depender)
+			QObject::connect (depender,
+					&QObject::destroyed,
+					dialog,
+					&QObject::deleteLater);
+
+		new SlotClosure<DeleteLaterPolicy>
+		{
+			[dialog, cont]
+			{
+				const auto& text = dialog->textValue ();
+				if (text.isEmpty ())
+					cont.Left ();
+				else
+					cont.Right (text);
+			},
+			dialog,
+			SIGNAL (accepted ()),
+			dialog
+		};
+
+		new SlotClosure<DeleteLaterPolicy>
+		{
+			[cont] { cont.Left (); },
+			dialog,
+			SIGNAL (rejected ()),
+			dialog
+		};
+
+		dialog->show ();
+	}
+}

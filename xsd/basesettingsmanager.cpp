@@ -1,0 +1,244 @@
+#include "basesettingsmanager.h"
+#include <QSettings>
+#include <QTimer>
+#include <QEvent>
+#include <QDynamicPropertyChangeEvent>
+#include <QtDebug>
+#include "settingsthreadmanager.h"
+
+namespace Velnor
+{
+namespace Util
+{
+	BaseSettingsManager::BaseSettingsManager (bool loadAllKeys, QObject *parent)
+	: QObject { parent }
+	, LoadAllKeys_ { loadAllKeys }
+	{
+		// The signals spell the type this way, so queued connections and spies need the name.
+		static const int typeId = qRegisterMetaType<BaseSettingsManager*> ("Util::BaseSettingsManager*");
+		Q_UNUSED (typeId)
+	}
+
+	BaseSettingsManager::~BaseSettingsManager ()
+	{
+		// A write queued for this manager must never run once it is gone.
+		if (const auto threadManager = SettingsThreadManager::Existing ())
+			if (const auto dropped = threadManager->Forget (this))
+				qWarning () << Q_FUNC_INFO
+						<< "the manager is destroyed with unwritten settings, they are lost:"
+						<< dropped;
+	}
+
+	void BaseSettingsManager::Init ()
+	{
+		InitMode_ = true;
+
+		const auto& settings = GetSettings ();
+		const auto& keys = LoadAllKeys_ ?
+				settings->allKeys () :
+				settings->childKeys ();
+		for (const auto& key : keys)
+			setProperty (key.toUtf8 ().constData (), settings->value (key, QVariant {}));
+
+		InitMode_ = false;
+	}
+
+	void BaseSettingsManager::Release ()
+	{
+		// Whatever is still queued is older than the values written below.
+		FlushPendingWrites ();
+
+		const auto& settings = GetSettings ();
+		for (const auto& name : dynamicPropertyNames ())
+			settings->setValue (QString::fromUtf8 (name), property (name.constData ()));
+	}
+
+	QVariant BaseSettingsManager::Property (const QString& name, const QVariant& def)
+	{
+		const auto& utf8 = name.toUtf8 ();
+		const auto& result = property (utf8.constData ());
+		if (result.isValid ())
+			return result;
+
+		setProperty (utf8.constData (), def);
+		return def;
+	}
+
+	void BaseSettingsManager::SetRawValue (const QString& key, const QVariant& value)
+	{
+		GetSettings ()->setValue (key, value);
+	}
+
+	QVariant BaseSettingsManager::GetRawValue (const QString& key, const QVariant& def) const
+	{
+		return GetSettings ()->value (key, def);
+	}
+
+	std::shared_ptr<void> BaseSettingsManager::EnterInitMode ()
+	{
+		if (InitMode_)
+			return {};
+
+		InitMode_ = true;
+		return std::shared_ptr<void> (nullptr, [this] (void*) { InitMode_ = false; });
+	}
+
+	void BaseSettingsManager::RegisterObject (const QByteArray& propName, QObject *object,
+			const QByteArray& funcName, EventFlags flags)
+	{
+		const QPair<QPointer<QObject>, QByteArray> entry { object, funcName };
+		if (flags & ChangeEvent)
+			ChangeCallbacks_.insert (propName, entry);
+		if (flags & SelectEvent)
+			SelectCallbacks_.insert (propName, entry);
+
+		connect (object,
+				SIGNAL (destroyed ()),
+				this,
+				SLOT (scheduleCleanup ()),
+				Qt::UniqueConnection);
+	}
+
+	void BaseSettingsManager::RegisterObject (const QList<QByteArray>& propNames, QObject *object,
+			const QByteArray& funcName, EventFlags flags)
+	{
+		for (const auto& name : propNames)
+			RegisterObject (name, object, funcName, flags);
+	}
+
+	void BaseSettingsManager::OptionSelected (const QByteArray& propName, const QVariant& value)
+	{
+		if (!SelectCallbacks_.contains (propName))
+			return;
+
+		const auto& entries = SelectCallbacks_.values (propName);
+		for (const auto& entry : entries)
+		{
+			const auto object = entry.first.data ();
+			if (!object)
+				continue;
+
+			if (!QMetaObject::invokeMethod (object, entry.second.constData (), Q_ARG (QVariant, value)))
+				qWarning () << Q_FUNC_INFO
+						<< "could not find method in the metaobject"
+						<< propName
+						<< object
+						<< entry.second;
+		}
+	}
+
+	void BaseSettingsManager::ShowSettingsPage (const QString& name)
+	{
+		emit showPageRequested (this, name);
+	}
+
+	void BaseSettingsManager::FlushPendingWrites ()
+	{
+		if (const auto threadManager = SettingsThreadManager::Existing ())
+			threadManager->Flush (this);
+	}
+
+	void BaseSettingsManager::FlushAllPendingWrites ()
+	{
+		if (const auto threadManager = SettingsThreadManager::Existing ())
+			threadManager->Flush ();
+	}
+
+	std::shared_ptr<QSettings> BaseSettingsManager::GetSettings () const
+	{
+		return std::shared_ptr<QSettings>
+		{
+			MakeSettings (),
+			[this] (QSettings *settings)
+			{
+				FinishSettings (settings);
+				delete settings;
+			}
+		};
+	}
+
+	void BaseSettingsManager::PropertyChanged (const QString&, const QVariant&)
+	{
+	}
+
+	bool BaseSettingsManager::event (QEvent *e)
+	{
+		if (e->type () != QEvent::DynamicPropertyChange)
+			return false;
+
+		const auto event = static_cast<QDynamicPropertyChangeEvent*> (e);
+		const auto& rawName = event->propertyName ();
+		const auto& name = QString::fromUtf8 (rawName.constData ());
+		const auto& value = property (rawName.constData ());
+
+		if (!InitMode_)
+		{
+			if (!SettingsThreadManager::IsStopped ())
+				SettingsThreadManager::Instance ().QueueWrite (this, name, value);
+			else
+				WriteDirectly (name, value);
+		}
+
+		PropertyChanged (name, value);
+
+		const QByteArray propName { rawName.constData () };
+		if (ChangeCallbacks_.contains (propName))
+		{
+			const auto& entries = ChangeCallbacks_.values (propName);
+			for (const auto& entry : entries)
+			{
+				const auto object = entry.first.data ();
+				if (!object)
+					continue;
+
+				if (!QMetaObject::invokeMethod (object, entry.second.constData ()))
+					qWarning () << Q_FUNC_INFO
+							<< "could not find method in the metaobject"
+							<< propName
+							<< object
+							<< entry.second;
+			}
+		}
+
+		event->accept ();
+		return true;
+	}
+
+	void BaseSettingsManager::WriteDirectly (const QString& name, const QVariant& value)
+	{
+		// Only after the settings thread has stopped, at the very end of the process.
+		GetSettings ()->setValue (name, value);
+	}
+
+	void BaseSettingsManager::scheduleCleanup ()
+	{
+		if (CleanupScheduled_)
+			return;
+
+		CleanupScheduled_ = true;
+		QTimer::singleShot (100, this, SLOT (cleanupObjects ()));
+	}
+
+	namespace
+	{
+		template<typename Map>
+		void RemoveDead (Map& map)
+		{
+			for (const auto& key : map.uniqueKeys ())
+			{
+				const auto& entries = map.values (key);
+				for (const auto& entry : entries)
+					if (!entry.first)
+						map.remove (key, entry);
+			}
+		}
+	}
+
+	void BaseSettingsManager::cleanupObjects ()
+	{
+		CleanupScheduled_ = false;
+		RemoveDead (ChangeCallbacks_);
+		RemoveDead (SelectCallbacks_);
+	}
+}
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <QMultiMap>
+#include <QPair>
+#include <QPointer>
+#include <QByteArray>
+#include <QVariant>
+#include "xsdconfig.h"
+
+class QSettings;
+
+namespace Velnor
+{
+namespace Util
+{
+	/** The settings object of a component.
+	 *
+	 * Every setting is a dynamic property of the manager. Init() loads the store into
+	 * properties; every later change of a property (outside init mode) is queued with the
+	 * process-wide settings thread, which writes it in the background, and the objects
+	 * registered for that property are called back.
+	 *
+	 * Queued writes refer to the manager: its owner calls FlushPendingWrites() before it
+	 * destroys the manager (writes still queued at destruction are dropped with a warning,
+	 * never written against the dead object).
+	 */
+	class XSD_API BaseSettingsManager : public QObject
+	{
+		Q_OBJECT
+	public:
+		enum EventFlag
+		{
+			ChangeEvent = 0x1,
+			SelectEvent = 0x2
+		};
+		Q_DECLARE_FLAGS (EventFlags, EventFlag)
+	private:
+		using Callbacks_t = QMultiMap<QByteArray, QPair<QPointer<QObject>, QByteArray>>;
+
+		Callbacks_t ChangeCallbacks_;
+		Callbacks_t SelectCallbacks_;
+
+		bool InitMode_ = false;
+		bool CleanupScheduled_ = false;
+		const bool LoadAllKeys_;
+	public:
+		BaseSettingsManager (bool loadAllKeys = false, QObject *parent = nullptr);
+		~BaseSettingsManager () override;
+
+		/** Loads the keys of the store as dynamic properties, in init mode. */
+		void Init ();
+
+		/** Writes every dynamic property to the store at once, on the calling thread. */
+		void Release ();
+
+		/** The property's value; an unset property is set to def first. */
+		QVariant Property (const QString& name, const QVariant& def);
+
+		void SetRawValue (const QString& key, const QVariant& value);
+		QVariant GetRawValue (const QString& key, const QVariant& def = {}) const;
+
+		/** While the returned guard lives, property changes are not written.
+		 *
+		 * Returns an empty guard (and changes nothing) when already in init mode.
+		 */
+		std::shared_ptr<void> EnterInitMode ();
+
+		void RegisterObject (const QByteArray& propName, QObject *object,
+				const QByteArray& funcName, EventFlags flags = ChangeEvent);
+		void RegisterObject (const QList<QByteArray>& propNames, QObject *object,
+				const QByteArray& funcName, EventFlags flags = ChangeEvent);
+
+		/** Tells the objects registered with SelectEvent that value was selected. */
+		void OptionSelected (const QByteArray& propName, const QVariant& value);
+
+		/** Asks the settings dialog bound to this manager to show the setting. */
+		void ShowSettingsPage (const QString& name);
+
+		/** Writes the changes still queued for this manager, synchronously. */
+		void FlushPendingWrites ();
+
+		/** Writes every change still queued in the process, synchronously. */
+		static void FlushAllPendingWrites ();
+
+		/** A new settings object for the store; FinishSettings runs before deletion. */
+		virtual std::shared_ptr<QSettings> GetSettings () const;
+	protected:
+		/** A new settings object for the component's store; the caller owns it. */
+		virtual QSettings* MakeSettings () const = 0;
+
+		/** Called with each object from MakeSettings just before it is deleted. */
+		virtual void FinishSettings (QSettings*) const = 0;
+
+		/** Called after every property change. */
+		virtual void PropertyChanged (const QString& name, const QVariant& value);
+
+		bool event (QEvent*) override;
+	private:
+		void WriteDirectly (const QString& name, const QVariant& value);
+	private slots:
+		void scheduleCleanup ();
+		void cleanupObjects ();
+	signals:
+		void showPageRequested (Util::BaseSettingsManager*, const QString&);
+	};
+}
+}
+
+Q_DECLARE_OPERATORS_FOR_FLAGS (Velnor::Util::BaseSettingsManager::EventFlags)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "itemhandlernovalue.h"
+
+namespace Velnor
+{
+	class ItemHandlerCustomWidget : public ItemHandlerNoValue
+	{
+	public:
+		bool Accepts (const QDomElement& item) const override;
+		void Handle (const QDomElement& item, QWidget *page) override;
+	};
+}

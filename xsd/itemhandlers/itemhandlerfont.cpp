@@ -1,0 +1,85 @@
+#include "itemhandlerfont.h"
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QtDebug>
+#include <xsd/fontpicker.h>
+#include <xsd/xmlsettingsdialog.h>
+
+namespace Velnor
+{
+	bool ItemHandlerFont::Accepts (const QDomElement& item) const
+	{
+		return item.attribute ("type") == "font";
+	}
+
+	void ItemHandlerFont::Handle (const QDomElement& item, QWidget *page)
+	{
+		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
+
+		const auto& labelText = Dialog_->GetLabel (item);
+		const auto label = new QLabel { labelText };
+		label->setWordWrap (false);
+
+		const auto picker = new FontPicker { labelText };
+		picker->setObjectName (item.attribute ("property"));
+		picker->SetCurrentFont (Dialog_->GetValue (item).value<QFont> ());
+
+		connect (picker,
+				SIGNAL (currentFontChanged (QFont)),
+				this,
+				SLOT (updatePreferences ()));
+
+		MarkEditor (picker, labelText);
+
+		const auto row = layout->rowCount ();
+		layout->addWidget (label, row, 0);
+		layout->addWidget (picker, row, 1);
+	}
+
+	QVariant ItemHandlerFont::ResolveValue (const QDomElement& item, QVariant value) const
+	{
+		if (!value.isNull () && value.canConvert<QFont> ())
+			return value;
+
+		if (!item.hasAttribute ("default"))
+			return QApplication::font ();
+
+		const auto& text = item.attribute ("default");
+		QFont font;
+		if (font.fromString (text))
+			return font;
+		return QFont { text, -1, -1, false };
+	}
+
+	void ItemHandlerFont::SetValue (QWidget *editor, const QVariant& value) const
+	{
+		const auto picker = qobject_cast<FontPicker*> (editor);
+		if (!picker)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "not a FontPicker"
+					<< editor;
+			return;
+		}
+		picker->SetCurrentFont (value.value<QFont> ());
+	}
+
+	void ItemHandlerFont::UpdateValue (QDomElement& item, const QVariant& value) const
+	{
+		item.setAttribute ("default", value.value<QFont> ().toString ());
+	}
+
+	QVariant ItemHandlerFont::GetObjectValue (QObject *editor) const
+	{
+		const auto picker = qobject_cast<FontPicker*> (editor);
+		if (!picker)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "not a FontPicker"
+					<< editor;
+			return {};
+		}
+		return picker->GetCurrentFont ();
+	}
+}

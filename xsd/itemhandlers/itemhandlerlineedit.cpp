@@ -1,0 +1,72 @@
+#include "itemhandlerlineedit.h"
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtDebug>
+#include <xsd/xmlsettingsdialog.h>
+
+namespace Velnor
+{
+	bool ItemHandlerLineEdit::Accepts (const QDomElement& item) const
+	{
+		return item.attribute ("type") == "lineedit";
+	}
+
+	void ItemHandlerLineEdit::Handle (const QDomElement& item, QWidget *page)
+	{
+		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
+
+		const auto label = new QLabel { Dialog_->GetLabel (item) };
+		label->setWordWrap (false);
+
+		const auto& value = Dialog_->GetValue (item);
+		const auto edit = new QLineEdit { value.toString () };
+		Dialog_->SetTooltip (edit, item);
+		edit->setObjectName (item.attribute ("property"));
+		edit->setMinimumWidth (QApplication::fontMetrics ()
+				.horizontalAdvance ("thisismaybeadefaultsetting"));
+
+		if (item.hasAttribute ("password"))
+			edit->setEchoMode (QLineEdit::Password);
+		if (item.hasAttribute ("inputMask"))
+			edit->setInputMask (item.attribute ("inputMask"));
+
+		connect (edit,
+				SIGNAL (textChanged (const QString&)),
+				this,
+				SLOT (updatePreferences ()));
+		MarkEditor (edit, label->text ());
+
+		const int row = layout->rowCount ();
+		layout->addWidget (label, row, 0, Qt::AlignRight);
+		layout->addWidget (edit, row, 1);
+	}
+
+	void ItemHandlerLineEdit::SetValue (QWidget *editor, const QVariant& value) const
+	{
+		const auto edit = qobject_cast<QLineEdit*> (editor);
+		if (!edit)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "not a QLineEdit"
+					<< editor;
+			return;
+		}
+		edit->setText (value.toString ());
+	}
+
+	QVariant ItemHandlerLineEdit::GetObjectValue (QObject *editor) const
+	{
+		const auto edit = qobject_cast<QLineEdit*> (editor);
+		if (!edit)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "not a QLineEdit"
+					<< editor;
+			return {};
+		}
+		return edit->text ();
+	}
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+#include "itemhandlerspinboxbase.h"
+
+namespace Velnor
+{
+	class ItemHandlerSpinboxDouble : public ItemHandlerSpinboxBase<QDoubleSpinBox, double>
+	{
+	public:
+		ItemHandlerSpinboxDouble ();
+	};
+}

@@ -1,0 +1,9 @@
+function GetOptions ()
+{
+	return "alpha,beta";
+}
+
+function OptionValueToName (value)
+{
+	return "Name of " + value;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <memory>
+#include <QWidget>
+#include <QIcon>
+#include <QImage>
+#include <QPair>
+#include <QStringList>
+#include "xsdconfig.h"
+
+class QStackedWidget;
+class QDomDocument;
+class QDomElement;
+class QAbstractItemModel;
+
+namespace Velnor
+{
+	class ItemHandlerFactory;
+
+namespace Util
+{
+	class BaseSettingsManager;
+
+	/** The settings pages of one component, built from its XML settings document.
+	 *
+	 * Binds one settings manager to the document: every item edits one dynamic property of
+	 * the manager. Edits are collected by the item handlers and applied by accept() or
+	 * discarded by reject().
+	 */
+	class XSD_API XmlSettingsDialog : public QWidget
+	{
+		Q_OBJECT
+
+		QStackedWidget *Pages_;
+		QStringList PageTitles_;
+		QList<QStringList> PageIcons_;
+		BaseSettingsManager *Manager_ = nullptr;
+		QString DefaultLang_;
+		std::shared_ptr<QDomDocument> Document_;
+		QList<QWidget*> CustomWidgets_;
+		ItemHandlerFactory *Factory_;
+		QString Basename_;
+		QString TranslationContext_;
+		QString DocumentDir_;
+	public:
+		struct LabelTexts
+		{
+			bool Valid_ = true;
+			QPair<bool, QString> Label_;
+			QPair<bool, QString> Suffix_;
+			QPair<bool, QString> SpecialValue_;
+		};
+
+		XmlSettingsDialog ();
+		~XmlSettingsDialog () override;
+
+		/** Binds the manager, loads the document registered as name and builds its pages.
+		 *
+		 * A relative name is looked up in the Qt resources (":/" + name) and in the
+		 * "settings" directory of the application directory, never in the current
+		 * directory.
+		 */
+		void RegisterObject (BaseSettingsManager *manager, const QString& name);
+		BaseSettingsManager* GetManagerObject () const;
+
+		QString GetXml () const;
+		void MergeXml (const QByteArray& xml);
+
+		/** Puts widget into the customwidget placeholder name.
+		 *
+		 * @throws std::runtime_error if there is no such placeholder or more than one.
+		 */
+		void SetCustomWidget (const QString& name, QWidget *widget);
+		void SetDataSource (const QString& property, QAbstractItemModel *model);
+
+		void SetPage (int index);
+		QStringList GetPages () const;
+		QIcon GetPageIcon (int index) const;
+
+		/** Enables the pages, tabs and editors that match text and disables the rest.
+		 *
+		 * @return The indexes of the matching pages, ascending.
+		 */
+		QList<int> HighlightMatches (const QString& text);
+
+		// For the item handlers.
+		QString GetLabel (const QDomElement&) const;
+		QString GetTooltip (const QDomElement&) const;
+		void SetTooltip (QWidget*, const QDomElement&) const;
+		LabelTexts GetLabelTexts (const QDomElement&) const;
+		QString GetBasename () const;
+		/** The directory of the loaded document ("/usr/share/x", ":/foo"), or empty. */
+		QString GetDocumentDirectory () const;
+		QVariant GetValue (const QDomElement& item) const;
+		void ParseContainer (const QDomElement& element, QWidget *widget);
+		QList<QImage> GetImages (const QDomElement&) const;
+
+		bool eventFilter (QObject*, QEvent*) override;
+	private:
+		static QString ResolveFileName (const QString& name);
+		void ParsePage (const QDomElement&);
+		void ParseItem (const QDomElement& item, QWidget *widget);
+		QString Translate (const QString&) const;
+		void UpdateXml (bool whole);
+	public slots:
+		virtual void accept ();
+		virtual void reject ();
+
+		void handlePushButtonReleased ();
+		void handleMoreThisStuffRequested ();
+	private slots:
+		void handleCustomDestroyed ();
+		void handleShowPageRequested (Util::BaseSettingsManager*, const QString&);
+	signals:
+		void pushButtonClicked (const QString& name);
+		void moreThisStuffRequested (const QString& name);
+		void showPageRequested (Util::BaseSettingsManager*, const QString&);
+	};
+}
+}
