@@ -89,7 +89,9 @@ private slots:
 		for (const auto& info : loader->List ({}, { "*.txt" }, QDir::Files))
 			listed << info.absoluteFilePath ();
 		listed.sort ();
-		QCOMPARE (listed, (QStringList { Local_ + "both.txt", Global_ + "global.txt" }));
+		QStringList expected { Local_ + "both.txt", Global_ + "global.txt" };
+		expected.sort ();
+		QCOMPARE (listed, expected);
 	}
 
 	void iconVariantOrder ()
