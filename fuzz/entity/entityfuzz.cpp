@@ -59,13 +59,6 @@ namespace
 	}
 }
 
-// A fuzzing session runs without the test suite's suppression file: fontconfig keeps
-// caches that it never frees (the same entry as in cmake/lsan.supp).
-extern "C" const char* __lsan_default_suppressions ()
-{
-	return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	if (qEnvironmentVariableIsEmpty ("QT_QPA_PLATFORM"))

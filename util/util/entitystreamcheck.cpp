@@ -241,13 +241,13 @@ namespace Velnor::Util
 					if (type == QMetaType::UnknownType)
 						return Corrupt ("unknown user type");
 				}
-				else
-					// QVariant keeps the type in 30 bits and drops the ones above.
-					type = static_cast<int> (typeId & 0x3fffffff);
-
-				if (type == QMetaType::UnknownType || !QMetaType::isRegistered (type))
+				else if (typeId == QMetaType::UnknownType)
 					// An invalid variant: only old streams carry a string for it.
 					return In_.version () >= QDataStream::Qt_5_0 || String ();
+				else if (typeId > QMetaType::User || !QMetaType::isRegistered (type))
+					// Qt writes other types by name; a bare number beyond its own
+					// types makes QVariant pick mismatched code to make and free it.
+					return Corrupt ("bad type number", typeId);
 
 				return Value (type);
 			}

@@ -199,7 +199,7 @@ private slots:
 							out << qint16 { 2 } << quint32 { 0x80000000 | QMetaType::Int } << qint8 { 0 } << qint32 { 1 };
 							WriteTail (out, 0);
 						})
-				<< empty << Make (1) << QDataStream::Ok << QString {};
+				<< full << full << QDataStream::ReadCorruptData << QString { "refusing malformed entity" };
 
 		QTest::newRow ("bad time spec")
 				<< Write ([] (QDataStream& out)
