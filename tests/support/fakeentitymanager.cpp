@@ -38,6 +38,13 @@ namespace Velnor::TestSupport
 							<< object;
 					continue;
 				}
+				catch (...)
+				{
+					qWarning () << Q_FUNC_INFO
+							<< "could not query"
+							<< object;
+					continue;
+				}
 
 				if (result.Priority_ <= 0)
 					continue;
@@ -63,6 +70,24 @@ namespace Velnor::TestSupport
 			}
 			return joined;
 		}
+
+		/* Before the first initialisation stage: the core's pair of warnings
+		 * (the caller's signature, the text and the payload, then the extras).
+		 */
+		bool CheckFirstStage (const FakePluginsManager *pm, const char *func, const char *text, const Entity& entity)
+		{
+			if (pm->IsFirstStageComplete ())
+				return true;
+
+			qWarning () << func
+					<< text
+					<< entity.Payload_;
+			qWarning () << entity.Additional_;
+			return false;
+		}
+
+		const char * const EarlyHandleText = "got an entity handle request before first init is complete:";
+		const char * const EarlyQueryText = "called before first initialization stage is complete with";
 	}
 
 	FakeEntityManager::FakeEntityManager (FakePluginsManager *pm, QObject *parent)
@@ -73,19 +98,13 @@ namespace Velnor::TestSupport
 
 	IEntityManager::DelegationResult FakeEntityManager::DelegateEntity (Entity entity, QObject *desired)
 	{
-		if (!PM_->IsFirstStageComplete ())
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "got an entity handle request before first init is complete:"
-					<< entity.Payload_;
-			qWarning () << entity.Additional_;
+		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
 			return {};
-		}
 
 		entity.Parameters_ |= DownloadOnly;
 		DelegateCalls_.append ({ entity, desired });
 
-		const auto& candidates = desired ? QList<QObject*> { desired } : GetDownloaders (entity);
+		const auto& candidates = desired ? QList<QObject*> { desired } : GetCandidates (entity);
 		for (const auto object : candidates)
 			if (const auto download = qobject_cast<IDownload*> (object))
 				return { object, download->AddJob (entity) };
@@ -97,19 +116,13 @@ namespace Velnor::TestSupport
 	{
 		HandleCalls_.append ({ entity, desired });
 
-		if (!PM_->IsFirstStageComplete ())
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "got an entity handle request before first init is complete:"
-					<< entity.Payload_;
-			qWarning () << entity.Additional_;
+		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
 			return false;
-		}
 
 		if (!Dispatch_)
 			return true;
 
-		const auto& candidates = desired ? QList<QObject*> { desired } : GetPossibleHandlers (entity);
+		const auto& candidates = desired ? QList<QObject*> { desired } : GetCandidates (entity);
 		if (candidates.isEmpty ())
 			return false;
 
@@ -132,20 +145,22 @@ namespace Velnor::TestSupport
 
 	bool FakeEntityManager::CouldHandle (const Entity& entity)
 	{
-		return !GetPossibleHandlers (entity).isEmpty ();
+		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
+			return false;
+
+		return !GetCandidates (entity).isEmpty ();
 	}
 
 	QList<QObject*> FakeEntityManager::GetPossibleHandlers (const Entity& entity)
 	{
-		if (!PM_->IsFirstStageComplete ())
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "called before first initialization stage is complete with"
-					<< entity.Payload_;
-			qWarning () << entity.Additional_;
+		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
 			return {};
-		}
 
+		return GetCandidates (entity);
+	}
+
+	QList<QObject*> FakeEntityManager::GetCandidates (const Entity& entity)
+	{
 		QList<QObject*> result;
 		if (!(entity.Parameters_ & HandleOnly))
 			result += GetDownloaders (entity);

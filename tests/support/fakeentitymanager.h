@@ -51,6 +51,9 @@ namespace Velnor::TestSupport
 		bool CouldHandle (const Entity& entity) override;
 		QList<QObject*> GetPossibleHandlers (const Entity& entity) override;
 	private:
+		/** Downloaders (unless HandleOnly), then handlers (unless DownloadOnly).
+		 */
+		QList<QObject*> GetCandidates (const Entity& entity);
 		QList<QObject*> GetDownloaders (const Entity& entity);
 		QList<QObject*> GetHandlers (const Entity& entity);
 	};

@@ -40,7 +40,14 @@ namespace Velnor::TestSupport
 			}
 		}
 
-		void SendAndClose (QTcpSocket *socket, int status, const QByteArray& body, const LoopbackHttpServer::Headers_t& headers)
+		/* A HEAD answer (withBody false) announces the body's length without
+		 * sending the body.
+		 */
+		void SendAndClose (QTcpSocket *socket,
+				int status,
+				const QByteArray& body,
+				const LoopbackHttpServer::Headers_t& headers,
+				bool withBody = true)
 		{
 			QByteArray out = "HTTP/1.1 " + QByteArray::number (status) + ' ' + GetReason (status) + "\r\n";
 			bool hasType = false;
@@ -55,7 +62,8 @@ namespace Velnor::TestSupport
 				out += "Content-Type: application/octet-stream\r\n";
 			out += "Content-Length: " + QByteArray::number (body.size ()) + "\r\n";
 			out += "Connection: close\r\n\r\n";
-			out += body;
+			if (withBody)
+				out += body;
 
 			socket->write (out);
 			socket->disconnectFromHost ();
@@ -233,11 +241,6 @@ namespace Velnor::TestSupport
 		else
 			response = Response { 404, "not found", { { "Content-Type", "text/plain" } } };
 
-		if (request.Method_ == "HEAD")
-		{
-			SendAndClose (socket, response.Status_, {}, response.Headers_);
-			return;
-		}
-		SendAndClose (socket, response.Status_, response.Body_, response.Headers_);
+		SendAndClose (socket, response.Status_, response.Body_, response.Headers_, request.Method_ != "HEAD");
 	}
 }

@@ -1,4 +1,5 @@
 #include "downloadhandler.h"
+#include <optional>
 #include <stdexcept>
 #include <QFile>
 #include <QtDebug>
@@ -70,7 +71,8 @@ namespace Velnor::Util
 			[cont] (IDownload::Error error) { cont.Left (error); },
 			[this, cont]
 			{
-				const auto& location = Entity_.Location_;
+				// The caller may destroy this handler from its continuation.
+				const auto location = Entity_.Location_;
 				QFile file { location };
 				if (file.open (QIODevice::ReadOnly))
 				{
@@ -119,26 +121,29 @@ namespace Velnor::Util
 				SLOT (handleError (int, IDownload::Error)));
 	}
 
-	void DownloadHandler::handleFinished (int id)
+	std::optional<DownloadHandler::JobCont_t> DownloadHandler::TakeJobReport (int id)
 	{
 		if (id != JobID_)
-			return;
+			return {};
 
 		// A plug-in may report a job twice: only the first report counts.
 		if (const auto plugin = sender ())
 			disconnect (plugin, nullptr, this, nullptr);
 		deleteLater ();
-		Cont_.Right ();
+
+		// A copy, since the continuation may destroy this handler.
+		return Cont_;
+	}
+
+	void DownloadHandler::handleFinished (int id)
+	{
+		if (const auto& cont = TakeJobReport (id))
+			cont->Right ();
 	}
 
 	void DownloadHandler::handleError (int id, IDownload::Error error)
 	{
-		if (id != JobID_)
-			return;
-
-		if (const auto plugin = sender ())
-			disconnect (plugin, nullptr, this, nullptr);
-		deleteLater ();
-		Cont_.Left (error);
+		if (const auto& cont = TakeJobReport (id))
+			cont->Left (error);
 	}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -58,6 +59,11 @@ namespace Velnor::Util
 	private:
 		JobCont_t WrapContentCont (const ContentCont_t& cont);
 		void Delegate (IEntityManager *entityManager);
+
+		/** For a report of this handler's job: stops listening, schedules the
+		 * deletion and gives the continuations to call.
+		 */
+		std::optional<JobCont_t> TakeJobReport (int id);
 	private slots:
 		void handleFinished (int id);
 		void handleError (int id, IDownload::Error error);

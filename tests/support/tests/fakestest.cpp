@@ -202,6 +202,11 @@ void FakesTest::delegateSetsDownloadOnly ()
 	QCOMPARE (result.ID_, 7);
 	QCOMPARE (static_cast<int> (download.AddedJobs_.first ().Parameters_), UserAction | DownloadOnly);
 	QCOMPARE (static_cast<int> (em->DelegateCalls_.last ().Entity_.Parameters_), UserAction | DownloadOnly);
+
+	// HandleOnly keeps the downloaders out here as well.
+	result = em->DelegateEntity (MakeEntity (HandleOnly), nullptr);
+	QVERIFY (!result.Handler_);
+	QCOMPARE (download.AddedJobs_.size (), 1);
 }
 
 void FakesTest::warnsBeforeFirstStage ()
@@ -218,6 +223,10 @@ void FakesTest::warnsBeforeFirstStage ()
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "GetPossibleHandlers.*called before first initialization stage is complete with QVariant\\(QUrl" });
 	QTest::ignoreMessage (QtWarningMsg, "QMap()");
 	QVERIFY (em->GetPossibleHandlers (MakeEntity ({})).isEmpty ());
+
+	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "CouldHandle.*called before first initialization stage is complete with QVariant\\(QUrl" });
+	QTest::ignoreMessage (QtWarningMsg, "QMap()");
+	QVERIFY (!em->CouldHandle (MakeEntity ({})));
 
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "DelegateEntity.*got an entity handle request before first init is complete: QVariant\\(QUrl" });
 	QTest::ignoreMessage (QtWarningMsg, "QMap()");

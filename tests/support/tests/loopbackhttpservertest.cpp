@@ -82,6 +82,15 @@ void LoopbackHttpServerTest::scriptedResponses ()
 	LoopbackHttpServer bare;
 	QVERIFY (bare.Start ());
 	QCOMPARE (Fetch (nam, bare.GetUrl ("/none")).Status_, 404);
+
+	// HEAD announces the length of the body it leaves out.
+	const auto head = nam.head (QNetworkRequest { server.GetUrl ("/page") });
+	QSignalSpy finished { head, &QNetworkReply::finished };
+	QVERIFY (finished.wait (5000));
+	QCOMPARE (head->attribute (QNetworkRequest::HttpStatusCodeAttribute).toInt (), 200);
+	QCOMPARE (head->header (QNetworkRequest::ContentLengthHeader).toInt (), 10);
+	QVERIFY (head->readAll ().isEmpty ());
+	delete head;
 }
 
 void LoopbackHttpServerTest::recordsRequests ()

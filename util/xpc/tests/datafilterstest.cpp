@@ -8,6 +8,7 @@
 #include <tests/support/fakeentitymanager.h>
 #include <tests/support/fakeplugin.h>
 #include <tests/support/fakepluginsmanager.h>
+#include <tests/support/flushdeletes.h>
 
 using namespace Velnor;
 
@@ -165,7 +166,7 @@ void DataFiltersTest::init ()
 
 void DataFiltersTest::cleanup ()
 {
-	QCoreApplication::sendPostedEvents (nullptr, QEvent::DeferredDelete);
+	TestSupport::FlushDeletes ();
 	Proxy_.reset ();
 	Single_.reset ();
 	Triple_.reset ();
@@ -238,7 +239,7 @@ void DataFiltersTest::pickedEntryIsSpent ()
 	new Util::StdDataFilterMenuCreator { QString { "data" }, Proxy_->GetEntityManager (), &menu };
 	const auto entry = GetEntries (menu).first ();
 	entry->trigger ();
-	QCoreApplication::sendPostedEvents (nullptr, QEvent::DeferredDelete);
+	TestSupport::FlushDeletes ();
 	entry->trigger ();
 
 	QCOMPARE (Proxy_->GetFakeEntityManager ()->HandleCalls_.size (), 1);

@@ -5,9 +5,11 @@
 #include <tests/support/fakedownloadplugin.h>
 #include <tests/support/fakeentitymanager.h>
 #include <tests/support/fakepluginsmanager.h>
+#include <tests/support/flushdeletes.h>
 #include <tests/support/loopbackhttpserver.h>
 
 using namespace Velnor;
+using TestSupport::FlushDeletes;
 
 namespace
 {
@@ -36,11 +38,6 @@ namespace
 			};
 		}
 	};
-
-	void FlushDeletes ()
-	{
-		QCoreApplication::sendPostedEvents (nullptr, QEvent::DeferredDelete);
-	}
 }
 
 class DownloadHandlerTest : public QObject
@@ -67,6 +64,8 @@ private slots:
 	void urlFormHttpError ();
 	void urlFormUnreadableFile ();
 	void parentDestroyedFirst ();
+	void continuationDestroysParent_data ();
+	void continuationDestroysParent ();
 };
 
 void DownloadHandlerTest::init ()
@@ -241,6 +240,48 @@ void DownloadHandlerTest::parentDestroyedFirst ()
 	Plugin_->FinishJob (10, "late");
 	QVERIFY (outcome.Log_.isEmpty ());
 	QFile::remove (location);
+}
+
+void DownloadHandlerTest::continuationDestroysParent_data ()
+{
+	QTest::addColumn<bool> ("finish");
+	QTest::newRow ("finished") << true;
+	QTest::newRow ("failed") << false;
+}
+
+void DownloadHandlerTest::continuationDestroysParent ()
+{
+	QFETCH (bool, finish);
+
+	// The caller drops its parent object as soon as it is told the outcome.
+	QStringList log;
+	auto parent = new QObject;
+	const auto drop = [&log, &parent] (const QString& what)
+	{
+		delete parent;
+		parent = nullptr;
+		log << what;
+	};
+	QPointer<Util::DownloadHandler> handler = new Util::DownloadHandler
+	{
+		QUrl { "http://example.org/x" },
+		GetEM (),
+		{
+			[drop] (IDownload::Error) { drop ("left"); },
+			[drop] (const QByteArray& data) { drop ("right:" + data); }
+		},
+		parent
+	};
+	const auto location = Plugin_->AddedJobs_.value (0).Location_;
+
+	if (finish)
+		Plugin_->FinishJob (10, "content");
+	else
+		Plugin_->FailJob (10, IDownload::Error::NotFound);
+
+	QCOMPARE (log, QStringList { finish ? "right:content" : "left" });
+	QVERIFY (!handler);
+	QVERIFY (!QFile::exists (location));
 }
 
 QTEST_GUILESS_MAIN (DownloadHandlerTest)

@@ -267,6 +267,7 @@ void EntityBuildersTest::ruleFields ()
 		{ PZ::FieldIMMoodGeneral, PZBoolFieldValue { true } },
 		{ PZ::FieldIMMoodText, rx },
 		{ PZ::FieldIMMoodGeneral, PZIntFieldValue {} },
+		{ PZ::EntityKeyOpenConfiguration, PZBoolFieldValue { true } },
 		{ PZ::EntityKeyNotifyAudio, PZBoolFieldValue { false } }
 	};
 	const auto& e = Util::MakePZRule ("Rule", "s", PZ::CategoryIM, {}, PZ::NotifyAudio, false, fields);
@@ -279,6 +280,11 @@ void EntityBuildersTest::ruleFields ()
 	QCOMPARE (text.which (), 2);
 	QCOMPARE (boost::get<PZStringFieldValue> (text).Rx_.pattern (), QString { "^a.*" });
 	QVERIFY (boost::get<PZStringFieldValue> (text).Flag_);
+
+	// A field replaces a fixed key of the same name.
+	const auto& open = e.Additional_.value (PZ::EntityKeyOpenConfiguration);
+	QCOMPARE (open.userType (), general.userType ());
+	QVERIFY (boost::get<PZBoolFieldValue> (open.value<PZFieldValue> ()).Value_);
 
 	// The flag is set after the fields and replaces a field of the same key.
 	QCOMPARE (e.Additional_.value (PZ::EntityKeyNotifyAudio), QVariant { true });

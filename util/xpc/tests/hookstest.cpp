@@ -77,6 +77,14 @@ namespace Velnor
 		}
 	};
 
+	/* The hook's signature as a signal, not a slot: found, but refused. */
+	class SignalOnly : public QObject
+	{
+		Q_OBJECT
+	signals:
+		void hookValue (Velnor::IHookProxy_ptr proxy, int value);
+	};
+
 	/* Same names, other argument types: never connected. */
 	class Mismatched : public QObject
 	{
@@ -93,6 +101,44 @@ namespace Velnor
 
 using namespace Velnor;
 
+namespace
+{
+	/* A hookable registered with a relay, and two subscribers sharing a log
+	 * that the test adds as plug-ins.
+	 */
+	struct Wired
+	{
+		QStringList Log_;
+		Hookable Hookable_;
+		Relay Relay_;
+		Subscriber First_ { Log_, "first" };
+		Subscriber Second_ { Log_, "second" };
+
+		Wired ()
+		{
+			Relay_.RegisterHookable (&Hookable_);
+		}
+	};
+
+	int WarningCount = 0;
+
+	void CountWarning (QtMsgType type, const QMessageLogContext&, const QString&)
+	{
+		if (type == QtWarningMsg)
+			++WarningCount;
+	}
+
+	/* The number of warnings the function logs. */
+	int CountWarnings (const std::function<void ()>& function)
+	{
+		WarningCount = 0;
+		const auto previous = qInstallMessageHandler (&CountWarning);
+		function ();
+		qInstallMessageHandler (previous);
+		return WarningCount;
+	}
+}
+
 class HooksTest : public QObject
 {
 	Q_OBJECT
@@ -101,6 +147,7 @@ private slots:
 	void orderOfRegistrationDoesNotMatter ();
 	void plainSpellingIsNoHook ();
 	void warnsForUnrelayedSignal ();
+	void nonSlotCounterpartRefused ();
 	void repeatedRegistration ();
 	void proxyReadBack ();
 	void proxyValues ();
@@ -108,22 +155,16 @@ private slots:
 
 void HooksTest::relaysInOrder ()
 {
-	QStringList log;
-	Hookable hookable;
-	Relay relay;
-	Subscriber first { log, "first" };
-	Subscriber second { log, "second" };
+	Wired wired;
 	Mismatched mismatched;
+	wired.Relay_.AddPlugin (&wired.Second_);
+	wired.Relay_.AddPlugin (&wired.First_);
+	wired.Relay_.AddPlugin (&mismatched);
 
-	relay.RegisterHookable (&hookable);
-	relay.AddPlugin (&second);
-	relay.AddPlugin (&first);
-	relay.AddPlugin (&mismatched);
-
-	hookable.Emit (std::make_shared<Util::DefaultHookProxy> (), 5);
-	QCOMPARE (log, (QStringList { "second:5", "first:5" }));
+	wired.Hookable_.Emit (std::make_shared<Util::DefaultHookProxy> (), 5);
+	QCOMPARE (wired.Log_, (QStringList { "second:5", "first:5" }));
 	QCOMPARE (mismatched.Calls_, 0);
-	QCOMPARE (relay.GetPlugins (), (QList<QObject*> { &second, &first, &mismatched }));
+	QCOMPARE (wired.Relay_.GetPlugins (), (QList<QObject*> { &wired.Second_, &wired.First_, &mismatched }));
 }
 
 void HooksTest::orderOfRegistrationDoesNotMatter ()
@@ -141,18 +182,13 @@ void HooksTest::orderOfRegistrationDoesNotMatter ()
 
 void HooksTest::plainSpellingIsNoHook ()
 {
-	QStringList log;
-	Hookable hookable;
-	Relay relay;
-	Subscriber plugin { log, "plugin" };
-
 	// A signal spelled without the namespace is no hook: neither connected nor warned about.
-	relay.RegisterHookable (&hookable);
-	relay.AddPlugin (&plugin);
-	hookable.EmitPlain (std::make_shared<Util::DefaultHookProxy> ());
-	QVERIFY (log.isEmpty ());
+	Wired wired;
+	wired.Relay_.AddPlugin (&wired.First_);
+	wired.Hookable_.EmitPlain (std::make_shared<Util::DefaultHookProxy> ());
+	QVERIFY (wired.Log_.isEmpty ());
 
-	const auto index = hookable.metaObject ()->indexOfSignal ("hookPlain(IHookProxy_ptr)");
+	const auto index = wired.Hookable_.metaObject ()->indexOfSignal ("hookPlain(IHookProxy_ptr)");
 	QVERIFY (index >= 0);
 }
 
@@ -169,56 +205,61 @@ void HooksTest::warnsForUnrelayedSignal ()
 	// A relay signal a plug-in does not answer is skipped silently.
 	QStringList log;
 	Subscriber plugin { log, "plugin" };
+	QCOMPARE (CountWarnings ([&] { relay.AddPlugin (&plugin); }), 0);
+}
+
+void HooksTest::nonSlotCounterpartRefused ()
+{
+	Hookable hookable;
+	Relay relay;
+	SignalOnly plugin;
+	QSignalSpy spy { &plugin, &SignalOnly::hookValue };
+
+	relay.RegisterHookable (&hookable);
+	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QObject::connect: No such slot" });
+	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Relay.* -> .*SignalOnly.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
 	relay.AddPlugin (&plugin);
+
+	hookable.Emit (std::make_shared<Util::DefaultHookProxy> (), 3);
+	QCOMPARE (spy.size (), 0);
 }
 
 void HooksTest::repeatedRegistration ()
 {
-	QStringList log;
-	Hookable hookable;
-	Relay relay;
-	Subscriber plugin { log, "plugin" };
-
-	relay.RegisterHookable (&hookable);
-	relay.AddPlugin (&plugin);
+	Wired wired;
+	wired.Relay_.AddPlugin (&wired.First_);
 
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Hookable.* -> .*Relay.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
-	relay.RegisterHookable (&hookable);
+	wired.Relay_.RegisterHookable (&wired.Hookable_);
 
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Relay.* -> .*Subscriber.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
-	relay.AddPlugin (&plugin);
+	wired.Relay_.AddPlugin (&wired.First_);
 
-	hookable.Emit (std::make_shared<Util::DefaultHookProxy> (), 2);
-	QCOMPARE (log, QStringList { "plugin:2" });
-	QCOMPARE (relay.GetPlugins ().size (), 2);
+	wired.Hookable_.Emit (std::make_shared<Util::DefaultHookProxy> (), 2);
+	QCOMPARE (wired.Log_, QStringList { "first:2" });
+	QCOMPARE (wired.Relay_.GetPlugins ().size (), 2);
 }
 
 void HooksTest::proxyReadBack ()
 {
-	QStringList log;
-	Hookable hookable;
-	Relay relay;
-	Subscriber first { log, "first" };
-	Subscriber second { log, "second" };
-
-	first.Action_ = [] (IHookProxy_ptr proxy, int value)
+	Wired wired;
+	wired.First_.Action_ = [] (IHookProxy_ptr proxy, int value)
 	{
 		proxy->SetValue ("seen", value * 10);
 		proxy->CancelDefault ();
 	};
-	second.Action_ = [] (IHookProxy_ptr proxy, int)
+	wired.Second_.Action_ = [] (IHookProxy_ptr proxy, int)
 	{
 		// Sees what the first one stored; cannot undo its cancel.
 		proxy->SetReturnValue (proxy->GetValue ("seen").toInt () + 1);
 	};
 
-	relay.RegisterHookable (&hookable);
-	relay.AddPlugin (&first);
-	relay.AddPlugin (&second);
+	wired.Relay_.AddPlugin (&wired.First_);
+	wired.Relay_.AddPlugin (&wired.Second_);
 
 	const auto proxy = std::make_shared<Util::DefaultHookProxy> ();
 	proxy->SetValue ("request", QString { "input" });
-	hookable.Emit (proxy, 4);
+	wired.Hookable_.Emit (proxy, 4);
 
 	QVERIFY (proxy->IsCancelled ());
 	QCOMPARE (proxy->GetReturnValue (), QVariant { 41 });

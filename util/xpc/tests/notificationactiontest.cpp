@@ -4,20 +4,17 @@
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/fakeentitymanager.h>
 #include <tests/support/fakepluginsmanager.h>
+#include <tests/support/flushdeletes.h>
 #include <tests/support/recordingnotificationconsumer.h>
 
 using namespace Velnor;
+using TestSupport::FlushDeletes;
 
 namespace
 {
 	QObject_ptr GetHandlingObject (const Entity& e)
 	{
 		return e.Additional_.value ("HandlingObject").value<QObject_ptr> ();
-	}
-
-	void FlushDeletes ()
-	{
-		QCoreApplication::sendPostedEvents (nullptr, QEvent::DeferredDelete);
 	}
 }
 

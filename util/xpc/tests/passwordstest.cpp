@@ -4,6 +4,7 @@
 #include <util/xpc/passutils.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/fakepluginsmanager.h>
+#include <tests/support/flushdeletes.h>
 #include <tests/support/memorystorageplugin.h>
 
 using namespace Velnor;
@@ -59,7 +60,7 @@ namespace
 	void Flush ()
 	{
 		QCoreApplication::processEvents ();
-		QCoreApplication::sendPostedEvents (nullptr, QEvent::DeferredDelete);
+		TestSupport::FlushDeletes ();
 	}
 }
 

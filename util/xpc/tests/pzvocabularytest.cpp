@@ -95,6 +95,15 @@ void PZVocabularyTest::knownTypes_data ()
 	QTest::addColumn<QString> ("category");
 	QTest::addColumn<QStringList> ("types");
 
+	QTest::newRow ("im") << PZ::CategoryIM
+			<< QStringList
+			{
+				PZ::TypeIMAttentionDrawn, PZ::TypeIMIncomingFile, PZ::TypeIMIncomingMessage,
+				PZ::TypeIMMUCHighlightMessage, PZ::TypeIMMUCInvitation, PZ::TypeIMMUCMessage,
+				PZ::TypeIMStatusChange, PZ::TypeIMSubscrGranted, PZ::TypeIMSubscrRequested,
+				PZ::TypeIMSubscrRevoked, PZ::TypeIMSubscrSubscribed, PZ::TypeIMSubscrUnsubscribed,
+				PZ::TypeIMEventTune, PZ::TypeIMEventMood, PZ::TypeIMEventActivity, PZ::TypeIMEventLocation
+			};
 	QTest::newRow ("downloads") << PZ::CategoryDownloads
 			<< QStringList { PZ::TypeDownloadsDownloadError, PZ::TypeDownloadsDownloadFinished };
 	QTest::newRow ("terminal") << PZ::CategoryTerminal
