@@ -83,10 +83,9 @@ namespace Util
 
 		/** Writes every change still queued in the process, synchronously. */
 		static void FlushAllPendingWrites ();
-
-		/** A new settings object for the store; FinishSettings runs before deletion. */
-		virtual std::shared_ptr<QSettings> GetSettings () const;
 	protected:
+		// The order of these virtual functions is part of the binary interface.
+
 		/** A new settings object for the component's store; the caller owns it. */
 		virtual QSettings* MakeSettings () const = 0;
 
@@ -95,7 +94,10 @@ namespace Util
 
 		/** Called after every property change. */
 		virtual void PropertyChanged (const QString& name, const QVariant& value);
-
+	public:
+		/** A new settings object for the store; FinishSettings runs before deletion. */
+		virtual std::shared_ptr<QSettings> GetSettings () const;
+	protected:
 		bool event (QEvent*) override;
 	private:
 		void WriteDirectly (const QString& name, const QVariant& value);

@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include "pickerlayout.h"
 
 namespace Velnor
 {
@@ -15,10 +15,7 @@ namespace Velnor
 	, Label_ { new QLabel { this } }
 	, ChooseButton_ { new QPushButton { tr ("Choose..."), this } }
 	{
-		const auto lay = new QHBoxLayout { this };
-		lay->setContentsMargins (0, 0, 0, 0);
-		lay->addWidget (Label_);
-		lay->addWidget (ChooseButton_);
+		LayOutPicker (this, Label_, ChooseButton_);
 
 		connect (ChooseButton_,
 				&QPushButton::released,

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include "pickerlayout.h"
 
 namespace Velnor
 {
@@ -14,10 +14,7 @@ namespace Velnor
 	, BrowseButton_ { new QPushButton { tr ("Browse..."), this } }
 	, Type_ { type }
 	{
-		const auto lay = new QHBoxLayout { this };
-		lay->setContentsMargins (0, 0, 0, 0);
-		lay->addWidget (LineEdit_);
-		lay->addWidget (BrowseButton_);
+		LayOutPicker (this, LineEdit_, BrowseButton_);
 
 		connect (BrowseButton_,
 				&QPushButton::released,

@@ -105,11 +105,13 @@ namespace Util
 	public slots:
 		virtual void accept ();
 		virtual void reject ();
-
-		void handlePushButtonReleased ();
-		void handleMoreThisStuffRequested ();
 	private slots:
 		void handleCustomDestroyed ();
+
+		// The push-button and combo-box handlers connect their buttons to these two.
+		void handleMoreThisStuffRequested ();
+		void handlePushButtonReleased ();
+
 		void handleShowPageRequested (Util::BaseSettingsManager*, const QString&);
 	signals:
 		void pushButtonClicked (const QString& name);

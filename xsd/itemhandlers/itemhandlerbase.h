@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QVariant>
 #include <QDomElement>
+#include <QtDebug>
 
 class QWidget;
 
@@ -42,6 +43,20 @@ namespace Util
 
 		/** Marks editor as built by this handler and sets its search terms. */
 		void MarkEditor (QWidget *editor, const QVariant& searchTerms);
+
+		/** The editor as the handler's widget class; null, with a warning that begins
+		 * with func and goes on with failure, when it is of another class.
+		 */
+		template<typename Widget>
+		static Widget* EditorAs (QObject *editor, const char *func, const char *failure)
+		{
+			const auto widget = qobject_cast<Widget*> (editor);
+			if (!widget)
+				qWarning () << func
+						<< failure
+						<< editor;
+			return widget;
+		}
 	protected slots:
 		virtual void updatePreferences ();
 	};

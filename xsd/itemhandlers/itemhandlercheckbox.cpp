@@ -34,27 +34,17 @@ namespace Velnor
 
 	void ItemHandlerCheckbox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = qobject_cast<QCheckBox*> (editor);
+		const auto box = EditorAs<QCheckBox> (editor, Q_FUNC_INFO, "not a QCheckBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QCheckBox"
-					<< editor;
 			return;
-		}
 		box->setCheckState (value.toBool () ? Qt::Checked : Qt::Unchecked);
 	}
 
 	QVariant ItemHandlerCheckbox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = qobject_cast<QCheckBox*> (editor);
+		const auto box = EditorAs<QCheckBox> (editor, Q_FUNC_INFO, "not a QCheckBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QCheckBox"
-					<< editor;
 			return {};
-		}
 		return box->checkState () == Qt::Checked;
 	}
 }

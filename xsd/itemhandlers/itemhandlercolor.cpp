@@ -53,14 +53,9 @@ namespace Velnor
 
 	void ItemHandlerColor::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = qobject_cast<ColorPicker*> (editor);
+		const auto picker = EditorAs<ColorPicker> (editor, Q_FUNC_INFO, "not a ColorPicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a ColorPicker"
-					<< editor;
 			return;
-		}
 		picker->SetCurrentColor (value.value<QColor> ());
 	}
 
@@ -71,14 +66,9 @@ namespace Velnor
 
 	QVariant ItemHandlerColor::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = qobject_cast<ColorPicker*> (editor);
+		const auto picker = EditorAs<ColorPicker> (editor, Q_FUNC_INFO, "not a ColorPicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a ColorPicker"
-					<< editor;
 			return {};
-		}
 		return picker->GetCurrentColor ();
 	}
 }

@@ -10,7 +10,7 @@
 #include <xsd/basesettingsmanager.h>
 #include <xsd/scripter.h>
 #include <xsd/xmlsettingsdialog.h>
-#include "itemhandlerfactory.h"
+#include "registeredwidgets.h"
 
 namespace Velnor
 {
@@ -132,14 +132,9 @@ namespace Velnor
 
 	void ItemHandlerCombobox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = qobject_cast<QComboBox*> (editor);
+		const auto box = EditorAs<QComboBox> (editor, Q_FUNC_INFO, "not a QComboBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QComboBox"
-					<< editor;
 			return;
-		}
 
 		auto pos = box->findData (value);
 		if (pos == -1)
@@ -160,14 +155,9 @@ namespace Velnor
 
 	QVariant ItemHandlerCombobox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = qobject_cast<QComboBox*> (editor);
+		const auto box = EditorAs<QComboBox> (editor, Q_FUNC_INFO, "not a QComboBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QComboBox"
-					<< editor;
 			return {};
-		}
 
 		const auto& data = box->currentData ();
 		if (data.isNull ())
@@ -178,15 +168,9 @@ namespace Velnor
 	void ItemHandlerCombobox::SetDataSource (const QString& property,
 			QAbstractItemModel *model, Util::XmlSettingsDialog *dialog)
 	{
-		const auto box = ComboboxesByProperty_.value (property);
+		const auto box = FindRegisteredWidget (ComboboxesByProperty_, property, Q_FUNC_INFO, "combobox for property");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "combobox for property"
-					<< property
-					<< "not found";
 			return;
-		}
 
 		box->setModel (model);
 

@@ -15,7 +15,7 @@
 #include <xsd/filepicker.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "dataviewwidget.h"
-#include "itemhandlerfactory.h"
+#include "registeredwidgets.h"
 
 namespace Velnor
 {
@@ -140,6 +140,31 @@ namespace Velnor
 		{
 			return qobject_cast<DataViewWidget*> (sender);
 		}
+
+		/** The model of a data view, or null, with a warning after func, when it has none yet.
+		 */
+		QAbstractItemModel* GetReadyModel (const DataViewWidget *view, const char *func)
+		{
+			const auto model = view ? view->GetViewModel () : nullptr;
+			if (!model)
+				qWarning () << func
+						<< "model isn't ready";
+			return model;
+		}
+
+		/** Calls a slot of the model's owner by name; a failure is logged after func.
+		 */
+		template<typename... Args>
+		void InvokeOnOwner (const char *func, const QAbstractItemModel *model,
+				const char *slot, const char *failure, Args... args)
+		{
+			const auto target = model->QObject::parent ();
+			if (!target || !QMetaObject::invokeMethod (target, slot, args...))
+				qWarning () << func
+						<< "invokeMethod on "
+						<< target
+						<< failure;
+		}
 	}
 
 	ItemHandlerDataView::ItemHandlerDataView (ItemHandlerFactory *factory)
@@ -187,15 +212,11 @@ namespace Velnor
 				this,
 				SLOT (handleCustomButton (QByteArray)));
 
-		const auto& property = item.attribute ("property");
-		view->setObjectName (property);
-
-		Factory_->RegisterDataSourceSetter (property,
-				[this, resize] (const QString& prop, QAbstractItemModel *model, Util::XmlSettingsDialog*)
+		RegisterDataSourceWidget (view, item, Factory_, Views_,
+				[this, resize] (const QString& prop, QAbstractItemModel *model)
 				{
 					SetDataSource (prop, model, resize);
 				});
-		Views_ [property] = view;
 
 		layout->addWidget (view, layout->rowCount (), 0, 1, 2);
 	}
@@ -220,27 +241,24 @@ namespace Velnor
 
 	void ItemHandlerDataView::SetDataSource (const QString& property, QAbstractItemModel *model, bool resizeToContents)
 	{
-		const auto view = Views_.value (property);
+		const auto view = FindRegisteredWidget (Views_, property, Q_FUNC_INFO, "dataview for property");
 		if (!view)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "dataview for property"
-					<< property
-					<< "not found";
 			return;
-		}
 
 		view->SetViewModel (model);
 		if (resizeToContents && model)
 		{
+			// The same model may be given again: resize once per change all the same.
 			connect (model,
 					&QAbstractItemModel::rowsInserted,
 					view,
-					&DataViewWidget::resizeColumns);
+					&DataViewWidget::resizeColumns,
+					Qt::UniqueConnection);
 			connect (model,
 					&QAbstractItemModel::dataChanged,
 					view,
-					&DataViewWidget::resizeColumns);
+					&DataViewWidget::resizeColumns,
+					Qt::UniqueConnection);
 		}
 	}
 
@@ -326,28 +344,17 @@ namespace Velnor
 	void ItemHandlerDataView::handleAddRequested ()
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = view ? view->GetViewModel () : nullptr;
+		const auto model = GetReadyModel (view, Q_FUNC_INFO);
 		if (!model)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "model isn't ready";
 			return;
-		}
 
 		const auto& values = ShowRowEditor (model, {});
 		if (values.isEmpty ())
 			return;
 
-		const auto target = model->QObject::parent ();
-		if (!target ||
-				!QMetaObject::invokeMethod (target,
-						"addRequested",
-						Q_ARG (QString, view->objectName ()),
-						Q_ARG (QVariantList, values)))
-			qWarning () << Q_FUNC_INFO
-					<< "invokeMethod on "
-					<< target
-					<< " for \"addRequested\" failed";
+		InvokeOnOwner (Q_FUNC_INFO, model, "addRequested", " for \"addRequested\" failed",
+				Q_ARG (QString, view->objectName ()),
+				Q_ARG (QVariantList, values));
 	}
 
 	void ItemHandlerDataView::handleModifyRequested ()
@@ -378,29 +385,18 @@ namespace Velnor
 		if (values.isEmpty ())
 			return;
 
-		const auto target = model->QObject::parent ();
-		if (!target ||
-				!QMetaObject::invokeMethod (target,
-						"modifyRequested",
-						Q_ARG (QString, view->objectName ()),
-						Q_ARG (int, index.row ()),
-						Q_ARG (QVariantList, values)))
-			qWarning () << Q_FUNC_INFO
-					<< "invokeMethod on "
-					<< target
-					<< " for \"modifyRequested\" failed";
+		InvokeOnOwner (Q_FUNC_INFO, model, "modifyRequested", " for \"modifyRequested\" failed",
+				Q_ARG (QString, view->objectName ()),
+				Q_ARG (int, index.row ()),
+				Q_ARG (QVariantList, values));
 	}
 
 	void ItemHandlerDataView::handleRemoveRequested ()
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = view ? view->GetViewModel () : nullptr;
+		const auto model = GetReadyModel (view, Q_FUNC_INFO);
 		if (!model)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "model isn't ready";
 			return;
-		}
 
 		auto rows = view->GetViewSelectedRows ();
 		if (rows.isEmpty ())
@@ -412,42 +408,24 @@ namespace Velnor
 					return left.row () > right.row ();
 				});
 
-		const auto target = model->QObject::parent ();
-		if (!target ||
-				!QMetaObject::invokeMethod (target,
-						"removeRequested",
-						Q_ARG (QString, view->objectName ()),
-						Q_ARG (QModelIndexList, rows)))
-			qWarning () << Q_FUNC_INFO
-					<< "invokeMethod on "
-					<< target
-					<< " for \"removeRequested\" failed";
+		InvokeOnOwner (Q_FUNC_INFO, model, "removeRequested", " for \"removeRequested\" failed",
+				Q_ARG (QString, view->objectName ()),
+				Q_ARG (QModelIndexList, rows));
 	}
 
 	void ItemHandlerDataView::handleCustomButton (const QByteArray& id)
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = view ? view->GetViewModel () : nullptr;
+		const auto model = GetReadyModel (view, Q_FUNC_INFO);
 		if (!model)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "model isn't ready";
 			return;
-		}
 
 		const auto& index = view->GetViewCurrentIndex ();
 		const auto row = index.isValid () ? index.row () : -1;
 
-		const auto target = model->QObject::parent ();
-		if (!target ||
-				!QMetaObject::invokeMethod (target,
-						"customButtonPressed",
-						Q_ARG (QString, view->objectName ()),
-						Q_ARG (QByteArray, id),
-						Q_ARG (int, row)))
-			qWarning () << Q_FUNC_INFO
-					<< "invokeMethod on "
-					<< target
-					<< " for \"handleCustomButton\" failed";
+		InvokeOnOwner (Q_FUNC_INFO, model, "customButtonPressed", " for \"handleCustomButton\" failed",
+				Q_ARG (QString, view->objectName ()),
+				Q_ARG (QByteArray, id),
+				Q_ARG (int, row));
 	}
 }

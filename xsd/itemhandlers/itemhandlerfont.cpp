@@ -54,14 +54,9 @@ namespace Velnor
 
 	void ItemHandlerFont::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = qobject_cast<FontPicker*> (editor);
+		const auto picker = EditorAs<FontPicker> (editor, Q_FUNC_INFO, "not a FontPicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a FontPicker"
-					<< editor;
 			return;
-		}
 		picker->SetCurrentFont (value.value<QFont> ());
 	}
 
@@ -72,14 +67,9 @@ namespace Velnor
 
 	QVariant ItemHandlerFont::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = qobject_cast<FontPicker*> (editor);
+		const auto picker = EditorAs<FontPicker> (editor, Q_FUNC_INFO, "not a FontPicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a FontPicker"
-					<< editor;
 			return {};
-		}
 		return picker->GetCurrentFont ();
 	}
 }

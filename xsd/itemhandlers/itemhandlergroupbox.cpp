@@ -37,27 +37,17 @@ namespace Velnor
 
 	void ItemHandlerGroupbox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = qobject_cast<QGroupBox*> (editor);
+		const auto box = EditorAs<QGroupBox> (editor, Q_FUNC_INFO, "not a QGroupBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QGroupBox"
-					<< editor;
 			return;
-		}
 		box->setChecked (value.toBool ());
 	}
 
 	QVariant ItemHandlerGroupbox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = qobject_cast<QGroupBox*> (editor);
+		const auto box = EditorAs<QGroupBox> (editor, Q_FUNC_INFO, "not a QGroupBox");
 		if (!box)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QGroupBox"
-					<< editor;
 			return {};
-		}
 		return box->isChecked ();
 	}
 }

@@ -46,27 +46,17 @@ namespace Velnor
 
 	void ItemHandlerLineEdit::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto edit = qobject_cast<QLineEdit*> (editor);
+		const auto edit = EditorAs<QLineEdit> (editor, Q_FUNC_INFO, "not a QLineEdit");
 		if (!edit)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QLineEdit"
-					<< editor;
 			return;
-		}
 		edit->setText (value.toString ());
 	}
 
 	QVariant ItemHandlerLineEdit::GetObjectValue (QObject *editor) const
 	{
-		const auto edit = qobject_cast<QLineEdit*> (editor);
+		const auto edit = EditorAs<QLineEdit> (editor, Q_FUNC_INFO, "not a QLineEdit");
 		if (!edit)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QLineEdit"
-					<< editor;
 			return {};
-		}
 		return edit->text ();
 	}
 }

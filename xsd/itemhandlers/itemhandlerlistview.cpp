@@ -2,9 +2,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
-#include <QtDebug>
 #include <xsd/xmlsettingsdialog.h>
-#include "itemhandlerfactory.h"
+#include "registeredwidgets.h"
 
 namespace Velnor
 {
@@ -23,15 +22,8 @@ namespace Velnor
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
 		const auto view = new QListView { Dialog_ };
-
-		const auto& property = item.attribute ("property");
-		view->setObjectName (property);
-		Factory_->RegisterDataSourceSetter (property,
-				[this] (const QString& prop, QAbstractItemModel *model, Util::XmlSettingsDialog*)
-				{
-					SetDataSource (prop, model);
-				});
-		Views_ [property] = view;
+		RegisterDataSourceWidget (view, item, Factory_, Views_,
+				[this] (const QString& prop, QAbstractItemModel *model) { SetDataSource (prop, model); });
 
 		const auto label = new QLabel { Dialog_->GetLabel (item) };
 		label->setWordWrap (false);
@@ -63,15 +55,7 @@ namespace Velnor
 
 	void ItemHandlerListView::SetDataSource (const QString& property, QAbstractItemModel *model)
 	{
-		const auto view = Views_.value (property);
-		if (!view)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "listview for property"
-					<< property
-					<< "not found";
-			return;
-		}
-		view->setModel (model);
+		if (const auto view = FindRegisteredWidget (Views_, property, Q_FUNC_INFO, "listview for property"))
+			view->setModel (model);
 	}
 }

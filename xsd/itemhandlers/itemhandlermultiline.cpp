@@ -69,32 +69,26 @@ namespace Velnor
 
 	void ItemHandlerMultiLine::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto edit = qobject_cast<QTextEdit*> (editor);
+		const auto edit = EditorAs<QTextEdit> (editor, Q_FUNC_INFO, "not a QTextEdit");
 		if (!edit)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QTextEdit"
-					<< editor;
 			return;
-		}
 		edit->setPlainText (value.toStringList ().join ("\n"));
 	}
 
 	void ItemHandlerMultiLine::UpdateValue (QDomElement& item, const QVariant& value) const
 	{
-		item.setAttribute ("default", value.toString ());
+		// A list of several lines has no text of its own (it converts to an empty string):
+		// keep every line, as the editor shows them.
+		const bool isList = value.userType () == QMetaType::QStringList ||
+				value.userType () == QMetaType::QVariantList;
+		item.setAttribute ("default", isList ? value.toStringList ().join ("\n") : value.toString ());
 	}
 
 	QVariant ItemHandlerMultiLine::GetObjectValue (QObject *editor) const
 	{
-		const auto edit = qobject_cast<QTextEdit*> (editor);
+		const auto edit = EditorAs<QTextEdit> (editor, Q_FUNC_INFO, "not a QTextEdit");
 		if (!edit)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a QTextEdit"
-					<< editor;
 			return {};
-		}
 		return edit->toPlainText ().split ('\n', Qt::SkipEmptyParts);
 	}
 }

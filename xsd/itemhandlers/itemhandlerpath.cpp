@@ -119,27 +119,17 @@ namespace Velnor
 
 	void ItemHandlerPath::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = qobject_cast<FilePicker*> (editor);
+		const auto picker = EditorAs<FilePicker> (editor, Q_FUNC_INFO, "not a FilePicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a FilePicker"
-					<< editor;
 			return;
-		}
 		picker->SetText (value.toString ());
 	}
 
 	QVariant ItemHandlerPath::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = qobject_cast<FilePicker*> (editor);
+		const auto picker = EditorAs<FilePicker> (editor, Q_FUNC_INFO, "not a FilePicker");
 		if (!picker)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a FilePicker"
-					<< editor;
 			return {};
-		}
 		return picker->GetText ();
 	}
 }

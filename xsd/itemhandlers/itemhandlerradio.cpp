@@ -54,27 +54,17 @@ namespace Velnor
 
 	void ItemHandlerRadio::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto group = qobject_cast<RadioGroup*> (editor);
+		const auto group = EditorAs<RadioGroup> (editor, Q_FUNC_INFO, "not a RadioGroup");
 		if (!group)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a RadioGroup"
-					<< editor;
 			return;
-		}
 		group->SetValue (value.toString ());
 	}
 
 	QVariant ItemHandlerRadio::GetObjectValue (QObject *editor) const
 	{
-		const auto group = qobject_cast<RadioGroup*> (editor);
+		const auto group = EditorAs<RadioGroup> (editor, Q_FUNC_INFO, "not a RadioGroup");
 		if (!group)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a RadioGroup"
-					<< editor;
 			return {};
-		}
 		return group->GetValue ();
 	}
 }

@@ -78,27 +78,17 @@ namespace Velnor
 
 		void SetValue (QWidget *editor, const QVariant& value) const override
 		{
-			const auto box = qobject_cast<WidgetType*> (editor);
+			const auto box = EditorAs<WidgetType> (editor, Q_FUNC_INFO, "not an expected class");
 			if (!box)
-			{
-				qWarning () << Q_FUNC_INFO
-						<< "not an expected class"
-						<< editor;
 				return;
-			}
 			box->setValue (value.value<ValueType> ());
 		}
 	protected:
 		QVariant GetObjectValue (QObject *editor) const override
 		{
-			const auto box = qobject_cast<WidgetType*> (editor);
+			const auto box = EditorAs<WidgetType> (editor, Q_FUNC_INFO, "not an expected class");
 			if (!box)
-			{
-				qWarning () << Q_FUNC_INFO
-						<< "not an expected class"
-						<< editor;
 				return {};
-			}
 			return box->value ();
 		}
 	};

@@ -56,14 +56,9 @@ namespace Velnor
 
 	void ItemHandlerSpinboxRange::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto widget = qobject_cast<RangeWidget*> (editor);
+		const auto widget = EditorAs<RangeWidget> (editor, Q_FUNC_INFO, "not a RangeWidget");
 		if (!widget)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a RangeWidget"
-					<< editor;
 			return;
-		}
 		widget->SetRange (value);
 	}
 
@@ -82,14 +77,9 @@ namespace Velnor
 
 	QVariant ItemHandlerSpinboxRange::GetObjectValue (QObject *editor) const
 	{
-		const auto widget = qobject_cast<RangeWidget*> (editor);
+		const auto widget = EditorAs<RangeWidget> (editor, Q_FUNC_INFO, "not a RangeWidget");
 		if (!widget)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "not a RangeWidget"
-					<< editor;
 			return {};
-		}
 		return widget->GetRange ();
 	}
 }

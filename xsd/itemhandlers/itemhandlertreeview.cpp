@@ -2,9 +2,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTreeView>
-#include <QtDebug>
 #include <xsd/xmlsettingsdialog.h>
-#include "itemhandlerfactory.h"
+#include "registeredwidgets.h"
 
 namespace Velnor
 {
@@ -25,15 +24,8 @@ namespace Velnor
 		const auto view = new QTreeView { Dialog_ };
 		view->setSizePolicy (QSizePolicy::Expanding, QSizePolicy::Expanding);
 		view->setHeaderHidden (item.attribute ("hideHeader") == "true");
-
-		const auto& property = item.attribute ("property");
-		view->setObjectName (property);
-		Factory_->RegisterDataSourceSetter (property,
-				[this] (const QString& prop, QAbstractItemModel *model, Util::XmlSettingsDialog*)
-				{
-					SetDataSource (prop, model);
-				});
-		Views_ [property] = view;
+		RegisterDataSourceWidget (view, item, Factory_, Views_,
+				[this] (const QString& prop, QAbstractItemModel *model) { SetDataSource (prop, model); });
 
 		const auto label = new QLabel { Dialog_->GetLabel (item) };
 		label->setWordWrap (false);
@@ -65,15 +57,7 @@ namespace Velnor
 
 	void ItemHandlerTreeView::SetDataSource (const QString& property, QAbstractItemModel *model)
 	{
-		const auto view = Views_.value (property);
-		if (!view)
-		{
-			qWarning () << Q_FUNC_INFO
-					<< "there is no treeview for property"
-					<< property
-					<< "not found";
-			return;
-		}
-		view->setModel (model);
+		if (const auto view = FindRegisteredWidget (Views_, property, Q_FUNC_INFO, "there is no treeview for property"))
+			view->setModel (model);
 	}
 }

@@ -262,6 +262,14 @@ private slots:
 			QCOMPARE (manager.property ("FontList").toStringList (), (QStringList { "One", "Two" }));
 			QCOMPARE (f.ItemOf ("ProxyHost").attribute ("default"), QString { "edited.example" });
 			QCOMPARE (f.ItemOf ("ShowTray").attribute ("default"), QString { "false" });
+			// Every line of a multi-line value stays in the document, and reads back.
+			QCOMPARE (f.ItemOf ("FontList").attribute ("default"), QString { "One\nTwo" });
+			{
+				TestSettingsManager blank { app + "blank" };
+				XmlSettingsDialog again;
+				again.RegisterObject (&blank, WriteFile (f.Dir_, "again.xml", f.Dialog_->GetXml ().toUtf8 ()));
+				QCOMPARE (again.findChild<QTextEdit*> ("FontList")->toPlainText (), QString { "One\nTwo" });
+			}
 
 			// A change made by code shows in the editor at once.
 			manager.setProperty ("ProxyPort", 1234);

@@ -35,6 +35,39 @@ public slots:
 	}
 };
 
+/** Holds the settings thread inside a batch of the manager's until Open () is called. */
+class HeldBatch
+{
+	TestSettingsManager& Manager_;
+public:
+	QSemaphore Gate_;
+	QSemaphore Entered_;
+
+	explicit HeldBatch (TestSettingsManager& manager)
+	: Manager_ { manager }
+	{
+		Manager_.Gate_ = &Gate_;
+		Manager_.Entered_ = &Entered_;
+	}
+
+	~HeldBatch ()
+	{
+		Manager_.Gate_ = nullptr;
+	}
+
+	/** Changes name and waits until the settings thread is writing that change. */
+	bool Hold (const char *name, const QVariant& value)
+	{
+		Manager_.setProperty (name, value);
+		return Entered_.tryAcquire (1, 10000);
+	}
+
+	void Open ()
+	{
+		Gate_.release (1000);
+	}
+};
+
 class SettingsManagerTest : public QObject
 {
 	Q_OBJECT
@@ -247,14 +280,10 @@ private slots:
 	{
 		const QString app = "burst";
 		TestSettingsManager manager { app };
-		QSemaphore gate;
-		QSemaphore entered;
-		manager.Gate_ = &gate;
-		manager.Entered_ = &entered;
+		HeldBatch held { manager };
 
 		// The settings thread takes the first change and blocks while writing it.
-		manager.setProperty ("First", 0);
-		QVERIFY (entered.tryAcquire (1, 10000));
+		QVERIFY (held.Hold ("First", 0));
 
 		TestSettingsManager other { "burstother" };
 		other.Made_ = 0;
@@ -267,9 +296,8 @@ private slots:
 		}
 
 		manager.Made_ = 0;
-		gate.release (1000);
+		held.Open ();
 		BaseSettingsManager::FlushAllPendingWrites ();
-		manager.Gate_ = nullptr;
 
 		// One settings object for the batch in progress, one per manager for the burst.
 		QCOMPARE (manager.Made_.load (), 1);
@@ -284,19 +312,14 @@ private slots:
 	{
 		const QString app = "flush";
 		TestSettingsManager manager { app };
-		QSemaphore gate;
-		QSemaphore entered;
-		manager.Gate_ = &gate;
-		manager.Entered_ = &entered;
+		HeldBatch held { manager };
 
-		manager.setProperty ("A", 1);
-		QVERIFY (entered.tryAcquire (1, 10000));
+		QVERIFY (held.Hold ("A", 1));
 		manager.setProperty ("A", 2);
 		manager.setProperty ("B", "b");
 
-		gate.release (1000);
+		held.Open ();
 		manager.FlushPendingWrites ();
-		manager.Gate_ = nullptr;
 
 		const auto store = TestSettingsManager::OpenStore (app);
 		QCOMPARE (store->value ("A").toInt (), 2);
@@ -307,15 +330,11 @@ private slots:
 	{
 		const QString app = "destroyed";
 		TestSettingsManager keeper { "destroyedkeeper" };
-		QSemaphore gate;
-		QSemaphore entered;
-		keeper.Gate_ = &gate;
-		keeper.Entered_ = &entered;
-		keeper.setProperty ("Hold", 1);
-		QVERIFY (entered.tryAcquire (1, 10000));
+		HeldBatch held { keeper };
+		QVERIFY (held.Hold ("Hold", 1));
 
 		// The destructor waits for the batch in progress, so open the gate from elsewhere.
-		std::thread opener { [&gate] { QThread::msleep (100); gate.release (1000); } };
+		std::thread opener { [&held] { QThread::msleep (100); held.Open (); } };
 		{
 			TestSettingsManager doomed { app };
 			doomed.FlushOnDestroy_ = false;
@@ -324,7 +343,6 @@ private slots:
 					QRegularExpression { "destroyed with unwritten settings.* 1$" });
 		}
 		opener.join ();
-		keeper.Gate_ = nullptr;
 
 		BaseSettingsManager::FlushAllPendingWrites ();
 		QVERIFY (!TestSettingsManager::OpenStore (app)->contains ("Lost"));

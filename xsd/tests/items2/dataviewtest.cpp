@@ -104,6 +104,18 @@ namespace Velnor
 
 	namespace
 	{
+		/** Tells how many connections its rowsInserted signal has. */
+		class CountingModel : public QStandardItemModel
+		{
+		public:
+			using QStandardItemModel::QStandardItemModel;
+
+			int RowsInsertedReceivers () const
+			{
+				return receivers (SIGNAL (rowsInserted (QModelIndex, int, int)));
+			}
+		};
+
 		QPushButton* FindButton (QWidget *parent, const QString& text)
 		{
 			for (const auto button : parent->findChildren<QPushButton*> ())
@@ -342,6 +354,30 @@ namespace Velnor
 			QCOMPARE (Owner_->Calls_, QStringList { "add:Accounts" });
 			QCOMPARE (Owner_->LastValues_.size (), 6);
 			QVERIFY (!Owner_->LastValues_.at (3).isValid ());
+		}
+
+		void resizeToContents ()
+		{
+			CountingModel model { 0, 2 };
+			Dialog_->SetDataSource ("Accounts", &model);
+			const auto connections = model.RowsInsertedReceivers ();
+			// Given again, the model still resizes the view once per change.
+			Dialog_->SetDataSource ("Accounts", &model);
+			QCOMPARE (model.RowsInsertedReceivers (), connections);
+
+			QStandardItemModel plain { 0, 2 };
+			Dialog_->SetDataSource ("Locked", &plain);
+			const auto lockedTree = Dialog_->findChild<QWidget*> ("Locked")->findChild<QTreeView*> ();
+
+			const QString longName { 60, 'w' };
+			const auto textWidth = Tree ()->fontMetrics ().horizontalAdvance (longName);
+			model.appendRow ({ new QStandardItem { longName }, new QStandardItem { "x" } });
+			plain.appendRow ({ new QStandardItem { longName }, new QStandardItem { "x" } });
+			QVERIFY (Tree ()->columnWidth (0) >= textWidth);
+			QVERIFY (lockedTree->columnWidth (0) < textWidth);
+
+			model.item (0, 0)->setText (longName + longName);
+			QVERIFY (Tree ()->columnWidth (0) >= 2 * textWidth);
 		}
 
 		void failedInvocation ()

@@ -575,6 +575,51 @@ namespace Velnor
 			QCOMPARE (f.Editor ("PathSave")->findChild<QLineEdit*> ()->text (), QString { "/kept" });
 		}
 
+		void editorOfAnotherClass_data ()
+		{
+			QTest::addColumn<QString> ("property");
+			QTest::addColumn<QString> ("failure");
+
+			QTest::newRow ("checkbox") << "Check" << "not a QCheckBox";
+			QTest::newRow ("groupbox") << "Group" << "not a QGroupBox";
+			QTest::newRow ("lineedit") << "Line" << "not a QLineEdit";
+			QTest::newRow ("multiline") << "Multi" << "not a QTextEdit";
+			QTest::newRow ("spinbox") << "Spin" << "not an expected class";
+			QTest::newRow ("doublespinbox") << "DoubleSpin" << "not an expected class";
+			QTest::newRow ("spinboxrange") << "Range" << "not a RangeWidget";
+			QTest::newRow ("path") << "Path" << "not a FilePicker";
+			QTest::newRow ("font") << "Font" << "not a FontPicker";
+			QTest::newRow ("color") << "Color" << "not a ColorPicker";
+			QTest::newRow ("radio") << "Radio" << "not a RadioGroup";
+			QTest::newRow ("combobox") << "Combo" << "not a QComboBox";
+		}
+
+		void editorOfAnotherClass ()
+		{
+			QFETCH (QString, property);
+			QFETCH (QString, failure);
+
+			Fixture f { NextApp () };
+			const auto handler = f.Editor (property)->property ("ItemHandler");
+			QVERIFY (handler.value<QObject*> ());
+
+			// A widget of a class the handler does not build, claiming to be its editor.
+			const auto impostor = new QPushButton { f.Dialog_.get () };
+			impostor->setObjectName ("Impostor");
+			impostor->setProperty ("ItemHandler", handler);
+
+			QTest::ignoreMessage (QtWarningMsg,
+					QRegularExpression ("::SetValue\\(.* " + failure + " QPushButton"));
+			f.Manager_->setProperty ("Impostor", 1);
+
+			QObject::connect (impostor, SIGNAL (clicked ()), handler.value<QObject*> (), SLOT (updatePreferences ()));
+			QTest::ignoreMessage (QtWarningMsg,
+					QRegularExpression ("::GetObjectValue\\(.* " + failure + " QPushButton"));
+			impostor->click ();
+			// Nothing reached the manager.
+			QCOMPARE (f.Value ("Impostor").toInt (), 1);
+		}
+
 		void listAndTreeViews ()
 		{
 			Fixture f { NextApp () };
