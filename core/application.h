@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <boost/program_options.hpp>
+
+class QSplashScreen;
+
+namespace Velnor
+{
+	class UnixSignalWatcher;
+
+	/** The application object: command line, single instance, restart, start-up
+	 * password, style, language, logger and the two start-up phases.
+	 */
+	class Application : public QApplication
+	{
+		Q_OBJECT
+
+		QStringList Arguments_;
+		QString DefaultSystemStyleName_;
+		QString PreviousLangName_;
+		boost::program_options::variables_map VarMap_;
+		bool CatchExceptions_ = true;
+		QSplashScreen *Splash_ = nullptr;
+		bool RestartMode_ = false;
+		qint64 OldInstancePid_ = 0;
+		QElapsedTimer SocketGone_;
+		bool CoreCreated_ = false;
+		UnixSignalWatcher *SignalWatcher_ = nullptr;
+		QObject *SettingsObserver_ = nullptr;
+	public:
+		/** Exit codes of the program. */
+		enum ExitCode
+		{
+			ExitPasswordOrListing = 0,
+			ExitAlreadyRunning = 1,
+			ExitNoUserDir = 2,
+			ExitHelp = 3,
+			ExitCannotListen = 4,
+			ExitVersion = 5,
+			ExitBadCommandLine = 6
+		};
+
+		Application (int& argc, char **argv);
+		~Application () override;
+
+		const boost::program_options::variables_map& GetVarMap () const;
+		QSplashScreen* GetSplashScreen () const;
+
+		boost::program_options::variables_map ParseCommandLine (const std::vector<std::wstring>& args,
+				boost::program_options::options_description& visible) const;
+
+		/** Whether another instance answers on the local socket; the arguments are
+		 * handed to it (in restart mode it is only probed).
+		 */
+		bool IsAlreadyRunning () const;
+
+		/** Starts the program again and quits this process. */
+		void InitiateRestart ();
+
+		bool notify (QObject*, QEvent*) override;
+	private:
+		void ParseOrExit ();
+		void EnterRestartMode ();
+		void InstallLogger ();
+		void RegisterTypes ();
+		void SetupIconPaths ();
+		void CheckStartupPassword ();
+	private slots:
+		void finishInit ();
+		void handleQuit ();
+		void handleAppStyle ();
+		void handleLanguage ();
+		void handleLoadProgress (const QString&);
+		void checkStillRunning ();
+	};
+}

@@ -1,0 +1,467 @@
+#include "core.h"
+#include <stdexcept>
+#include <cstdio>
+#include <QAbstractNetworkCache>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMainWindow>
+#include <QTimer>
+#include <QUrl>
+#include <QtDebug>
+#include <interfaces/iinfo.h>
+#include <interfaces/idownload.h>
+#include <interfaces/iactionsexporter.h>
+#include <interfaces/isummaryrepresentation.h>
+#include <util/util/entitymetatype.h>
+#include <util/xpc/util.h>
+#include <xsd/xmlsettingsdialog.h>
+#include "application.h"
+#include "coreinstanceobject.h"
+#include "coreplugin2manager.h"
+#include "dockmanager.h"
+#include "entitymanager.h"
+#include "localsockethandler.h"
+#include "networkaccessmanager.h"
+#include "newtabmenumanager.h"
+#include "rootwindowsmanager.h"
+#include "storagebackend.h"
+#include "xmlsettingsmanager.h"
+#include "pluginmanager/pluginmanager.h"
+
+namespace Velnor
+{
+	namespace
+	{
+		const boost::program_options::variables_map& GetVarMap ()
+		{
+			static const boost::program_options::variables_map empty;
+			const auto app = qobject_cast<Application*> (QCoreApplication::instance ());
+			return app ? app->GetVarMap () : empty;
+		}
+
+		bool HasOption (const char *name)
+		{
+			return GetVarMap ().count (name) > 0;
+		}
+
+		QStringList GetExplicitPluginPaths ()
+		{
+			QStringList result;
+			const auto& map = GetVarMap ();
+			if (!map.count ("plugin"))
+				return result;
+
+			const auto& value = map ["plugin"].value ();
+			if (const auto strings = boost::any_cast<std::vector<std::string>> (&value))
+				for (const auto& path : *strings)
+					result << QString::fromStdString (path);
+			else if (const auto wstrings = boost::any_cast<std::vector<std::wstring>> (&value))
+				for (const auto& path : *wstrings)
+					result << QString::fromStdWString (path);
+			return result;
+		}
+
+		bool ImplementsIHaveTabs (QObject *object)
+		{
+			return object->qt_metacast ("org.Morvane.Velnor.IHaveTabs/1.0");
+		}
+	}
+
+	Core::Core ()
+	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> () }
+	, StorageBackend_ { std::make_shared<SQLStorageBackend> () }
+	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
+	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
+	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
+	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
+	, DockManager_ { new DockManager { RootWindowsManager_.get (), this } }
+	{
+		// Plug-ins' entity signals are queued to the core.
+		Util::RegisterEntityMetaType ();
+
+		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
+		relay->RegisterHookable (NetworkAccessManager_.get ());
+		relay->RegisterHookable (DockManager_);
+		relay->RegisterHookable (RootWindowsManager_.get ());
+
+		connect (RootWindowsManager_.get (),
+				&RootWindowsManager::tabIsMoving,
+				DockManager_,
+				&DockManager::handleTabMove);
+
+		connect (CoreInstanceObj_->GetSettingsDialog ().get (),
+				&Util::XmlSettingsDialog::pushButtonClicked,
+				this,
+				&Core::handleSettingClicked);
+
+		connect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::gotEntity,
+				this,
+				&Core::queueEntity);
+
+		connect (NetworkAccessManager_.get (),
+				&NetworkAccessManager::error,
+				this,
+				&Core::error);
+
+		StorageBackend_->Prepare ();
+
+		PluginManager_ = new PluginManager { GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+	}
+
+	Core::~Core () = default;
+
+	Core& Core::Instance ()
+	{
+		static Core core;
+		return core;
+	}
+
+	PluginManager* Core::GetPluginManager () const
+	{
+		return PluginManager_;
+	}
+
+	QAbstractItemModel* Core::GetPluginsModel () const
+	{
+		return PluginManager_;
+	}
+
+	NetworkAccessManager* Core::GetNetworkAccessManager () const
+	{
+		return NetworkAccessManager_.get ();
+	}
+
+	StorageBackend* Core::GetStorageBackend () const
+	{
+		return StorageBackend_.get ();
+	}
+
+	NewTabMenuManager* Core::GetNewTabMenuManager () const
+	{
+		return NewTabMenuManager_.get ();
+	}
+
+	CoreInstanceObject* Core::GetCoreInstanceObject () const
+	{
+		return CoreInstanceObj_.get ();
+	}
+
+	RootWindowsManager* Core::GetRootWindowsManager () const
+	{
+		return RootWindowsManager_.get ();
+	}
+
+	DockManager* Core::GetDockManager () const
+	{
+		return DockManager_;
+	}
+
+	IShortcutProxy* Core::GetShortcutProxy () const
+	{
+		return CoreInstanceObj_ ? CoreInstanceObj_->GetShortcutProxy () : nullptr;
+	}
+
+	bool Core::IsShuttingDown () const
+	{
+		return IsShuttingDown_;
+	}
+
+	void Core::DelayedInit ()
+	{
+		if (HasOption ("list-plugins"))
+		{
+			for (const auto& loader : PluginManager_->GetAllAvailable ())
+			{
+				std::printf ("Found plugin: %s\n", loader->GetFileName ().toUtf8 ().constData ());
+				std::fflush (stdout);
+			}
+			std::exit (0);
+		}
+
+		PluginManager_->Init (HasOption ("safe-mode"));
+
+		NewTabMenuManager_->AddExportedActions (CollectExportedActions ());
+
+		disconnect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::gotEntity,
+				this,
+				&Core::queueEntity);
+		connect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::gotEntity,
+				this,
+				[this] (const Entity& e) { handleGotEntity (e); },
+				Qt::DirectConnection);
+
+		QTimer::singleShot (1000, LocalSocketHandler_.get (), SLOT (pullCommandLine ()));
+		QTimer::singleShot (2000, this, &Core::pullEntityQueue);
+		QTimer::singleShot (10000, this, &Core::handlePluginLoadErrors);
+	}
+
+	void Core::Release ()
+	{
+		RootWindowsManager_->Release ();
+		IsShuttingDown_ = true;
+		LocalSocketHandler_.reset ();
+
+		XmlSettingsManager::Instance ().setProperty ("FirstStart", "false");
+
+		if (PluginManager_)
+		{
+			PluginManager_->Release ();
+			delete PluginManager_;
+			PluginManager_ = nullptr;
+		}
+
+		CoreInstanceObj_.reset ();
+		NetworkAccessManager_.reset ();
+		StorageBackend_.reset ();
+	}
+
+	void Core::SetupConnections (QObject *plugin)
+	{
+		const auto mo = plugin->metaObject ();
+		const auto has = [mo] (const char *signature)
+		{
+			return mo->indexOfSignal (QMetaObject::normalizedSignature (signature)) >= 0;
+		};
+
+		if (has ("couldHandle(const Velnor::Entity&,bool*)"))
+			connect (plugin,
+					SIGNAL (couldHandle (const Velnor::Entity&, bool*)),
+					this,
+					SLOT (handleCouldHandle (const Velnor::Entity&, bool*)));
+		if (has ("gotEntity(const Velnor::Entity&)"))
+			connect (plugin,
+					SIGNAL (gotEntity (const Velnor::Entity&)),
+					this,
+					SLOT (handleGotEntity (Velnor::Entity)),
+					Qt::QueuedConnection);
+		if (has ("delegateEntity(const Velnor::Entity&,int*,QObject**)"))
+			connect (plugin,
+					SIGNAL (delegateEntity (const Velnor::Entity&, int*, QObject**)),
+					this,
+					SLOT (handleGotEntity (Velnor::Entity, int*, QObject**)));
+
+		if (!ImplementsIHaveTabs (plugin))
+			return;
+
+		const auto rootWM = RootWindowsManager_.get ();
+		connect (plugin,
+				SIGNAL (addNewTab (QString, QWidget*)),
+				rootWM,
+				SLOT (add (QString, QWidget*)));
+		connect (plugin,
+				SIGNAL (removeTab (QWidget*)),
+				rootWM,
+				SLOT (remove (QWidget*)));
+		connect (plugin,
+				SIGNAL (changeTabName (QWidget*, QString)),
+				rootWM,
+				SLOT (changeTabName (QWidget*, QString)),
+				Qt::UniqueConnection);
+		connect (plugin,
+				SIGNAL (changeTabIcon (QWidget*, QIcon)),
+				rootWM,
+				SLOT (changeTabIcon (QWidget*, QIcon)),
+				Qt::UniqueConnection);
+		connect (plugin,
+				SIGNAL (raiseTab (QWidget*)),
+				rootWM,
+				SLOT (bringToFront (QWidget*)),
+				Qt::UniqueConnection);
+	}
+
+	void Core::AddToNewTabMenu (QObject *plugin)
+	{
+		if (ImplementsIHaveTabs (plugin))
+			NewTabMenuManager_->AddObject (plugin);
+	}
+
+	void Core::TryToAddJob (const QString& what)
+	{
+		const auto& payload = QFileInfo::exists (what) ?
+				QUrl::fromLocalFile (what) :
+				QUrl { what, QUrl::TolerantMode };
+
+		Entity e;
+		e.Payload_ = payload;
+		e.Parameters_ = UserAction;
+
+		if (!handleGotEntity (e))
+			emit error (tr ("No plugins are able to download \"%1\"").arg (what));
+	}
+
+	QList<QList<QAction*>> Core::CollectExportedActions () const
+	{
+		QList<QList<QAction*>> result;
+		if (!PluginManager_)
+			return result;
+
+		for (const auto exporter : PluginManager_->GetAllOfInterface<IActionsExporter*> ())
+		{
+			const auto& actions = exporter->GetActions (ActionsEmbedPlace::CommonContextMenu);
+			if (!actions.isEmpty ())
+				result << actions;
+		}
+		return result;
+	}
+
+	QModelIndex Core::MapToSource (const QModelIndex& index) const
+	{
+		if (!PluginManager_)
+			return {};
+
+		for (const auto summary : PluginManager_->GetAllOfInterface<ISummaryRepresentation*> ())
+		{
+			const auto& mapped = summary->MapToSource (index);
+			if (mapped.row () >= 0 && mapped.column () >= 0 && mapped.model ())
+				return mapped;
+		}
+		return {};
+	}
+
+	QObjectList Core::GetSettingsHolders () const
+	{
+		QObjectList result;
+		if (!PluginManager_)
+			return result;
+
+		for (const auto object : PluginManager_->GetAllPlugins ())
+			if (object->qt_metacast ("org.Morvane.Velnor.IHaveSettings/1.0"))
+				result << object;
+		return result;
+	}
+
+	QPair<qint64, qint64> Core::GetSpeeds () const
+	{
+		qint64 download = 0;
+		qint64 upload = 0;
+		if (!PluginManager_)
+			return { download, upload };
+
+		for (const auto object : PluginManager_->GetAllRootsOfInterface<IDownload*> ())
+		{
+			const auto dl = qobject_cast<IDownload*> (object);
+			try
+			{
+				download += dl->GetDownloadSpeed ();
+				upload += dl->GetUploadSpeed ();
+			}
+			catch (const std::exception& e)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< "unable to get speeds"
+						<< e.what ()
+						<< object;
+			}
+			catch (...)
+			{
+				qWarning () << Q_FUNC_INFO
+						<< "unable to get speeds"
+						<< object;
+			}
+		}
+		return { download, upload };
+	}
+
+	void Core::handleSettingClicked (const QString& name)
+	{
+		const auto parent = RootWindowsManager_->GetPreferredWindow ();
+		if (name == "ClearCache")
+		{
+			if (QMessageBox::question (parent,
+						"Velnor",
+						tr ("Do you really want to clear the network cache?"),
+						QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+				return;
+			if (const auto cache = NetworkAccessManager_->cache ())
+				cache->clear ();
+		}
+		else if (name == "ClearCookies")
+		{
+			if (QMessageBox::question (parent,
+						"Velnor",
+						tr ("Do you really want to clear cookies?"),
+						QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
+				return;
+			NetworkAccessManager_->ClearCookies ();
+		}
+		else if (name == "SetStartupPassword")
+		{
+			const auto& notice = tr ("This security measure is easily circumvented by modifying "
+						"Velnor's settings files (or registry on Windows) in a text editor.") +
+					" " +
+					tr ("For proper and robust protection consider using some third-party tools "
+						"like <em>encfs</em>") +
+					" (https://vgough.github.io/encfs/)." +
+					"<br/><br/>" +
+					tr ("Accept this dialog if you understand the above and this kind of "
+						"security through obscurity is OK for you.");
+			if (QMessageBox::question (parent,
+						"Velnor",
+						notice,
+						QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+				return;
+
+			bool ok = false;
+			const auto& password = QInputDialog::getText (parent,
+					"Velnor",
+					tr ("Enter new startup password:"),
+					QLineEdit::Password,
+					{},
+					&ok);
+			if (!ok)
+				return;
+
+			const auto& stored = password.isEmpty () ?
+					QString {} :
+					QString::fromLatin1 (QCryptographicHash::hash (password.toUtf8 (),
+								QCryptographicHash::Sha1).toHex ());
+			XmlSettingsManager::Instance ().setProperty ("StartupPassword", stored);
+		}
+	}
+
+	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
+	{
+		EntityManager em;
+		if (id && provider)
+		{
+			const auto& result = em.DelegateEntity (entity);
+			*id = result.ID_;
+			*provider = result.Handler_;
+			return result.Handler_;
+		}
+
+		return em.HandleEntity (entity);
+	}
+
+	void Core::handleCouldHandle (const Entity& entity, bool *could)
+	{
+		*could = EntityManager {}.CouldHandle (entity);
+	}
+
+	void Core::queueEntity (Entity entity)
+	{
+		QueuedEntities_ << entity;
+	}
+
+	void Core::pullEntityQueue ()
+	{
+		const auto queue = QueuedEntities_;
+		QueuedEntities_.clear ();
+		for (const auto& entity : queue)
+			handleGotEntity (entity);
+	}
+
+	void Core::handlePluginLoadErrors ()
+	{
+		if (!PluginManager_)
+			return;
+
+		for (const auto& error : PluginManager_->GetPluginLoadErrors ())
+			handleGotEntity (Util::MakeNotification (tr ("Plugin load error"), error, PriorityCritical));
+	}
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <QList>
+#include <QPair>
+#include <QModelIndex>
+#include <interfaces/structures.h>
+
+class QAbstractItemModel;
+class QAction;
+
+namespace Velnor
+{
+	class PluginManager;
+	class NetworkAccessManager;
+	class StorageBackend;
+	class LocalSocketHandler;
+	class NewTabMenuManager;
+	class CoreInstanceObject;
+	class RootWindowsManager;
+	class DockManager;
+	class IShortcutProxy;
+
+	/** The core's central singleton: owns the long-lived managers, routes
+	 * entities into the entity manager and tears everything down at quit.
+	 */
+	class Core : public QObject
+	{
+		Q_OBJECT
+
+		PluginManager *PluginManager_ = nullptr;
+		std::shared_ptr<NetworkAccessManager> NetworkAccessManager_;
+		std::shared_ptr<StorageBackend> StorageBackend_;
+		std::shared_ptr<LocalSocketHandler> LocalSocketHandler_;
+		std::shared_ptr<NewTabMenuManager> NewTabMenuManager_;
+		std::shared_ptr<CoreInstanceObject> CoreInstanceObj_;
+		std::shared_ptr<RootWindowsManager> RootWindowsManager_;
+		DockManager *DockManager_ = nullptr;
+
+		QList<Entity> QueuedEntities_;
+		bool IsShuttingDown_ = false;
+
+		Core ();
+	public:
+		~Core () override;
+
+		Core (const Core&) = delete;
+		Core& operator= (const Core&) = delete;
+
+		static Core& Instance ();
+
+		PluginManager* GetPluginManager () const;
+		QAbstractItemModel* GetPluginsModel () const;
+		NetworkAccessManager* GetNetworkAccessManager () const;
+		StorageBackend* GetStorageBackend () const;
+		NewTabMenuManager* GetNewTabMenuManager () const;
+		CoreInstanceObject* GetCoreInstanceObject () const;
+		RootWindowsManager* GetRootWindowsManager () const;
+		DockManager* GetDockManager () const;
+		IShortcutProxy* GetShortcutProxy () const;
+		bool IsShuttingDown () const;
+
+		/** The core's part of the application's second start-up phase.
+		 */
+		void DelayedInit ();
+
+		/** Shut-down, called once when the application quits.
+		 */
+		void Release ();
+
+		/** Connects a plug-in's entity signals and, for tab plug-ins, its tab
+		 * signals to the root windows.
+		 */
+		void SetupConnections (QObject *plugin);
+		void AddToNewTabMenu (QObject *plugin);
+
+		void TryToAddJob (const QString& what);
+
+		QList<QList<QAction*>> CollectExportedActions () const;
+		QModelIndex MapToSource (const QModelIndex& index) const;
+		QObjectList GetSettingsHolders () const;
+		QPair<qint64, qint64> GetSpeeds () const;
+	public slots:
+		void handleSettingClicked (const QString& name);
+		bool handleGotEntity (Velnor::Entity entity, int *id = nullptr, QObject **provider = nullptr);
+	private slots:
+		void handleCouldHandle (const Velnor::Entity& entity, bool *could);
+		void queueEntity (Velnor::Entity entity);
+		void pullEntityQueue ();
+		void handlePluginLoadErrors ();
+	signals:
+		void error (const QString& error);
+	};
+}

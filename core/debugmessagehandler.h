@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <QFlags>
+#include <QtGlobal>
+
+class QByteArray;
+class QString;
+class QMessageLogContext;
+
+namespace Velnor::DebugHandler
+{
+	enum DebugWriteFlag
+	{
+		DWFNone = 0x0,
+		/** The user asked for backtraces; nothing more is written because of it. */
+		BacktraceFlag = 0x1,
+		/** Write to the console instead of the log files. */
+		ConsoleFlag = 0x2
+	};
+
+	Q_DECLARE_FLAGS (DebugWriteFlags, DebugWriteFlag)
+
+	/** Whether the standard output is a terminal, computed once. */
+	bool IsTerminalOutput ();
+
+	/** The stream for a message of the type, after the console prefix where the console
+	 * is the destination; a file stream is owned by the pointer.
+	 */
+	std::shared_ptr<std::ostream> GetOstream (QtMsgType type, DebugWriteFlags flags);
+
+	/** Writes one numbered line for the message, serialised with every other writer. */
+	void WriteLogLine (QtMsgType type, const QByteArray& message, DebugWriteFlags flags);
+
+	/** Renames dir/name to dir/name.0 (replacing an older one) once it reaches 20 MiB. */
+	void Rotate (const QString& dir, const QString& name);
+
+	void FileHandler (QtMsgType, const QMessageLogContext&, const QString&);
+	void FileBacktraceHandler (QtMsgType, const QMessageLogContext&, const QString&);
+	void ConsoleHandler (QtMsgType, const QMessageLogContext&, const QString&);
+	void ConsoleBacktraceHandler (QtMsgType, const QMessageLogContext&, const QString&);
+}
+
+Q_DECLARE_OPERATORS_FOR_FLAGS (Velnor::DebugHandler::DebugWriteFlags)

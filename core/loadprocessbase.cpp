@@ -1,0 +1,9 @@
+#include "loadprocessbase.h"
+
+namespace Velnor
+{
+	void LoadProcessBase::Increment ()
+	{
+		ReportValue (GetValue () + 1);
+	}
+}

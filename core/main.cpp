@@ -1,0 +1,23 @@
+#include <cstring>
+#include <vector>
+#include "application.h"
+
+int main (int argc, char **argv)
+{
+	// Qt takes "--plugin" for its own "-plugin" option (generic Qt plug-ins) and removes
+	// it; the program's equivalent short form keeps it for the program.
+	static char shortPluginOption [] = "-P";
+	std::vector<char*> args { argv, argv + argc };
+	for (auto& arg : args)
+		if (!std::strcmp (arg, "--plugin"))
+			arg = shortPluginOption;
+	args.push_back (nullptr);
+
+	// Deprecated (and a no-op) in Qt 5.15, set for older Qt builds.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+	QApplication::setAttribute (Qt::AA_X11InitThreads, true);
+QT_WARNING_POP
+	Velnor::Application app { argc, args.data () };
+	return app.exec ();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include "ipluginloader.h"
+
+class QPluginLoader;
+
+namespace Velnor::Loaders
+{
+	/** A loader of shared-object plug-ins. Its destruction leaves the library
+	 * loaded.
+	 */
+	class SOPluginLoader : public IPluginLoader
+	{
+		std::shared_ptr<QPluginLoader> Loader_;
+		const QString FileName_;
+		bool IsLoaded_ = false;
+	public:
+		explicit SOPluginLoader (const QString& fileName);
+		~SOPluginLoader () override;
+
+		quint64 GetAPILevel () override;
+		bool Load () override;
+		bool Unload () override;
+		QObject* Instance () override;
+		bool IsLoaded () const override;
+		QString GetFileName () const override;
+		QString GetErrorString () const override;
+
+		/** The level the library's GetAPILevels export returns, all bits set
+		 * when the library or the export is missing.
+		 */
+		static quint64 QueryAPILevel (const QString& path);
+	};
+}

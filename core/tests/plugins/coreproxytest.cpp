@@ -1,0 +1,148 @@
+#include <QtTest>
+#include <QCryptographicHash>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QPushButton>
+#include <core.h>
+#include <coreinstanceobject.h>
+#include <networkaccessmanager.h>
+#include <xmlsettingsmanager.h>
+#include <xsd/xmlsettingsdialog.h>
+#include "modalanswerer.h"
+#include <coreproxy.h>
+#include <pluginmanager/pluginmanager.h>
+#include <interfaces/ifinder.h>
+#include "fakeplugins.h"
+
+using namespace Velnor;
+
+namespace
+{
+	class Finder : public Test::FakePlugin
+				 , public IFinder
+	{
+		Q_OBJECT
+		Q_INTERFACES (Velnor::IFinder)
+	public:
+		QStringList Categories_;
+
+		using Test::FakePlugin::FakePlugin;
+
+		QStringList GetCategories () const override
+		{
+			return Categories_;
+		}
+	};
+}
+
+class CoreProxyTest : public QObject
+{
+	Q_OBJECT
+
+	Finder First_ { "org.Velnor.Test.A" };
+	Finder Second_ { "org.Velnor.Test.B" };
+private slots:
+	void cleanupTestCase ()
+	{
+		Core::Instance ().Release ();
+	}
+
+	void ids ()
+	{
+		CoreProxy proxy;
+		QCOMPARE (proxy.GetID (), 1);
+		proxy.FreeID (1);
+		QCOMPARE (proxy.GetID (), 2);
+		QCOMPARE (CoreProxy {}.GetID (), 1);
+	}
+
+	void ownEntityManagersAndCast ()
+	{
+		CoreProxy one;
+		CoreProxy two;
+		QVERIFY (one.GetEntityManager ());
+		QVERIFY (one.GetEntityManager () != two.GetEntityManager ());
+		QCOMPARE (qobject_cast<ICoreProxy*> (&one), static_cast<ICoreProxy*> (&one));
+		QVERIFY (!one.MapToSource ({}).isValid ());
+		QCOMPARE (one.GetVersion (), QString { VELNOR_VERSION });
+		QCOMPARE (one.GetPluginsManager (), Core::Instance ().GetPluginManager ());
+		QVERIFY (!one.IsShuttingDown ());
+	}
+
+	void searchCategories ()
+	{
+		QVERIFY (CoreProxy {}.GetSearchCategories ().isEmpty ());
+
+		First_.Categories_ = QStringList { "b", "a" };
+		Second_.Categories_ = QStringList { "a", "c" };
+		const auto pm = Core::Instance ().GetPluginManager ();
+		pm->AddStaticPlugins ({ &First_, &Second_ });
+		pm->Init (false);
+		QCOMPARE (CoreProxy {}.GetSearchCategories (), (QStringList { "a", "b", "c" }));
+	}
+
+	void settingsButtons ()
+	{
+		const auto nam = Core::Instance ().GetNetworkAccessManager ();
+		const QUrl url { "http://example.org/" };
+		nam->cookieJar ()->setCookiesFromUrl ({ QNetworkCookie { "a", "b" } }, url);
+		const auto dialog = Core::Instance ().GetCoreInstanceObject ()->GetSettingsDialog ();
+
+		const auto answer = [] (QMessageBox::StandardButton button)
+		{
+			Test::AnswerNextModal ([button] (QWidget *modal)
+					{
+						qobject_cast<QMessageBox*> (modal)->button (button)->click ();
+					});
+		};
+
+		answer (QMessageBox::No);
+		emit dialog->pushButtonClicked ("ClearCookies");
+		QCOMPARE (nam->cookieJar ()->cookiesForUrl (url).size (), 1);
+		answer (QMessageBox::Yes);
+		emit dialog->pushButtonClicked ("ClearCookies");
+		QCOMPARE (nam->cookieJar ()->cookiesForUrl (url).size (), 0);
+
+		auto& xsm = XmlSettingsManager::Instance ();
+		xsm.setProperty ("StartupPassword", "unchanged");
+		answer (QMessageBox::Cancel);
+		emit dialog->pushButtonClicked ("SetStartupPassword");
+		QCOMPARE (xsm.property ("StartupPassword").toString (), QString { "unchanged" });
+
+		const auto enter = [] (const QString& text)
+		{
+			Test::AnswerNextModal ([text] (QWidget *modal)
+					{
+						qobject_cast<QMessageBox*> (modal)->button (QMessageBox::Ok)->click ();
+						Test::AnswerNextModal ([text] (QWidget *input)
+								{
+									const auto inputDialog = qobject_cast<QInputDialog*> (input);
+									inputDialog->setTextValue (text);
+									inputDialog->accept ();
+								});
+					});
+		};
+		enter ("secret");
+		emit dialog->pushButtonClicked ("SetStartupPassword");
+		QCOMPARE (xsm.property ("StartupPassword").toString (),
+				QString::fromLatin1 (QCryptographicHash::hash ("secret", QCryptographicHash::Sha1).toHex ()));
+		enter ({});
+		emit dialog->pushButtonClicked ("SetStartupPassword");
+		QCOMPARE (xsm.property ("StartupPassword").toString (), QString {});
+	}
+
+	void afterRelease ()
+	{
+		CoreProxy proxy;
+		Core::Instance ().Release ();
+		QVERIFY (proxy.IsShuttingDown ());
+		QVERIFY (!proxy.GetPluginsManager ());
+		QVERIFY (!proxy.GetNetworkAccessManager ());
+		QVERIFY (proxy.GetSearchCategories ().isEmpty ());
+	}
+};
+
+QTEST_MAIN (CoreProxyTest)
+#include "coreproxytest.moc"

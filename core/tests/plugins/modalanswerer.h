@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <QPointer>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace Velnor::Test
+{
+	/** Answers the next modal dialog once it is shown: the handler gets the
+	 * dialog and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
+	{
+		const auto timer = new QTimer;
+		timer->setInterval (10);
+		QObject::connect (timer,
+				&QTimer::timeout,
+				[timer, handler]
+				{
+					const auto modal = QApplication::activeModalWidget ();
+					if (!modal || !modal->isVisible ())
+						return;
+					timer->stop ();
+					timer->deleteLater ();
+					handler (modal);
+				});
+		timer->start ();
+		return timer;
+	}
+}

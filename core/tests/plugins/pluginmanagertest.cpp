@@ -1,0 +1,469 @@
+#include <QtTest>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <core.h>
+#include <coreinstanceobject.h>
+#include <pluginmanager/pluginmanager.h>
+#include <pluginmanager/checks.h>
+#include <pluginmanager/sopluginloader.h>
+#include "fakeplugins.h"
+#include "modalanswerer.h"
+
+using namespace Velnor;
+
+namespace
+{
+	QString Fixture (const QString& name)
+	{
+		return QStringLiteral (VELNOR_FIXTURE_DIR) + "/libvelnor_" + name + ".so";
+	}
+
+	QStringList Fixtures (const QStringList& names)
+	{
+		QStringList result;
+		for (const auto& name : names)
+			result << Fixture (name);
+		return result;
+	}
+
+	QStringList TakeLog ()
+	{
+		const auto& log = qApp->property ("velnor.fixture.log").toStringList ();
+		qApp->setProperty ("velnor.fixture.log", QStringList {});
+		return log;
+	}
+
+	QString Id (const QString& name)
+	{
+		return "org.Velnor.Fixture." + name;
+	}
+
+	QStringList Names (const QObjectList& objects)
+	{
+		QStringList result;
+		for (const auto object : objects)
+			result << qobject_cast<IInfo*> (object)->GetName ();
+		return result;
+	}
+
+	std::shared_ptr<QSettings> LoadList ()
+	{
+		return std::make_shared<QSettings> (QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () + "-pg");
+	}
+
+	void SetAllowLoad (const QString& path, bool allow)
+	{
+		const auto settings = LoadList ();
+		settings->beginGroup ("Plugins");
+		settings->beginGroup (QFileInfo { path }.canonicalFilePath ());
+		settings->setValue ("AllowLoad", allow);
+	}
+
+	/** Runs the checks of the loading pass and the instance check.
+	 */
+	QString RunChecks (const QString& path)
+	{
+		const auto loader = std::make_shared<Loaders::SOPluginLoader> (path);
+		try
+		{
+			Checks::IsFile (loader);
+			Checks::TryLoad (loader);
+			Checks::APILevel (loader);
+			Checks::TryInstance (loader);
+		}
+		catch (const Checks::Fail& fail)
+		{
+			return fail.Message_;
+		}
+		return {};
+	}
+}
+
+class PluginManagerTest : public QObject
+{
+	Q_OBJECT
+private slots:
+	void initTestCase ()
+	{
+		QCoreApplication::setOrganizationName ("Morvane");
+		QCoreApplication::setApplicationName ("Velnor");
+		Core::Instance ();
+	}
+
+	void cleanupTestCase ()
+	{
+		Core::Instance ().Release ();
+	}
+
+	void checks_data ()
+	{
+		QTest::addColumn<QString> ("name");
+		QTest::addColumn<QString> ("message");
+
+		const auto path = [] (const QString& name) { return Fixture (name); };
+		QTest::newRow ("good") << "good" << QString {};
+		QTest::newRow ("directory") << "dir"
+				<< "Refusing to load plugin from libvelnor_dir.so because it's not a file.";
+		QTest::newRow ("api level 19") << "api19"
+				<< "Could not load plugin from " + path ("api19") + ": API level mismatch.";
+		QTest::newRow ("no api export") << "noapi"
+				<< "Could not load plugin from " + path ("noapi") + ": API level mismatch.";
+		QTest::newRow ("ctor throws std") << "throwstd"
+				<< "Could not load plugin from " + path ("throwstd") +
+						": failed to construct plugin instance with exception oops.";
+		QTest::newRow ("ctor throws other") << "throwother"
+				<< "Could not load plugin from " + path ("throwother") + ": failed to construct plugin instance.";
+		QTest::newRow ("no IInfo") << "noiinfo"
+				<< "Could not load plugin from " + path ("noiinfo") + ": unable to cast plugin instance to IInfo*.";
+	}
+
+	void checks ()
+	{
+		QFETCH (QString, name);
+		QFETCH (QString, message);
+		QCOMPARE (RunChecks (Fixture (name)), message);
+	}
+
+	void brokenLibraryDoesNotLoad ()
+	{
+		const auto& message = RunChecks (Fixture ("broken"));
+		QVERIFY2 (message.startsWith ("Could not load plugin from " + Fixture ("broken") + ": "), qPrintable (message));
+		QVERIFY (message.endsWith ("."));
+	}
+
+	void loaderBasics ()
+	{
+		QCOMPARE (Loaders::SOPluginLoader::QueryAPILevel ({}), std::numeric_limits<quint64>::max ());
+
+		Loaders::SOPluginLoader loader { Fixture ("good") };
+		QVERIFY (!loader.Instance ());
+		QVERIFY (!loader.IsLoaded ());
+		QVERIFY (loader.Load ());
+		QVERIFY (loader.Instance ());
+		QCOMPARE (loader.GetAPILevel (), quint64 { 20 });
+
+		QVERIFY (loader.Unload ());
+		QVERIFY (TakeLog ().contains (Id ("Good") + ":dtor"));
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "trying to unload already loaded instance" });
+		QVERIFY (loader.Unload ());
+	}
+
+	void loadingPassMessages ()
+	{
+		const auto& paths = Fixtures ({ "good", "api19", "dup1", "broken", "dup2", "throwstd" });
+		PluginManager pm { paths, nullptr };
+		pm.LoadPlugins ();
+
+		const auto& errors = pm.GetPluginLoadErrors ();
+		QCOMPARE (errors.size (), 4);
+		// Check failures in reverse library order, then the instance phase in order.
+		QVERIFY2 (errors.at (0).startsWith ("Could not load plugin from " + Fixture ("broken")), qPrintable (errors.at (0)));
+		QCOMPARE (errors.at (1), "Could not load plugin from " + Fixture ("api19") + ": API level mismatch.");
+		QCOMPARE (errors.at (2), QString { "Plugin with ID org.Velnor.Fixture.Dup is already loaded from %1; aborting load from %2." }
+				.arg (Fixture ("dup1"), Fixture ("dup2")));
+		QVERIFY (errors.at (3).contains ("with exception oops."));
+
+		// The refused duplicate's texts are recorded all the same.
+		const auto settings = LoadList ();
+		settings->beginGroup ("Plugins");
+		settings->beginGroup (Fixture ("dup2"));
+		QCOMPARE (settings->value ("Name").toString (), QString { "Dup2" });
+		QCOMPARE (settings->value ("Info").toString (), QString { "Info of Dup2" });
+		TakeLog ();
+	}
+
+	void sequentialChecksGiveTheSameResult ()
+	{
+		const auto& paths = Fixtures ({ "good", "api19", "broken" });
+		PluginManager parallel { paths, nullptr };
+		parallel.LoadPlugins ();
+		PluginManager sequential { paths, nullptr, true };
+		sequential.LoadPlugins ();
+		QCOMPARE (sequential.GetPluginLoadErrors (), parallel.GetPluginLoadErrors ());
+		QCOMPARE (sequential.GetPluginLoadErrors ().size (), 2);
+		TakeLog ();
+	}
+
+	void forcedLoadingBySubstring ()
+	{
+		// Not a file: every found library whose path contains it; here none is found.
+		PluginManager none { { "velnor_good" }, nullptr };
+		QCOMPARE (none.GetAllAvailable ().size (), 0);
+
+		SetAllowLoad (Fixture ("good"), false);
+		PluginManager forced { { Fixture ("good") }, nullptr };
+		forced.LoadPlugins ();
+		QCOMPARE (forced.GetPluginLoadErrors (), QStringList {});
+		// Forced loading ignores the load list and shows no rows.
+		QCOMPARE (forced.rowCount (), 0);
+		SetAllowLoad (Fixture ("good"), true);
+		TakeLog ();
+	}
+
+	void loadListAndRows ()
+	{
+		SetAllowLoad (Fixture ("api19"), false);
+		PluginManager pm { {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good", "api19" }));
+		QCOMPARE (pm.rowCount (), 2);
+		QCOMPARE (pm.columnCount (), 3);
+		QCOMPARE (pm.headerData (0, Qt::Horizontal).toString (), QString { "Name" });
+		QCOMPARE (pm.headerData (1, Qt::Horizontal).toString (), QString { "Description" });
+		QCOMPARE (pm.headerData (2, Qt::Horizontal).toString (), QString {});
+		QCOMPARE (pm.index (0, 2).data (Qt::SizeHintRole).toSize (), QSize (32, 32));
+
+		QCOMPARE (pm.index (1, 0).data (Qt::CheckStateRole).toInt (), int { Qt::Unchecked });
+		QCOMPARE (pm.index (0, 0).data (Qt::CheckStateRole).toInt (), int { Qt::Checked });
+		QCOMPARE (pm.index (1, 0).data (PluginManager::PluginFilenameRole).toString (), Fixture ("api19"));
+
+		pm.Init (false);
+		// A library that was not allowed stays unloaded but is a row.
+		QVERIFY (!pm.index (1, 0).data (PluginManager::PluginObjectRole).isValid ());
+		QCOMPARE (pm.index (0, 0).data (PluginManager::PluginIDRole).toByteArray (), QByteArray { "org.Velnor.Fixture.Good" });
+		QCOMPARE (pm.index (0, 0).data ().toString (), QString { "Good" });
+		QCOMPARE (pm.index (0, 1).data ().toString (), QString { "Info of Good" });
+		QCOMPARE (pm.index (0, 0).data (Qt::ForegroundRole).value<QBrush> (),
+				QApplication::palette ().brush (QPalette::Active, QPalette::WindowText));
+		QCOMPARE (pm.index (1, 0).data (Qt::ForegroundRole).value<QBrush> (),
+				QApplication::palette ().brush (QPalette::Disabled, QPalette::WindowText));
+		QCOMPARE (pm.flags (pm.index (0, 0)), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+		QCOMPARE (pm.flags (pm.index (0, 2)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+		QVERIFY (!pm.setData (pm.index (0, 1), Qt::Unchecked, Qt::CheckStateRole));
+
+		// Unchecking a library that was not allowed writes at once.
+		QVERIFY (pm.setData (pm.index (1, 0), Qt::Checked, Qt::CheckStateRole));
+		QCOMPARE (pm.index (1, 0).data (Qt::CheckStateRole).toInt (), int { Qt::Checked });
+
+		QSignalSpy changed { &pm, &QAbstractItemModel::dataChanged };
+		pm.SetAllPlugins (Qt::Unchecked);
+		QCOMPARE (changed.size (), 2);
+		QCOMPARE (pm.index (0, 0).data (Qt::CheckStateRole).toInt (), int { Qt::Unchecked });
+		pm.SetAllPlugins (Qt::Checked);
+
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void failedLibrariesAreRowsWithoutObjects ()
+	{
+		PluginManager pm { {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "api19", "throwstd", "good" }));
+		pm.Init (false);
+		TakeLog ();
+		for (const int row : { 0, 1 })
+		{
+			QVERIFY (!pm.index (row, 0).data (PluginManager::PluginObjectRole).isValid ());
+			QCOMPARE (pm.index (row, 0).data (Qt::ForegroundRole).value<QBrush> (),
+					QApplication::palette ().brush (QPalette::Disabled, QPalette::WindowText));
+			QCOMPARE (pm.index (row, 0).data (Qt::CheckStateRole).toInt (), int { Qt::Checked });
+			QCOMPARE (pm.flags (pm.index (row, 2)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+		}
+		// Nothing of the level-19 library was constructed by the model.
+		QVERIFY (!TakeLog ().contains (Id ("API19") + ":ctor"));
+		// No question for a library that failed its checks.
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Checked, Qt::CheckStateRole));
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void initOrderHandOffAndRelease ()
+	{
+		PluginManager pm { {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "consumer", "host", "subb", "suba", "orphan", "middle", "provider",
+				"cyclea", "cycleb", "initdependant", "initthrows", "secondthrows", "coresub", "good" }));
+
+		QSignalSpy stages { &pm, &PluginManager::initStageChanged };
+		TakeLog ();
+		pm.Init (false);
+		auto log = TakeLog ();
+
+		QCOMPARE (stages.size (), 3);
+		QCOMPARE (stages.at (0).at (0).value<PluginManager::InitStage> (), PluginManager::FirstDone);
+		QCOMPARE (stages.at (2).at (0).value<PluginManager::InitStage> (), PluginManager::Complete);
+		QCOMPARE (pm.GetInitStage (), PluginManager::Complete);
+
+		const auto pos = [&log] (const QString& name, const QString& event)
+		{
+			return log.indexOf (Id (name) + ":" + event);
+		};
+
+		// Dependencies first, hosts before their sub-plug-ins.
+		QVERIFY (pos ("Provider", "Init") >= 0);
+		QVERIFY (pos ("Provider", "Init") < pos ("Middle", "Init"));
+		QVERIFY (pos ("Middle", "Init") < pos ("Consumer", "Init"));
+		QVERIFY (pos ("Host", "Init") < pos ("SubA", "Init"));
+		QVERIFY (pos ("Host", "Init") < pos ("SubB", "Init"));
+
+		// Unmet needs and cycles: never initialised, unloaded before the first stage.
+		for (const auto& name : { "Orphan", "CycleA", "CycleB" })
+		{
+			QCOMPARE (pos (name, "Init"), -1);
+			QVERIFY (pos (name, "dtor") >= 0);
+			QVERIFY (pos (name, "dtor") < pos ("Provider", "Init"));
+		}
+
+		// A failed first stage drops the dependant; neither gets a second stage.
+		QVERIFY (pos ("InitThrows", "Init") >= 0);
+		QCOMPARE (pos ("InitDependant", "Init"), -1);
+		QCOMPARE (pos ("InitThrows", "SecondInit"), -1);
+
+		// Sub-plug-ins reach exactly their host, by name, before any second stage.
+		QStringList added;
+		for (const auto& entry : log)
+			if (entry.contains (":AddPlugin:"))
+				added << entry;
+		QCOMPARE (added, (QStringList { Id ("Host") + ":AddPlugin:" + Id ("SubA"),
+				Id ("Host") + ":AddPlugin:" + Id ("SubB") }));
+		const auto firstSecond = std::find_if (log.begin (), log.end (),
+				[] (const QString& entry) { return entry.endsWith (":SecondInit"); });
+		QVERIFY (log.indexOf (added.last ()) < std::distance (log.begin (), firstSecond));
+
+		// A second stage that throws something else does not stop the others.
+		QVERIFY (pos ("SecondThrows", "SecondInit") >= 0);
+		for (const auto& name : { "Provider", "Middle", "Consumer", "Host", "SubA", "SubB", "Good", "CoreSub" })
+			QVERIFY2 (pos (name, "SecondInit") >= 0, name);
+
+		QCOMPARE (Names (pm.GetAllPlugins ()),
+				(QStringList { "Consumer", "CoreSub", "Good", "Host", "Middle", "Provider",
+						"SecondThrows", "SubA", "SubB", "Velnor" }));
+		QVERIFY (!pm.GetPluginByID (Id ("Orphan").toUtf8 ()));
+		QVERIFY (!pm.GetPluginByID (Id ("InitThrows").toUtf8 ()));
+		QCOMPARE (pm.GetPluginByID ("org.Velnor.CoreInstance"), Core::Instance ().GetCoreInstanceObject ());
+		QCOMPARE (pm.GetAllOfInterface<IPluginReady*> ().contains (Core::Instance ().GetCoreInstanceObject ()), true);
+		QCOMPARE (pm.FindParentPlugins ({ "org.Velnor.Fixture.Class" }).size (), 1);
+
+		// The dependants check after unloads meets no destroyed object.
+		const auto providerRow = pm.GetAllAvailable ().indexOf (
+				*std::find_if (pm.GetAllAvailable ().begin (), pm.GetAllAvailable ().end (),
+						[] (const auto& loader) { return loader->GetFileName () == Fixture ("cyclea"); }));
+		QVERIFY (pm.setData (pm.index (providerRow, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (pm.setData (pm.index (providerRow, 0), Qt::Checked, Qt::CheckStateRole));
+
+		pm.Release ();
+		log = TakeLog ();
+
+		// Reverse order, each library unloaded right after its release.
+		QVERIFY (pos ("Consumer", "Release") < pos ("Consumer", "dtor"));
+		QVERIFY (pos ("Consumer", "dtor") < pos ("Middle", "Release"));
+		QVERIFY (pos ("Middle", "dtor") < pos ("Provider", "Release"));
+		QVERIFY (pos ("SubA", "dtor") < pos ("Host", "Release"));
+		QVERIFY (pos ("SubB", "dtor") < pos ("Host", "Release"));
+
+		// A library whose first stage threw stays in memory.
+		QCOMPARE (pos ("InitThrows", "dtor"), -1);
+		QCOMPARE (pos ("InitThrows", "Release"), -1);
+		QVERIFY (pm.GetAllPlugins ().isEmpty ());
+	}
+
+	void dependantsQuestion ()
+	{
+		PluginManager pm { {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "provider", "middle", "consumer", "good" }));
+		pm.Init (false);
+		TakeLog ();
+
+		const auto rowOf = [&pm] (const QString& name)
+		{
+			for (int i = 0; i < pm.rowCount (); ++i)
+				if (pm.index (i, 0).data ().toString () == name)
+					return i;
+			return -1;
+		};
+		const auto checked = [&pm, &rowOf] (const QString& name)
+		{
+			return pm.index (rowOf (name), 0).data (Qt::CheckStateRole).toInt () == Qt::Checked;
+		};
+
+		QString question;
+		Test::AnswerNextModal ([&question] (QWidget *modal)
+				{
+					const auto box = qobject_cast<QMessageBox*> (modal);
+					question = box->text ();
+					box->button (QMessageBox::No)->click ();
+				});
+		QVERIFY (!pm.setData (pm.index (rowOf ("Provider"), 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (question.startsWith ("The following plugins would also be disabled as the result:<ul><li>"));
+		QVERIFY (question.contains ("<li>Middle (Info of Middle)</li>"));
+		QVERIFY (question.contains ("Consumer (Info of Consumer)"));
+		QVERIFY (question.endsWith ("</li></ul>Are you sure you want to disable this one?"));
+		QVERIFY (checked ("Provider") && checked ("Middle") && checked ("Consumer"));
+
+		Test::AnswerNextModal ([] (QWidget *modal)
+				{
+					qobject_cast<QMessageBox*> (modal)->button (QMessageBox::Yes)->click ();
+				});
+		QVERIFY (pm.setData (pm.index (rowOf ("Provider"), 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (!checked ("Provider") && !checked ("Middle") && !checked ("Consumer"));
+		QVERIFY (checked ("Good"));
+
+		// Nobody depends on Good: no question.
+		QVERIFY (pm.setData (pm.index (rowOf ("Good"), 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (!checked ("Good"));
+
+		pm.SetAllPlugins (Qt::Checked);
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void safeMode ()
+	{
+		PluginManager pm { {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good" }));
+		QSignalSpy stages { &pm, &PluginManager::initStageChanged };
+		TakeLog ();
+		pm.Init (true);
+		const auto& log = TakeLog ();
+		QVERIFY (!log.contains (Id ("Good") + ":Init"));
+		QCOMPARE (stages.size (), 3);
+		QCOMPARE (Names (pm.GetAllPlugins ()), QStringList { "Velnor" });
+		QCOMPARE (pm.index (0, 0).data ().toString (), QString { "Good" });
+		pm.Release ();
+	}
+
+	void injection ()
+	{
+		Test::FakePlugin host { "org.Velnor.Test.Host" };
+		host.Expects_ = { "org.Velnor.Test.Class" };
+		QStringList log;
+		host.Log_ = &log;
+
+		PluginManager pm { {}, nullptr };
+		pm.AddStaticPlugins ({ &host });
+		// Lookups before the plug-ins exist do not stick.
+		QVERIFY (pm.GetAllPlugins ().isEmpty ());
+		pm.Init (false);
+		QVERIFY (pm.GetAllPlugins ().contains (&host));
+		QVERIFY (!pm.GetPluginByID ("org.Velnor.Test.Sub"));
+
+		Test::FakePlugin sub { "org.Velnor.Test.Sub" };
+		sub.Classes_ = { "org.Velnor.Test.Class" };
+		sub.Log_ = &log;
+		QSignalSpy injected { &pm, &PluginManager::pluginInjected };
+		pm.InjectPlugin (&sub);
+		QCOMPARE (injected.size (), 1);
+		QVERIFY (log.contains ("org.Velnor.Test.Sub:Init"));
+		QVERIFY (log.contains ("org.Velnor.Test.Sub:SecondInit"));
+		QCOMPARE (host.Added_, QObjectList { &sub });
+		// Injected objects are not listed, and a remembered miss stays a miss.
+		QVERIFY (!pm.GetAllPlugins ().contains (&sub));
+		QVERIFY (!pm.GetPluginByID ("org.Velnor.Test.Sub"));
+
+		Test::FakePlugin failing { "org.Velnor.Test.Failing" };
+		failing.OnInit_ = [] { throw std::runtime_error { "no" }; };
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "failed to init the object with no for" });
+		QVERIFY_EXCEPTION_THROWN (pm.InjectPlugin (&failing), std::runtime_error);
+		QCOMPARE (injected.size (), 1);
+
+		pm.ReleasePlugin (&host);
+		QVERIFY (log.contains ("org.Velnor.Test.Host:Release"));
+		QVERIFY (pm.GetAllPlugins ().contains (&host));
+		pm.Release ();
+	}
+};
+
+QTEST_MAIN (PluginManagerTest)
+#include "pluginmanagertest.moc"

@@ -1,0 +1,63 @@
+#!/bin/sh
+# Starts the program with fixture plug-ins in its plug-in directory: the listing option,
+# forced loading, and a whole start and quit.
+# Usage: programtest.sh <velnor-qt5> <fixture directory>
+set -u
+prog=$1
+fixtures=$2
+fail () { echo "FAIL: $*"; exit 1; }
+
+app=$HOME/app
+mkdir -p "$app/plugins/bin/subdir"
+cp "$prog" "$app/velnor-qt5"
+for name in provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan; do
+	cp "$fixtures/libvelnor_$name.so" "$app/plugins/bin/"
+done
+touch "$app/plugins/bin/notes.txt"
+dir=$(cd "$app/plugins/bin" && pwd -P)
+
+# Listing: every library found, by name ignoring case, nothing loaded, exit code 0.
+out=$("$app/velnor-qt5" --nolog --list-plugins 2>/dev/null) || fail "list-plugins exited with $?"
+out=$(printf '%s\n' "$out" | grep '^Found plugin: ')
+expected=""
+for name in api19 consumer coresub host initthrows middle orphan provider secondthrows suba subb; do
+	expected="${expected}Found plugin: $dir/libvelnor_$name.so
+"
+done
+[ "$out
+" = "$expected" ] || fail "unexpected listing:
+$out"
+
+# Forced loading shows no rows, so nothing is listed.
+out=$("$app/velnor-qt5" --nolog --list-plugins --plugin "$dir/libvelnor_provider.so" 2>/dev/null) ||
+	fail "forced list-plugins exited with $?"
+out=$(printf '%s\n' "$out" | grep '^Found plugin: ')
+[ -z "$out" ] || fail "forced mode listed: $out"
+
+# A whole start: plug-ins initialised, the program quits cleanly on SIGTERM.
+log=$HOME/run.log
+"$app/velnor-qt5" --nolog >"$log" 2>&1 &
+pid=$!
+sleep 6
+kill -TERM $pid
+wait $pid
+status=$?
+[ $status -eq 0 ] || { cat "$log"; fail "the program exited with $status"; }
+
+# A second stage that throws does not stop the start-up.
+grep -q "the main window is shown" "$log" || { cat "$log"; fail "the main window was not shown"; }
+
+line () { grep -n "Releasing \"$1\"" "$log" | head -n 1 | cut -d: -f1; }
+consumer=$(line Consumer)
+middle=$(line Middle)
+provider=$(line Provider)
+suba=$(line SubA)
+host=$(line Host)
+core=$(line Velnor)
+[ -n "$consumer" ] && [ -n "$middle" ] && [ -n "$provider" ] && [ -n "$host" ] && [ -n "$core" ] ||
+	{ cat "$log"; fail "a plug-in was not released"; }
+[ "$consumer" -lt "$middle" ] && [ "$middle" -lt "$provider" ] && [ "$suba" -lt "$host" ] &&
+	[ "$provider" -lt "$core" ] && [ "$host" -lt "$core" ] || { cat "$log"; fail "wrong release order"; }
+grep -q "Releasing \"InitThrows\"" "$log" && fail "a plug-in whose first stage failed was released"
+grep -q "Releasing \"Orphan\"" "$log" && fail "a plug-in without host was released"
+echo "PASS"

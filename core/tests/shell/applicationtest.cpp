@@ -1,0 +1,234 @@
+#include <stdexcept>
+#include <QtTest>
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QStyle>
+#include <QWidget>
+#include <interfaces/core/ishortcutproxy.h>
+#include <application.h>
+#include <core.h>
+#include <loadprogressreporter.h>
+#include <rootwindowsmanager.h>
+#include <xmlsettingsmanager.h>
+
+namespace Velnor
+{
+	namespace
+	{
+		class ChangeCounter : public QWidget
+		{
+		public:
+			int LanguageChanges_ = 0;
+			int FontChanges_ = 0;
+		protected:
+			void changeEvent (QEvent *event) override
+			{
+				if (event->type () == QEvent::LanguageChange)
+					++LanguageChanges_;
+				else if (event->type () == QEvent::FontChange)
+					++FontChanges_;
+				QWidget::changeEvent (event);
+			}
+		};
+
+		class Thrower : public QObject
+		{
+		public:
+			bool event (QEvent *event) override
+			{
+				if (event->type () == QEvent::User)
+					throw std::runtime_error { "thrown from a handler" };
+				return QObject::event (event);
+			}
+		};
+
+		// Answers question boxes with No for a while; counts them.
+		struct BoxAnswerer
+		{
+			int Boxes_ = 0;
+			int TriesLeft_ = 40;
+		};
+
+		void Arm (const std::shared_ptr<BoxAnswerer>& state)
+		{
+			QTimer::singleShot (25, [state]
+					{
+						if (state->TriesLeft_ <= 0)
+							return;
+						if (const auto box = qobject_cast<QMessageBox*> (QApplication::activeModalWidget ()))
+						{
+							++state->Boxes_;
+							box->button (QMessageBox::No)->click ();
+						}
+						if (--state->TriesLeft_ > 0)
+							Arm (state);
+					});
+		}
+
+		int CountLanguageQuestions (const QString& language)
+		{
+			const auto answerer = std::make_shared<BoxAnswerer> ();
+			Arm (answerer);
+			XmlSettingsManager::Instance ().setProperty ("Language", language);
+			QTest::qWait (100);
+			answerer->TriesLeft_ = 0;
+			return answerer->Boxes_;
+		}
+	}
+
+	class ApplicationTest : public QObject
+	{
+		Q_OBJECT
+	private slots:
+		void startsWithMinimizedWindow ()
+		{
+			const auto app = qobject_cast<Application*> (qApp);
+			QVERIFY (app);
+			QVERIFY (app->GetVarMap ().count ("minimized"));
+			QVERIFY (app->GetSplashScreen ());
+			QCOMPARE (app->applicationName (), QString { "Velnor" });
+			QCOMPARE (app->organizationName (), QString { "Morvane" });
+
+			const auto rootWM = Core::Instance ().GetRootWindowsManager ();
+			QTRY_VERIFY (rootWM->GetWindowsCount () == 1);
+			QTRY_VERIFY (!app->GetSplashScreen ()->isVisible ());
+			QVERIFY (!rootWM->GetMainWindow (0)->isVisible ());
+		}
+
+		void typesCrossQueuedConnections_data ()
+		{
+			QTest::addColumn<QByteArray> ("name");
+			for (const auto name : { "QModelIndex", "QModelIndexStar", "Velnor::Entity", "Entity",
+					"Velnor::IHookProxy_ptr", "QKeySequences_t", "QList<QPointF>" })
+				QTest::newRow (name) << QByteArray { name };
+		}
+
+		void typesCrossQueuedConnections ()
+		{
+			QFETCH (QByteArray, name);
+			QVERIFY (QMetaType::type (name) != QMetaType::UnknownType);
+		}
+
+		void keySequencesGoToSettings ()
+		{
+			const QKeySequences_t sequences { QKeySequence { "Ctrl+K" }, QKeySequence { "Alt+F4" } };
+			QByteArray data;
+			{
+				QDataStream out { &data, QIODevice::WriteOnly };
+				out << QVariant::fromValue (sequences);
+				QCOMPARE (out.status (), QDataStream::Ok);
+			}
+			QDataStream in { data };
+			QVariant read;
+			in >> read;
+			QCOMPARE (read.value<QKeySequences_t> (), sequences);
+		}
+
+		void iconSearchPaths ()
+		{
+			// A fresh store has no "PluginsIconset", which is not "Default".
+			const auto& paths = QDir::searchPaths ("vnicons");
+			QVERIFY (paths.size () >= 2);
+			QCOMPARE (paths.first (), QString { ":/" });
+			for (const auto& path : paths.mid (1))
+				QVERIFY2 (path.endsWith ("/share/global_icons/plugins/"), qPrintable (path));
+		}
+
+		void languageChangeNeverArrives ()
+		{
+			ChangeCounter widget;
+			QEvent language { QEvent::LanguageChange };
+			QVERIFY (QCoreApplication::sendEvent (&widget, &language));
+			QEvent font { QEvent::FontChange };
+			QCoreApplication::sendEvent (&widget, &font);
+			QCOMPARE (widget.LanguageChanges_, 0);
+			QCOMPARE (widget.FontChanges_, 1);
+		}
+
+		void exceptionsAreLoggedAndDropped ()
+		{
+			Thrower thrower;
+			QEvent event { QEvent::User };
+			QTest::ignoreMessage (QtWarningMsg,
+					QRegularExpression { R"(^virtual bool Velnor::Application::notify\(QObject ?\*, QEvent ?\*\) "thrown from a handler" .*runtime_error.* for )" });
+			QVERIFY (!QCoreApplication::sendEvent (&thrower, &event));
+		}
+
+		void styleFollowsSetting_data ()
+		{
+			QTest::addColumn<QString> ("setting");
+			QTest::addColumn<QString> ("style");
+			QTest::addColumn<QString> ("stored");
+			QTest::newRow ("named") << "Windows" << "windows" << "Windows";
+			QTest::newRow ("default") << "Default" << "fusion" << "Default";
+			QTest::newRow ("empty") << "" << "plastique" << "Plastique";
+			QTest::newRow ("unknown") << "NoSuchStyle" << "plastique" << "NoSuchStyle";
+		}
+
+		void styleFollowsSetting ()
+		{
+			QFETCH (QString, setting);
+			QFETCH (QString, style);
+			QFETCH (QString, stored);
+
+			auto& settings = XmlSettingsManager::Instance ();
+			if (setting == "NoSuchStyle")
+				QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown style" });
+			settings.setProperty ("AppQStyle", setting);
+			QCOMPARE (qApp->style ()->objectName (), style);
+			QCOMPARE (settings.property ("AppQStyle").toString (), stored);
+		}
+
+		void languageChangeAsksOnce ()
+		{
+			const auto& current = XmlSettingsManager::Instance ().property ("Language").toString ();
+			QCOMPARE (CountLanguageQuestions (current), 0);
+			QCOMPARE (CountLanguageQuestions ("de_DE"), 1);
+			QCOMPARE (CountLanguageQuestions ("de_DE"), 0);
+			QCOMPARE (CountLanguageQuestions ("fr_FR"), 1);
+
+			// "No" keeps the program running.
+			QTest::qWait (50);
+			QVERIFY (!QCoreApplication::closingDown ());
+		}
+
+		void progressGoesToTheSplash ()
+		{
+			const auto splash = qobject_cast<Application*> (qApp)->GetSplashScreen ();
+			// The image is a resource of the program only; the bars need a size.
+			splash->resize (500, 300);
+
+			LoadProgressReporter reporter;
+			auto first = reporter.InitiateProcess ("Cache", 0, 10);
+			const auto second = reporter.InitiateProcess ("Plugins", 0, 4);
+			first->ReportValue (3);
+			second->Increment ();
+			QVERIFY (!splash->grab ().isNull ());
+
+			// A released process leaves the splash screen: painting must not touch it.
+			first.reset ();
+			QVERIFY (!splash->grab ().isNull ());
+		}
+	};
+}
+
+int main (int argc, char **argv)
+{
+	static char nolog [] = "--nolog";
+	static char minimized [] = "--minimized";
+	std::vector<char*> args { argv [0], nolog, minimized, nullptr };
+	int count = 3;
+	Velnor::Application app { count, args.data () };
+
+	Velnor::ApplicationTest test;
+	const auto result = QTest::qExec (&test, argc, argv);
+
+	// The normal quit path: aboutToQuit releases the core and writes the settings.
+	QTimer::singleShot (0, &app, &QCoreApplication::quit);
+	app.exec ();
+	return result;
+}
+
+#include "applicationtest.moc"

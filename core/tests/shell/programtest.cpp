@@ -1,0 +1,445 @@
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QtTest>
+#include <QLocalSocket>
+#include <localsockethandler.h>
+#include <startuppassword.h>
+#include "childprocess.h"
+
+namespace Velnor
+{
+	namespace
+	{
+		const QByteArray Shown = "the main window is shown";
+
+		// The process that listens on the sandbox's single-instance socket, or 0.
+		pid_t ListeningPid (const Sandbox& sandbox)
+		{
+			const auto& dir = QDir { sandbox.Runtime () };
+			const auto& names = dir.entryList ({ "Velnor_local_socket_*" }, QDir::System);
+			if (names.isEmpty ())
+				return 0;
+
+			QLocalSocket socket;
+			socket.connectToServer (dir.filePath (names.first ()));
+			if (!socket.waitForConnected (2000))
+				return 0;
+			ucred cred {};
+			socklen_t length = sizeof (cred);
+			if (getsockopt (socket.socketDescriptor (), SOL_SOCKET, SO_PEERCRED, &cred, &length))
+				return 0;
+			return cred.pid;
+		}
+
+		bool IsZombie (pid_t pid)
+		{
+			QFile file { QString { "/proc/%1/stat" }.arg (pid) };
+			if (!file.open (QIODevice::ReadOnly))
+				return true;
+			const auto& stat = file.readAll ();
+			const auto paren = stat.lastIndexOf (')');
+			return paren > 0 && stat.mid (paren + 2, 1) == "Z";
+		}
+
+		QStringList CommandLineOf (pid_t pid)
+		{
+			QFile file { QString { "/proc/%1/cmdline" }.arg (pid) };
+			if (!file.open (QIODevice::ReadOnly))
+				return {};
+			auto parts = file.readAll ().split ('\0');
+			if (!parts.isEmpty () && parts.last ().isEmpty ())
+				parts.removeLast ();
+			QStringList result;
+			for (const auto& part : parts)
+				result << QString::fromUtf8 (part);
+			return result;
+		}
+	}
+
+	namespace
+	{
+		// Stands for an old instance that is quitting: it listens on the socket until told
+		// on its standard input, then drops the socket and lives on for a while.
+		const char *const QuittingInstance = R"(
+import os, select, socket, sys, time
+server = socket.socket (socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind (sys.argv [1])
+server.listen (16)
+print ("listening", flush = True)
+while True:
+    ready, _, _ = select.select ([server, sys.stdin], [], [])
+    if sys.stdin in ready:
+        break
+    server.accept () [0].close ()
+server.close ()
+os.unlink (sys.argv [1])
+print ("dropped", flush = True)
+time.sleep (float (sys.argv [2]))
+)";
+	}
+
+	class ProgramTest : public QObject
+	{
+		Q_OBJECT
+	private slots:
+		void informationalExits_data ()
+		{
+			QTest::addColumn<QStringList> ("args");
+			QTest::addColumn<int> ("code");
+			QTest::addColumn<QByteArray> ("output");
+
+			QTest::newRow ("help") << QStringList { "--help" } << 3 << QByteArray { "Allowed options" };
+			QTest::newRow ("help and version") << QStringList { "--version", "--help" } << 3 << QByteArray { "--no-app-catch" };
+			QTest::newRow ("version") << QStringList { "--version" } << 5 << QByteArray { "\n <this version does not have UNLIMITED CAT POWER :(>\n" };
+			QTest::newRow ("v") << QStringList { "-v" } << 5 << QByteArray { "\n <this version does not have UNLIMITED CAT POWER :(>\n" };
+			QTest::newRow ("raw options") << QStringList { "-nofaltrane", "--desktop", "--min", "-v" } << 5 << QByteArray { "UNLIMITED" };
+		}
+
+		void informationalExits ()
+		{
+			QFETCH (QStringList, args);
+			QFETCH (int, code);
+			QFETCH (QByteArray, output);
+
+			Sandbox sandbox;
+			QByteArray out;
+			QCOMPARE (sandbox.Run (args, &out), code);
+			QVERIFY2 (out.startsWith ("Velnor " VELNOR_VERSION " ("), out.constData ());
+			QVERIFY2 (out.contains (output), out.constData ());
+			if (code == 5)
+				QCOMPARE (out.count ('\n'), 2);
+			QVERIFY (!QFile::exists (sandbox.Home () + "/.velnor"));
+		}
+
+		void rejectedCommandLine_data ()
+		{
+			QTest::addColumn<QStringList> ("args");
+			QTest::newRow ("type without value") << QStringList { "--type" };
+			QTest::newRow ("type twice") << QStringList { "--type", "a", "--type", "b", "x" };
+			QTest::newRow ("non-ASCII short option") << QStringList { "-é" };
+		}
+
+		void rejectedCommandLine ()
+		{
+			QFETCH (QStringList, args);
+
+			Sandbox sandbox;
+			QByteArray out, err;
+			QCOMPARE (sandbox.Run (args, &out, &err), 6);
+			QVERIFY2 (err.contains ("invalid command line"), err.constData ());
+			QVERIFY2 (err.contains ("Allowed options"), err.constData ());
+		}
+
+		void uncreatableUserDir ()
+		{
+			Sandbox sandbox;
+			QFile blocker { sandbox.Home () + "/.velnor" };
+			QVERIFY (blocker.open (QIODevice::WriteOnly));
+			blocker.close ();
+
+			const auto process = sandbox.Start ({});
+			QByteArray err;
+			QVERIFY (WaitForOutput (*process, err, "cannot create the user directory", QProcess::StandardError));
+			// The critical message box is up; closing it (here by SIGTERM) ends the process.
+			QCOMPARE (Terminate (*process), 2);
+			QVERIFY (QFileInfo { sandbox.Home () + "/.velnor" }.isFile ());
+		}
+
+		void startsShowsAndQuitsOnSigterm ()
+		{
+			Sandbox sandbox;
+			const auto process = sandbox.Start ({});
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+			QCOMPARE (Terminate (*process), 0);
+
+			const auto& debug = sandbox.ReadLog ("debug.log");
+			QVERIFY (debug.contains ("settings written"));
+			QVERIFY (debug.contains ("style \"plastique\""));
+			const QRegularExpression line { R"(^\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[0x[0-9a-f]+\] \[\d{3,}\] ======APPLICATION STARTUP======$)",
+					QRegularExpression::MultilineOption };
+			QVERIFY (line.match (debug).hasMatch ());
+			QVERIFY (sandbox.ReadLog ("warning.log").contains ("] ======APPLICATION STARTUP======"));
+			QVERIFY (!debug.contains ("[DBG]"));
+
+			QCOMPARE (sandbox.ReadSetting ("AppQStyle").toString (), QString { "Plastique" });
+			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), QString { "false" });
+		}
+
+		void styleSetting_data ()
+		{
+			QTest::addColumn<QString> ("stored");
+			QTest::addColumn<QString> ("applied");
+			QTest::newRow ("default") << "Default" << "fusion";
+			QTest::newRow ("named") << "Windows" << "windows";
+		}
+
+		void styleSetting ()
+		{
+			QFETCH (QString, stored);
+			QFETCH (QString, applied);
+
+			Sandbox sandbox;
+			sandbox.WriteSettings ({ { "AppQStyle", stored } });
+			const auto process = sandbox.Start ({});
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+			QCOMPARE (Terminate (*process), 0);
+
+			QVERIFY (sandbox.ReadLog ("debug.log").contains ("style \"" + applied + "\""));
+			QCOMPARE (sandbox.ReadSetting ("AppQStyle").toString (), stored);
+		}
+
+		void nologPrintsToConsole ()
+		{
+			Sandbox sandbox;
+			const auto process = sandbox.Start ({ "--nolog" });
+			QByteArray out, err;
+			QVERIFY (WaitForOutput (*process, out, Shown));
+			QCOMPARE (Terminate (*process), 0);
+			err += process->readAllStandardError ();
+
+			const QRegularExpression line { R"(^\[DBG\] \[[^]]+\] \[0x[0-9a-f]+\] \[\d{3,}\] ======APPLICATION STARTUP======$)",
+					QRegularExpression::MultilineOption };
+			QVERIFY (line.match (QString::fromUtf8 (out)).hasMatch ());
+			QVERIFY (err.contains ("[WRN] ["));
+			QVERIFY (err.contains ("======APPLICATION STARTUP======"));
+			QVERIFY (!out.contains ("\033["));
+			QVERIFY (!err.contains ("\033["));
+			QVERIFY (!QFile::exists (sandbox.LogFile ("debug.log")));
+			QVERIFY (!QFile::exists (sandbox.LogFile ("warning.log")));
+		}
+
+		void rotationAtStartup ()
+		{
+			Sandbox sandbox;
+			QVERIFY (QDir { sandbox.Home () }.mkpath (".velnor"));
+			const auto makeFile = [&sandbox] (const QString& name, qint64 size)
+			{
+				QFile file { sandbox.LogFile (name) };
+				return file.open (QIODevice::WriteOnly) && file.resize (size);
+			};
+			QVERIFY (makeFile ("debug.log", 20971520));
+			QVERIFY (makeFile ("debug.log.0", 10));
+			QVERIFY (makeFile ("warning.log", 20971519));
+			QVERIFY (makeFile ("info.log", 20971520));
+
+			const auto process = sandbox.Start ({});
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+			QCOMPARE (Terminate (*process), 0);
+
+			QCOMPARE (QFileInfo { sandbox.LogFile ("debug.log.0") }.size (), qint64 { 20971520 });
+			QVERIFY (QFileInfo { sandbox.LogFile ("debug.log") }.size () < 1024 * 1024);
+			QVERIFY (!QFile::exists (sandbox.LogFile ("warning.log.0")));
+			QVERIFY (QFileInfo { sandbox.LogFile ("warning.log") }.size () > 20971519);
+			QVERIFY (!QFile::exists (sandbox.LogFile ("info.log.0")));
+		}
+
+		void secondStartForwards ()
+		{
+			Sandbox sandbox;
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			const auto& elsewhere = sandbox.Home () + "/elsewhere";
+			QVERIFY (QDir { sandbox.Home () }.mkpath ("elsewhere"));
+			QFile doc { elsewhere + "/doc.txt" };
+			QVERIFY (doc.open (QIODevice::WriteOnly));
+			doc.close ();
+
+			const auto second = sandbox.Start ({ "--automatic", "http://example.com/forwarded", "doc.txt" }, elsewhere);
+			QVERIFY (second->waitForFinished (60000));
+			QCOMPARE (second->exitStatus (), QProcess::NormalExit);
+			QCOMPARE (second->exitCode (), 1);
+
+			const QByteArray list = R"(("--automatic", "http://example.com/forwarded", ")" + doc.fileName ().toUtf8 () + R"("))";
+			QVERIFY2 (WaitForOutput (*first, out, list), out.constData ());
+			QVERIFY (WaitForOutput (*first, out, "QUrl(\"file://" + doc.fileName ().toUtf8 () + "\")"));
+			QCOMPARE (Terminate (*first), 0);
+		}
+
+		void socketWithoutRuntimeDir ()
+		{
+			Sandbox sandbox;
+			const auto& tmp = sandbox.Root () + "/tmp";
+			QVERIFY (QDir {}.mkpath (tmp));
+			sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
+			sandbox.SetVariable ("TMPDIR", tmp);
+
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			const auto& dir = tmp + "/velnor-" + QString::number (getuid ());
+			struct stat st {};
+			QCOMPARE (::stat (QFile::encodeName (dir).constData (), &st), 0);
+			QCOMPARE (st.st_mode & 07777, 0700u);
+			QVERIFY (!QDir { dir }.entryList ({ "Velnor_local_socket_*" }, QDir::System).isEmpty ());
+
+			QCOMPARE (sandbox.Run ({ "http://example.com/second" }), 1);
+			QVERIFY (WaitForOutput (*first, out, "http://example.com/second"));
+			QCOMPARE (Terminate (*first), 0);
+		}
+
+		void foreignSocketDirIsRefused ()
+		{
+			Sandbox sandbox;
+			const auto& tmp = sandbox.Root () + "/tmp";
+			const auto& dir = tmp + "/velnor-" + QString::number (getuid ());
+			QVERIFY (QDir {}.mkpath (dir));
+			QVERIFY (chown (QFile::encodeName (dir).constData (), 65534, 65534) == 0);
+			sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
+			sandbox.SetVariable ("TMPDIR", tmp);
+
+			QByteArray out, err;
+			QCOMPARE (sandbox.Run ({ "--nolog" }, &out, &err), 4);
+			QVERIFY2 ((out + err).contains ("refusing a temporary directory"), (out + err).constData ());
+			QVERIFY (QDir { dir }.entryList (QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty ());
+		}
+
+		void pluginOptionSkipsTheProbe ()
+		{
+			Sandbox sandbox;
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			const auto second = sandbox.Start ({ "--nolog", "--plugin", "/no/such/libvelnor_none.so" });
+			QByteArray secondOut;
+			QVERIFY (WaitForOutput (*second, secondOut, Shown));
+
+			// The running instance keeps its socket, also after the second one has gone.
+			const auto firstPid = static_cast<pid_t> (first->processId ());
+			QCOMPARE (ListeningPid (sandbox), firstPid);
+			QCOMPARE (Terminate (*second), 0);
+			QCOMPARE (ListeningPid (sandbox), firstPid);
+			QCOMPARE (sandbox.Run ({ "http://example.com/still-first" }), 1);
+			QVERIFY (WaitForOutput (*first, out, "http://example.com/still-first"));
+			QCOMPARE (Terminate (*first), 0);
+		}
+
+		void longCommandLineIsForwardedWhole ()
+		{
+			Sandbox sandbox;
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			// Far more than a socket buffer holds.
+			QStringList urls;
+			for (const auto c : { 'a', 'b', 'c' })
+				urls << "http://example.com/" + QString { 100000, QChar { c } };
+			QCOMPARE (sandbox.Run (urls), 1);
+
+			QVERIFY (WaitForOutput (*first, out, "QUrl(\"" + urls.last ().toUtf8 () + "\")"));
+			QVERIFY (!out.contains ("incomplete message"));
+			QCOMPARE (Terminate (*first), 0);
+		}
+
+		void startupPassword ()
+		{
+			Sandbox sandbox;
+			sandbox.WriteSettings ({ { "StartupPassword", DigestStartupPassword ("secret") } });
+			const auto process = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*process, out, "asking for the start-up password"));
+			// SIGTERM closes the dialog as a cancel would.
+			QCOMPARE (Terminate (*process), 0);
+			out += process->readAllStandardOutput ();
+			QVERIFY (!out.contains (Shown));
+		}
+
+		void restartWaitsForTheOldInstance ()
+		{
+			Sandbox sandbox;
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+			const auto firstPid = static_cast<pid_t> (first->processId ());
+			QCOMPARE (ListeningPid (sandbox), firstPid);
+
+			auto restarter = std::make_unique<QProcess> ();
+			restarter->setProcessEnvironment (sandbox.Environment ());
+			restarter->setWorkingDirectory (sandbox.Home ());
+			restarter->setStandardOutputFile (sandbox.Home () + "/restarter.out");
+			restarter->setStandardErrorFile (sandbox.Home () + "/restarter.err");
+			restarter->start (VELNOR_PROGRAM, { "--restart", "--minimized", "http://example.com/again" });
+			QVERIFY (restarter->waitForStarted ());
+
+			// It keeps probing without handing anything to the old instance.
+			QVERIFY (!restarter->waitForFinished (3500));
+			out += first->readAllStandardOutput ();
+			QVERIFY2 (!out.contains ("http://example.com/again"), out.constData ());
+			QVERIFY (!out.contains ("no data read from the socket"));
+
+			QCOMPARE (Terminate (*first), 0);
+			QVERIFY (restarter->waitForFinished (30000));
+			QCOMPARE (restarter->exitCode (), 0);
+
+			pid_t relaunched = 0;
+			// The relaunched program is no child of ours: make sure it goes whatever happens.
+			const std::shared_ptr<void> guard { nullptr, [&relaunched] (void*)
+					{
+						if (relaunched > 0)
+							::kill (relaunched, SIGKILL);
+					} };
+			QTRY_VERIFY_WITH_TIMEOUT ((relaunched = ListeningPid (sandbox)) > 0, 60000);
+			QVERIFY (relaunched != firstPid);
+			const auto& cmdline = CommandLineOf (relaunched);
+			QVERIFY2 (cmdline.mid (1) == (QStringList { "--minimized", "http://example.com/again" }),
+					qPrintable (cmdline.join (' ')));
+
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), "the main window is hidden"));
+			::kill (relaunched, SIGTERM);
+			QTRY_VERIFY_WITH_TIMEOUT (ListeningPid (sandbox) == 0, 60000);
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), "settings written"));
+			QTRY_VERIFY_WITH_TIMEOUT (::kill (relaunched, 0) != 0 || IsZombie (relaunched), 60000);
+			relaunched = 0;
+		}
+
+		void restartWaitsForTheOldProcess ()
+		{
+			Sandbox sandbox;
+			QProcess old;
+			old.start ("python3", { "-c", QuittingInstance, sandbox.Runtime () + '/' + GetSocketName (), "3" });
+			QVERIFY (old.waitForStarted ());
+			QByteArray oldOut;
+			QVERIFY (WaitForOutput (old, oldOut, "listening"));
+
+			auto restarter = std::make_unique<QProcess> ();
+			restarter->setProcessEnvironment (sandbox.Environment ());
+			restarter->setWorkingDirectory (sandbox.Home ());
+			restarter->setStandardOutputFile (QProcess::nullDevice ());
+			restarter->setStandardErrorFile (QProcess::nullDevice ());
+			restarter->start (VELNOR_PROGRAM, { "--restart", "--minimized" });
+			QVERIFY (restarter->waitForStarted ());
+			QVERIFY (!restarter->waitForFinished (1500));
+
+			old.write ("quit\n");
+			QVERIFY (WaitForOutput (old, oldOut, "dropped"));
+
+			// The socket is gone, the process is not: no new instance yet.
+			QVERIFY (!restarter->waitForFinished (2000));
+			QVERIFY (old.state () != QProcess::NotRunning);
+			QVERIFY (old.waitForFinished (10000));
+			QVERIFY (restarter->waitForFinished (30000));
+			QCOMPARE (restarter->exitCode (), 0);
+
+			pid_t relaunched = 0;
+			const std::shared_ptr<void> guard { nullptr, [&relaunched] (void*)
+					{
+						if (relaunched > 0)
+							::kill (relaunched, SIGKILL);
+					} };
+			QTRY_VERIFY_WITH_TIMEOUT ((relaunched = ListeningPid (sandbox)) > 0, 60000);
+			::kill (relaunched, SIGTERM);
+			QTRY_VERIFY_WITH_TIMEOUT (ListeningPid (sandbox) == 0, 60000);
+			QTRY_VERIFY_WITH_TIMEOUT (::kill (relaunched, 0) != 0 || IsZombie (relaunched), 60000);
+			relaunched = 0;
+		}
+	};
+}
+
+QTEST_GUILESS_MAIN (Velnor::ProgramTest)
+#include "programtest.moc"
