@@ -11,8 +11,8 @@ class QDataStream;
 
 namespace Velnor
 {
-	/** Flags that state an entity's intent. */
-	enum TaskParameter
+	/** Flags that state an entity's intent, held as a signed 32-bit word. */
+	enum TaskParameter : qint32
 	{
 		NoTaskParameters = 0,
 		ReservedBit01 = 0x1,

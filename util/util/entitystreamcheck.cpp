@@ -289,11 +289,12 @@ namespace Velnor::Util
 						return Corrupt ("bad time spec", spec);
 					}
 
-				// Qt 5.0 wrote a Qt::TimeSpec; the others local (-1, 0, 1) or UTC (2).
-				const int first = In_.version () == QDataStream::Qt_5_0 ? Qt::LocalTime : -1;
-				if (spec < first || spec > 2)
-					return Corrupt ("bad time spec", spec);
-				return true;
+				// Qt 5.0 wrote a Qt::TimeSpec; the others local (-1, 0, 1), UTC (2),
+				// an offset (3) or a zone (4), with neither offset nor zone stored.
+				const bool known = In_.version () == QDataStream::Qt_5_0 ?
+						spec >= Qt::LocalTime && spec <= Qt::TimeZone :
+						spec >= -1 && spec <= 4;
+				return known || Corrupt ("bad time spec", spec);
 			}
 
 			// Qt opens the zone's file by its name and cannot write back a zone

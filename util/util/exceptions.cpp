@@ -5,6 +5,33 @@
 
 namespace Velnor
 {
+	namespace
+	{
+		// Keeps the text in the exception's own buffer; what () must not throw.
+		template<typename F>
+		const char* ComposeWhat (QByteArray& what, const char *fallback, F&& compose) noexcept
+		{
+			try
+			{
+				what = compose ();
+				return what.constData ();
+			}
+			catch (...)
+			{
+				return fallback;
+			}
+		}
+
+		// The items in QDebug's default form: a blank after each, strings quoted.
+		template<typename... Items>
+		QByteArray DebugText (const Items&... items)
+		{
+			QString text;
+			(QDebug { &text } << ... << items);
+			return text.toLocal8Bit ();
+		}
+	}
+
 	StandardException::StandardException (const QString& reason)
 	: Reason_ { reason }
 	{
@@ -14,18 +41,11 @@ namespace Velnor
 
 	const char* StandardException::what () const noexcept
 	{
-		try
-		{
-			What_ = "StandardException (";
-			What_ += typeid (*this).name ();
-			What_ += "): ";
-			What_ += Reason_.toLocal8Bit ();
-			return What_.constData ();
-		}
-		catch (...)
-		{
-			return "StandardException";
-		}
+		return ComposeWhat (What_, "StandardException",
+				[this]
+				{
+					return QByteArray { "StandardException (" } + typeid (*this).name () + "): " + Reason_.toLocal8Bit ();
+				});
 	}
 
 	DependencyException::DependencyException (const QString& reason)
@@ -45,17 +65,8 @@ namespace Velnor
 
 	const char* ReleaseFailureException::what () const noexcept
 	{
-		try
-		{
-			QString text;
-			QDebug { &text } << Reason_ << "; holders:" << Holders_;
-			What_ = text.toLocal8Bit ();
-			return What_.constData ();
-		}
-		catch (...)
-		{
-			return "ReleaseFailureException";
-		}
+		return ComposeWhat (What_, "ReleaseFailureException",
+				[this] { return DebugText (Reason_, "; holders:", Holders_); });
 	}
 
 	InjectionFailureException::InjectionFailureException (const QString& reason)
@@ -82,16 +93,7 @@ namespace Velnor
 
 	const char* UnknownVersionException::what () const noexcept
 	{
-		try
-		{
-			QString text;
-			QDebug { &text } << "UnknownVersionException: version" << Version_ << ";" << Reason_;
-			What_ = text.toLocal8Bit ();
-			return What_.constData ();
-		}
-		catch (...)
-		{
-			return "UnknownVersionException";
-		}
+		return ComposeWhat (What_, "UnknownVersionException",
+				[this] { return DebugText ("UnknownVersionException: version", Version_, ";", Reason_); });
 	}
 }

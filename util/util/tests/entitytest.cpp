@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
@@ -9,6 +11,9 @@
 using Velnor::Entity;
 
 Q_DECLARE_METATYPE (QDataStream::Status)
+
+// The flag word is a signed 32-bit integer, in memory as in the stream.
+static_assert (std::is_same_v<Velnor::TaskParameters::Int, qint32>);
 
 namespace
 {
@@ -133,6 +138,8 @@ private slots:
 		QTest::newRow ("v2 nested") << Serialize (nested) << empty << nested << QDataStream::Ok << QString {};
 		const auto withImage = Make (Png (8, 8));
 		QTest::newRow ("v2 png bytes") << Serialize (withImage) << empty << withImage << QDataStream::Ok << QString {};
+		const auto image = Make (QImage::fromData (Png (6, 2)), Velnor::UserAction, { { "Image", QImage::fromData (Png (2, 6)) } });
+		QTest::newRow ("v2 image") << Serialize (image) << empty << image << QDataStream::Ok << QString {};
 
 		QTest::newRow ("v1 byte array")
 				<< Write ([] (QDataStream& out)
@@ -321,6 +328,125 @@ private slots:
 		QCOMPARE (read, e);
 	}
 
+	// Whatever Qt's own QVariant stream takes, the entity reader takes too,
+	// whether as the payload, an extra or inside a list or map.
+	void payloadRoundTrip_data ()
+	{
+		QTest::addColumn<QVariant> ("value");
+		QTest::addColumn<int> ("version");
+
+		QImage rgb { 5, 3, QImage::Format_RGB32 };
+		rgb.fill (Qt::green);
+		rgb.setPixel (1, 1, qRgb (1, 2, 3));
+		QImage argb { 4, 4, QImage::Format_ARGB32 };
+		argb.fill (qRgba (10, 20, 30, 40));
+		QImage gray { 7, 2, QImage::Format_Grayscale8 };
+		gray.fill (77);
+		// Flat colour packs nearly as tightly as deflate can.
+		QImage large { 1000, 1000, QImage::Format_RGB32 };
+		large.fill (Qt::white);
+
+		const QDateTime local { { 2021, 5, 6 }, { 7, 8, 9, 10 } };
+		const QList<QPair<const char*, QVariant>> values
+		{
+			{ "url", QUrl { "https://example.com/a b?c=d#e" } },
+			{ "file url", QUrl::fromLocalFile ("/tmp/some file.txt") },
+			{ "string", QString::fromUtf8 ("Gr\xc3\xbc\xc3\x9f" "e") },
+			{ "null string", QString {} },
+			{ "bytes", QByteArray { "\0\1\2 bytes", 9 } },
+			{ "string list", QStringList { "a", {}, "c" } },
+			{ "byte array list", QVariant::fromValue (QByteArrayList { "a", "b" }) },
+			{ "variant list", QVariantList { 1, "two", QUrl { "http://three" }, QByteArray { "4" } } },
+			{ "variant map", QVariantMap { { "url", QUrl { "http://x" } }, { "list", QStringList { "y" } } } },
+			{ "variant hash", QVariantHash { { "k", 1.5 } } },
+			{ "int", -5 },
+			{ "uint", 5u },
+			{ "long long", -(qint64 { 1 } << 40) },
+			{ "unsigned long long", ~quint64 { 0 } },
+			{ "double", 2.25 },
+			{ "float", 1.5f },
+			{ "bool", true },
+			{ "char", QChar { 0x263A } },
+			{ "date", QDate { 1999, 12, 31 } },
+			{ "time", QTime { 23, 59, 58, 999 } },
+			{ "local date time", local },
+			{ "utc date time", QDateTime { { 2020, 2, 29 }, { 1, 2, 3 }, Qt::UTC } },
+			{ "offset date time", QDateTime { { 2020, 2, 29 }, { 1, 2, 3 }, Qt::OffsetFromUTC, 5400 } },
+			{ "zoned date time", QDateTime { { 2020, 7, 1 }, { 1, 2, 3 }, QTimeZone { "Europe/Berlin" } } },
+			{ "invalid date time", QDateTime {} },
+			{ "rgb image", rgb },
+			{ "argb image", argb },
+			{ "grayscale image", gray },
+			{ "large flat image", large },
+			{ "null image", QImage {} },
+			{ "invalid", QVariant {} },
+		};
+
+		const QList<QPair<const char*, int>> versions
+		{
+			{ "Qt 4.0", QDataStream::Qt_4_0 },
+			{ "Qt 4.8", QDataStream::Qt_4_8 },
+			{ "Qt 5.0", QDataStream::Qt_5_0 },
+			{ "Qt 5.2", QDataStream::Qt_5_2 },
+			{ "Qt 5.15", QDataStream::Qt_5_15 },
+		};
+
+		for (const auto& value : values)
+			for (const auto& version : versions)
+				QTest::addRow ("%s, %s", value.first, version.first) << value.second << version.second;
+	}
+
+	void payloadRoundTrip ()
+	{
+		QFETCH (QVariant, value);
+		QFETCH (int, version);
+
+		const auto viaQt = [version] (const QVariant& v)
+		{
+			QByteArray bytes;
+			{
+				QDataStream out { &bytes, QIODevice::WriteOnly };
+				out.setVersion (version);
+				out << v;
+			}
+			QDataStream in { bytes };
+			in.setVersion (version);
+			QVariant result;
+			in >> result;
+			return result;
+		};
+		// Old stream versions lose what they cannot say, such as time zones.
+		if (version == QDataStream::Qt_5_15)
+			QCOMPARE (viaQt (value), value);
+
+		const auto wrap = [] (const QVariant& v)
+		{
+			return Make (v, Velnor::DontAsk, { { "Value", v }, { "List", QVariantList { v } }, { "Map", QVariantMap { { "v", v } } } });
+		};
+
+		QByteArray bytes;
+		{
+			QDataStream out { &bytes, QIODevice::WriteOnly };
+			out.setVersion (version);
+			out << wrap (value) << qint32 { 42 };
+			QCOMPARE (out.status (), QDataStream::Ok);
+		}
+
+		QDataStream in { bytes };
+		in.setVersion (version);
+		Entity read;
+		qint32 after = 0;
+		in >> read >> after;
+		QCOMPARE (in.status (), QDataStream::Ok);
+		QCOMPARE (after, 42);
+		QVERIFY (in.atEnd ());
+
+		const auto expected = wrap (viaQt (value));
+		QCOMPARE (read.Payload_, expected.Payload_);
+		QCOMPARE (read.Additional_, expected.Additional_);
+		QCOMPARE (read, expected);
+	}
+
 	void extrasWrittenGreatestKeyFirst ()
 	{
 		const auto bytes = Serialize (Make ({}, {}, { { "A", 1 }, { "B", 2 } }));
@@ -409,6 +535,30 @@ private slots:
 		QCOMPARE (read.userType (), id);
 		QCOMPARE (read.value<Entity> (), e);
 		QCOMPARE (read, QVariant::fromValue (e));
+	}
+
+	// Settings keep a variant in an old stream version.
+	void savedInSettings ()
+	{
+		QImage image { 3, 3, QImage::Format_ARGB32 };
+		image.fill (qRgba (1, 2, 3, 4));
+		const auto e = Make (image, Velnor::UserAction | Velnor::FromEnvironment,
+				{ { "When", QDateTime { { 2022, 3, 4 }, { 5, 6, 7 }, Qt::UTC } },
+					{ "SourceURL", QUrl { "http://example.com/x" } },
+					{ "Inner", QVariant::fromValue (Make (QStringList { "a", "b" })) } });
+
+		const QTemporaryDir dir;
+		QVERIFY (dir.isValid ());
+		const auto path = dir.filePath ("entity.ini");
+		{
+			QSettings settings { path, QSettings::IniFormat };
+			settings.setValue ("Entity", QVariant::fromValue (e));
+		}
+
+		const QSettings settings { path, QSettings::IniFormat };
+		const auto read = settings.value ("Entity");
+		QCOMPARE (read.userType (), qMetaTypeId<Entity> ());
+		QCOMPARE (read.value<Entity> (), e);
 	}
 };
 

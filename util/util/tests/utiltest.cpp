@@ -198,6 +198,9 @@ private slots:
 		px.fill (Qt::white);
 		Util::DrawOverlayText (px, "1", {}, QPen { Qt::red }, QBrush { Qt::black });
 		QCOMPARE (QColor { px.toImage ().pixel (18, 18) }, QColor { Qt::white });
+
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "DrawOverlayText.* null pixmap$" });
+		QVERIFY (Util::DrawOverlayText ({}, "1", {}, QPen { Qt::red }, QBrush { Qt::black }).isNull ());
 	}
 
 	void separatorAndHandle ()
