@@ -22,6 +22,8 @@ namespace Velnor::Util
 	 */
 	class PCREWrapper
 	{
+		static constexpr unsigned long MaxMatchRecursion = 4000;
+
 		pcre *RE_ = nullptr;
 		pcre_extra *Extra_ = nullptr;
 	public:
@@ -64,9 +66,19 @@ namespace Velnor::Util
 			if (!RE_)
 				return false;
 
+			// Without JIT code (\C in a pattern, no executable memory) the matcher
+			// recurses on the C stack, about 500 bytes for each backtracking point:
+			// bounded, a long text fails the match instead of overflowing the stack.
+			// The JIT ignores this limit and keeps its own stack.
+			pcre_extra extra {};
+			if (Extra_)
+				extra = *Extra_;
+			extra.flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+			extra.match_limit_recursion = MaxMatchRecursion;
+
 			// QString::toUtf8 always gives valid UTF-8 (lone surrogates become '?'),
 			// so PCRE's own validation pass over the text is skipped.
-			return pcre_exec (RE_, Extra_, utf8.constData (), utf8.size (), 0, PCRE_NO_UTF8_CHECK, nullptr, 0) >= 0;
+			return pcre_exec (RE_, &extra, utf8.constData (), utf8.size (), 0, PCRE_NO_UTF8_CHECK, nullptr, 0) >= 0;
 		}
 	private:
 		static pcre* Compile (const QString& pattern, Qt::CaseSensitivity cs)

@@ -5,8 +5,10 @@
 
 namespace Velnor::Util
 {
+	// With O_CREAT, open(2) takes the new file's mode as a third argument: without
+	// it the mode would be whatever lies on the stack. 0666 is narrowed by the umask.
 	FDGuard::FDGuard (const char *path, int flags)
-	: Descriptor_ { open (path, flags) }
+	: Descriptor_ { open (path, flags, 0666) }
 	{
 	}
 

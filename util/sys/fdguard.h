@@ -11,6 +11,8 @@ namespace Velnor::Util
 		int Descriptor_ = -1;
 	public:
 		/** Opens the path with open(2) and the given flags; the guard holds -1 on failure.
+		 *
+		 * A file made by O_CREAT gets mode 0666 less the umask.
 		 */
 		FDGuard (const char *path, int flags);
 

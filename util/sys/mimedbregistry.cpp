@@ -1,5 +1,7 @@
 #include "extensionsregistry.h"
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -108,6 +110,11 @@ namespace Velnor::Util
 			QIcon ExtractIcon (const QString& file, uint) const override
 			{
 				const auto& mime = Db_.mimeTypeForName (file);
+
+				// QIcon::fromTheme keeps a process-wide cache without a lock of its own,
+				// and icon lookups may come from several threads at once.
+				static QMutex themeLock;
+				QMutexLocker locker { &themeLock };
 				if (!mime.isValid ())
 					return QIcon::fromTheme (file);
 

@@ -138,10 +138,11 @@ namespace Velnor::Util
 
 		if (mkdir (encoded.constData (), S_IRWXU) && errno != EEXIST)
 		{
+			const auto error = errno;
 			qWarning () << Q_FUNC_INFO
 					<< "cannot create"
 					<< path
-					<< std::strerror (errno);
+					<< std::strerror (error);
 			return {};
 		}
 

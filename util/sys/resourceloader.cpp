@@ -1,4 +1,5 @@
 #include "resourceloader.h"
+#include <limits>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -122,8 +123,12 @@ namespace Velnor::Util
 		if (period > 0)
 			FlushTimer_->start (period);
 
-		ContentsCache_.setMaxCost (size * 1024);
-		PixmapCache_.setMaxCost (size * 1024);
+		// Sizes of 2 GiB and more would overflow the byte count.
+		const int limit = size > std::numeric_limits<int>::max () / 1024 ?
+				std::numeric_limits<int>::max () :
+				size * 1024;
+		ContentsCache_.setMaxCost (limit);
+		PixmapCache_.setMaxCost (limit);
 	}
 
 	void ResourceLoader::FlushCache ()

@@ -360,17 +360,23 @@ void EventLoopTest::queueJobSchedulingJobKeepsInterval ()
 
 void EventLoopTest::queueNestedLoopRunsNoSecondJob ()
 {
+	// A job that spins an event loop (a modal dialog, say) while other code
+	// schedules more work: that work waits until the job has returned.
 	Util::QueueManager queue { 20 };
 	QStringList order;
-	queue.Schedule ([&order]
+	queue.Schedule ([&]
 			{
 				order << "a-begin";
+				QTimer::singleShot (10, [&]
+						{
+							queue.Schedule ([&order] { order << "b"; });
+							queue.Schedule ([&order] { order << "c"; });
+						});
 				QTest::qWait (150);
 				order << "a-end";
 			});
-	queue.Schedule ([&order] { order << "b"; });
-	QTRY_COMPARE (order.size (), 3);
-	QCOMPARE (order, (QStringList { "a-begin", "a-end", "b" }));
+	QTRY_COMPARE (order.size (), 4);
+	QCOMPARE (order, (QStringList { "a-begin", "a-end", "b", "c" }));
 }
 
 void EventLoopTest::queueDestroyedDropsJobs ()

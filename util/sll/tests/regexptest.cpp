@@ -13,6 +13,7 @@ private slots:
 	void badPattern_data ();
 	void badPattern ();
 	void copiesShare ();
+	void deepBacktrackingFailsSafely ();
 
 	void streamRoundTrip_data ();
 	void streamRoundTrip ();
@@ -48,6 +49,7 @@ void RegExpTest::matches_data ()
 	QTest::newRow ("astral character") << "^.{2}$" << true << QString::fromUtf8 ("😀a") << true;
 	QTest::newRow ("alternation") << "foo|bar" << true << "xbarx" << true;
 	QTest::newRow ("lone surrogate in text") << "a" << true << (QString { "a" } + QChar { 0xd800 }) << true;
+	QTest::newRow ("lone low surrogate in text") << "^.a$" << true << (QString { QChar { 0xdc00 } } + "a") << true;
 }
 
 void RegExpTest::matches ()
@@ -105,6 +107,15 @@ void RegExpTest::copiesShare ()
 	}
 	QVERIFY (copy.Matches ("xAAB"));
 	QCOMPARE (copy.GetPattern (), QString { "a+b" });
+}
+
+void RegExpTest::deepBacktrackingFailsSafely ()
+{
+	// \C keeps the pattern off the JIT, so the recursive matcher runs it.
+	const Util::RegExp rx { "(?:a|b|\\C)*c", Qt::CaseSensitive };
+	QVERIFY (rx.Matches (QString { "ab" }.repeated (100) + 'c'));
+	// Too deep to match: no match instead of a stack overflow.
+	QVERIFY (!rx.Matches (QString { "ab" }.repeated (100000)));
 }
 
 void RegExpTest::streamRoundTrip_data ()

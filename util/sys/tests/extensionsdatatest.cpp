@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <util/sys/extensionsdata.h>
 
@@ -177,27 +178,28 @@ private slots:
 		QCOMPARE (reg->Extracted_, extracted.isNull () ? QStringList {} : QStringList { extracted });
 	}
 
-	void iconThroughHandler ()
+	void iconThroughHandler_data ()
 	{
-		auto reg = MakeRegistry ();
-		reg->IconFiles_ << "png.exe";
-		reg->Defaults_ ["pngfile\\DefaultIcon"] = { "png.exe,0" };
-
-		const ExtensionsData data { reg };
-		QVERIFY (!data.GetExtIcon ("png").isNull ());
-		QCOMPARE (reg->Extracted_, QStringList { "png.exe#0" });
+		QTest::addColumn<QString> ("ownLocation");
+		QTest::addColumn<QString> ("extracted");
+		QTest::newRow ("no own icon") << QString {} << "png.exe#0";
+		QTest::newRow ("own icon fails to expand") << "%Unset%\\x.dll,0" << "png.exe#4";
 	}
 
-	void failedExpansionUsesHandler ()
+	void iconThroughHandler ()
 	{
+		QFETCH (QString, ownLocation);
+		QFETCH (QString, extracted);
+
 		auto reg = MakeRegistry ();
 		reg->IconFiles_ << "png.exe";
-		reg->Defaults_ [".png\\DefaultIcon"] = { "%Unset%\\x.dll,0", true };
-		reg->Defaults_ ["pngfile\\DefaultIcon"] = { "png.exe,4" };
+		reg->Defaults_ ["pngfile\\DefaultIcon"] = { "png.exe," + extracted.section ('#', 1) };
+		if (!ownLocation.isNull ())
+			reg->Defaults_ [".png\\DefaultIcon"] = { ownLocation, true };
 
 		const ExtensionsData data { reg };
 		QVERIFY (!data.GetExtIcon ("png").isNull ());
-		QCOMPARE (reg->Extracted_, QStringList { "png.exe#4" });
+		QCOMPARE (reg->Extracted_, QStringList { extracted });
 	}
 
 	void iconCache ()
@@ -261,6 +263,33 @@ private slots:
 		QCOMPARE (data.GetMime ("txt"), QStringLiteral ("text/plain"));
 		QVERIFY (data.GetMime ("velnor-no-such-extension").isNull ());
 		QVERIFY (data.GetMimeIcon ("application/x-velnor-unknown").isNull ());
+	}
+
+	void platformIconsFromThreads ()
+	{
+		// A fresh object, so that every lookup reaches the icon theme.
+		const ExtensionsData data { MakePlatformExtensionsRegistry () };
+		QStringList extensions;
+		for (const auto& mime : QMimeDatabase {}.allMimeTypes ())
+			extensions << mime.suffixes ();
+		QVERIFY (extensions.size () > 100);
+		extensions = extensions.mid (0, 300);
+
+		std::vector<std::unique_ptr<QThread>> threads;
+		for (int t = 0; t < 4; ++t)
+			threads.emplace_back (QThread::create ([&data, &extensions, t]
+					{
+						for (int i = 0; i < extensions.size (); ++i)
+						{
+							const auto& ext = extensions [(i * 7 + t * 131) % extensions.size ()];
+							data.GetExtIcon (ext);
+							data.GetMimeIcon (data.GetMime (ext));
+						}
+					}));
+		for (auto& thread : threads)
+			thread->start ();
+		for (auto& thread : threads)
+			QVERIFY (thread->wait (60000));
 	}
 
 	void supportedImageExtension_data ()

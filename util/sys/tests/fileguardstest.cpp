@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QtTest>
 #include <QTemporaryDir>
@@ -57,6 +58,20 @@ private slots:
 		FDGuard guard { QFile::encodeName (Dir_.filePath ("missing/file")).constData (), O_RDONLY };
 		QVERIFY (!guard);
 		QCOMPARE (static_cast<int> (guard), -1);
+	}
+
+	void fdGuardCreatesWithUmaskMode ()
+	{
+		const auto& path = QFile::encodeName (Dir_.filePath ("created"));
+		const auto oldMask = umask (027);
+		{
+			FDGuard guard { path.constData (), O_WRONLY | O_CREAT | O_EXCL };
+			umask (oldMask);
+			QVERIFY (guard);
+		}
+		struct stat st;
+		QCOMPARE (stat (path.constData (), &st), 0);
+		QCOMPARE (st.st_mode & 07777, 0640u);
 	}
 
 	void fdGuardMove ()

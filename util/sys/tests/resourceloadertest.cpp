@@ -1,3 +1,4 @@
+#include <limits>
 #include <QtTest>
 #include <QBuffer>
 #include <QCoreApplication>
@@ -190,15 +191,31 @@ private slots:
 		QVERIFY (loader->LoadPixmap ("missing").isNull ());
 	}
 
-	void noResourceCachingProperty ()
+	void cachingFollowsParams_data ()
 	{
+		QTest::addColumn<QVariant> ("noCaching");
+		QTest::addColumn<int> ("size");
+		QTest::addColumn<bool> ("cached");
+		QTest::newRow ("no-resource-caching true") << QVariant { true } << 1024 << false;
+		QTest::newRow ("no-resource-caching text converting to true") << QVariant { QStringLiteral ("true") } << 1024 << false;
+		QTest::newRow ("no-resource-caching false") << QVariant { false } << 1024 << true;
+		// The limit in bytes would overflow an int.
+		QTest::newRow ("huge size") << QVariant {} << std::numeric_limits<int>::max () << true;
+	}
+
+	void cachingFollowsParams ()
+	{
+		QFETCH (QVariant, noCaching);
+		QFETCH (int, size);
+		QFETCH (bool, cached);
+
 		Write (Local_ + "small.txt", "tiny");
-		qApp->setProperty ("no-resource-caching", true);
+		qApp->setProperty ("no-resource-caching", noCaching);
 
 		const auto loader = MakeLoader ();
-		loader->SetCacheParams (1024, 0);
+		loader->SetCacheParams (size, 0);
 		loader->Load ("small.txt");
-		QVERIFY (dynamic_cast<QFile*> (loader->Load ("small.txt").get ()));
+		QCOMPARE (dynamic_cast<QBuffer*> (loader->Load ("small.txt").get ()) != nullptr, cached);
 	}
 
 	void zeroSizeEmptiesButKeepsLimit ()
