@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QProcess>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
@@ -94,7 +95,7 @@ namespace Velnor
 		connect (SignalWatcher_,
 				&UnixSignalWatcher::terminationRequested,
 				this,
-				&QCoreApplication::quit);
+				&Application::handleTermination);
 
 		qputenv ("PX_MODULE_PATH", {});
 
@@ -122,6 +123,11 @@ namespace Velnor
 		if (!VarMap_.count ("plugin") && IsAlreadyRunning ())
 			std::exit (ExitAlreadyRunning);
 
+		// The names select the settings store whose "Language" both translators read.
+		setApplicationName ("Velnor");
+		setApplicationVersion (VELNOR_VERSION);
+		setOrganizationName ("Morvane");
+
 		Util::InstallTranslator ({}, "qt", "qt4");
 
 		if (!QDir::home ().mkpath (".velnor") || !QFileInfo { QDir::home ().filePath (".velnor") }.isDir ())
@@ -135,10 +141,6 @@ namespace Velnor
 					QDir::toNativeSeparators (text));
 			std::exit (ExitNoUserDir);
 		}
-
-		setApplicationName ("Velnor");
-		setApplicationVersion (VELNOR_VERSION);
-		setOrganizationName ("Morvane");
 
 		Util::InstallTranslator ({}, "velnor", "velnor");
 
@@ -437,6 +439,16 @@ namespace Velnor
 
 		Splash_->showMessage (message, Qt::AlignLeft | Qt::AlignBottom, QColor { "#FF3000" });
 		Splash_->repaint ();
+	}
+
+	void Application::handleTermination ()
+	{
+		// Events are processed during start-up already (the splash screen), but a quit
+		// before the main event loop runs would be forgotten when it starts.
+		if (thread ()->loopLevel ())
+			quit ();
+		else
+			QTimer::singleShot (0, this, &Application::handleTermination);
 	}
 
 	void Application::checkStillRunning ()

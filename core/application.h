@@ -75,5 +75,6 @@ namespace Velnor
 		void handleLanguage ();
 		void handleLoadProgress (const QString&);
 		void checkStillRunning ();
+		void handleTermination ();
 	};
 }

@@ -1,6 +1,7 @@
 #include "localsockethandler.h"
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QLocalServer>
@@ -26,9 +27,29 @@ namespace Velnor
 		return "Velnor_local_socket_" + user;
 	}
 
+	namespace
+	{
+		// Only the user may place files in it: then nobody else can put a socket there.
+		bool IsOwnDirectory (const QString& path)
+		{
+			struct stat st {};
+			return !lstat (QFile::encodeName (path).constData (), &st) &&
+					S_ISDIR (st.st_mode) &&
+					st.st_uid == geteuid () &&
+					!(st.st_mode & (S_IWGRP | S_IWOTH));
+		}
+	}
+
 	QString GetSocketPath ()
 	{
 		auto dir = qEnvironmentVariable ("XDG_RUNTIME_DIR");
+		if (!dir.isEmpty () && !IsOwnDirectory (dir))
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "ignoring a runtime directory that is not the user's own:"
+					<< dir;
+			dir.clear ();
+		}
 		if (dir.isEmpty ())
 			dir = Util::GetPrivateTempDir ();
 		if (dir.isEmpty ())

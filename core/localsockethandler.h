@@ -14,8 +14,9 @@ namespace Velnor
 	/** "Velnor_local_socket_" and the login name of the process's user. */
 	QString GetSocketName ();
 
-	/** The full path of the single-instance socket: in $XDG_RUNTIME_DIR, or else in the
-	 * user's private directory below the temporary directory; empty if neither is safe.
+	/** The full path of the single-instance socket: in $XDG_RUNTIME_DIR if only the user
+	 * can write there, or else in the user's private directory below the temporary
+	 * directory; empty if neither is safe.
 	 */
 	QString GetSocketPath ();
 

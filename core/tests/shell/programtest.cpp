@@ -80,6 +80,60 @@ time.sleep (float (sys.argv [2]))
 )";
 	}
 
+	namespace
+	{
+		// Starts the program in restart mode, its output going to files in the home.
+		std::unique_ptr<QProcess> StartRestarter (const Sandbox& sandbox, const QStringList& args)
+		{
+			auto restarter = std::make_unique<QProcess> ();
+			restarter->setProcessEnvironment (sandbox.Environment ());
+			restarter->setWorkingDirectory (sandbox.Home ());
+			restarter->setStandardOutputFile (sandbox.Home () + "/restarter.out");
+			restarter->setStandardErrorFile (sandbox.Home () + "/restarter.err");
+			restarter->start (VELNOR_PROGRAM, QStringList { "--restart" } + args);
+			restarter->waitForStarted ();
+			return restarter;
+		}
+
+		// The program a restart has started: no child of ours, so it is killed whatever
+		// happens to the test.
+		class Relaunched
+		{
+			pid_t Pid_ = 0;
+		public:
+			Relaunched () = default;
+			Relaunched (const Relaunched&) = delete;
+			Relaunched& operator= (const Relaunched&) = delete;
+
+			~Relaunched ()
+			{
+				if (Pid_ > 0)
+					::kill (Pid_, SIGKILL);
+			}
+
+			pid_t Pid () const
+			{
+				return Pid_;
+			}
+
+			// Waits until it listens on the single-instance socket.
+			bool Find (const Sandbox& sandbox)
+			{
+				return QTest::qWaitFor ([&] { return (Pid_ = ListeningPid (sandbox)) > 0; }, 60000);
+			}
+
+			// Asks it to quit and waits until it has ended.
+			bool Stop ()
+			{
+				::kill (Pid_, SIGTERM);
+				if (!QTest::qWaitFor ([this] { return ::kill (Pid_, 0) || IsZombie (Pid_); }, 60000))
+					return false;
+				Pid_ = 0;
+				return true;
+			}
+		};
+	}
+
 	class ProgramTest : public QObject
 	{
 		Q_OBJECT
@@ -165,6 +219,17 @@ time.sleep (float (sys.argv [2]))
 
 			QCOMPARE (sandbox.ReadSetting ("AppQStyle").toString (), QString { "Plastique" });
 			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), QString { "false" });
+		}
+
+		void sigtermEarlyInStartup ()
+		{
+			// The signal comes while the splash screen is up, before the event loop runs.
+			Sandbox sandbox;
+			const auto process = sandbox.Start ({ "--minimized" });
+			const QDir runtime { sandbox.Runtime () };
+			QVERIFY (QTest::qWaitFor ([&runtime] { return !runtime.entryList ({ "Velnor_local_socket_*" }, QDir::System).isEmpty (); }, 60000));
+			QCOMPARE (Terminate (*process), 0);
+			QVERIFY (sandbox.ReadLog ("debug.log").contains ("settings written"));
 		}
 
 		void styleSetting_data ()
@@ -259,12 +324,24 @@ time.sleep (float (sys.argv [2]))
 			QCOMPARE (Terminate (*first), 0);
 		}
 
-		void socketWithoutRuntimeDir ()
+		void socketInPrivateTempDir_data ()
 		{
+			QTest::addColumn<bool> ("foreignRuntimeDir");
+			QTest::newRow ("no runtime dir") << false;
+			QTest::newRow ("runtime dir of another user") << true;
+		}
+
+		void socketInPrivateTempDir ()
+		{
+			QFETCH (bool, foreignRuntimeDir);
+
 			Sandbox sandbox;
 			const auto& tmp = sandbox.Root () + "/tmp";
 			QVERIFY (QDir {}.mkpath (tmp));
-			sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
+			if (foreignRuntimeDir)
+				QVERIFY (chown (QFile::encodeName (sandbox.Runtime ()).constData (), 65534, 65534) == 0);
+			else
+				sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
 			sandbox.SetVariable ("TMPDIR", tmp);
 
 			const auto first = sandbox.Start ({ "--nolog" });
@@ -276,6 +353,7 @@ time.sleep (float (sys.argv [2]))
 			QCOMPARE (::stat (QFile::encodeName (dir).constData (), &st), 0);
 			QCOMPARE (st.st_mode & 07777, 0700u);
 			QVERIFY (!QDir { dir }.entryList ({ "Velnor_local_socket_*" }, QDir::System).isEmpty ());
+			QVERIFY (QDir { sandbox.Runtime () }.entryList (QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty ());
 
 			QCOMPARE (sandbox.Run ({ "http://example.com/second" }), 1);
 			QVERIFY (WaitForOutput (*first, out, "http://example.com/second"));
@@ -359,13 +437,7 @@ time.sleep (float (sys.argv [2]))
 			const auto firstPid = static_cast<pid_t> (first->processId ());
 			QCOMPARE (ListeningPid (sandbox), firstPid);
 
-			auto restarter = std::make_unique<QProcess> ();
-			restarter->setProcessEnvironment (sandbox.Environment ());
-			restarter->setWorkingDirectory (sandbox.Home ());
-			restarter->setStandardOutputFile (sandbox.Home () + "/restarter.out");
-			restarter->setStandardErrorFile (sandbox.Home () + "/restarter.err");
-			restarter->start (VELNOR_PROGRAM, { "--restart", "--minimized", "http://example.com/again" });
-			QVERIFY (restarter->waitForStarted ());
+			const auto restarter = StartRestarter (sandbox, { "--minimized", "http://example.com/again" });
 
 			// It keeps probing without handing anything to the old instance.
 			QVERIFY (!restarter->waitForFinished (3500));
@@ -377,29 +449,24 @@ time.sleep (float (sys.argv [2]))
 			QVERIFY (restarter->waitForFinished (30000));
 			QCOMPARE (restarter->exitCode (), 0);
 
-			pid_t relaunched = 0;
-			// The relaunched program is no child of ours: make sure it goes whatever happens.
-			const std::shared_ptr<void> guard { nullptr, [&relaunched] (void*)
-					{
-						if (relaunched > 0)
-							::kill (relaunched, SIGKILL);
-					} };
-			QTRY_VERIFY_WITH_TIMEOUT ((relaunched = ListeningPid (sandbox)) > 0, 60000);
-			QVERIFY (relaunched != firstPid);
-			const auto& cmdline = CommandLineOf (relaunched);
+			Relaunched relaunched;
+			QVERIFY (relaunched.Find (sandbox));
+			QVERIFY (relaunched.Pid () != firstPid);
+			const auto& cmdline = CommandLineOf (relaunched.Pid ());
 			QVERIFY2 (cmdline.mid (1) == (QStringList { "--minimized", "http://example.com/again" }),
 					qPrintable (cmdline.join (' ')));
 
 			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), "the main window is hidden"));
-			::kill (relaunched, SIGTERM);
-			QTRY_VERIFY_WITH_TIMEOUT (ListeningPid (sandbox) == 0, 60000);
-			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), "settings written"));
-			QTRY_VERIFY_WITH_TIMEOUT (::kill (relaunched, 0) != 0 || IsZombie (relaunched), 60000);
-			relaunched = 0;
+			QVERIFY (relaunched.Stop ());
+			QCOMPARE (ListeningPid (sandbox), 0);
+			QVERIFY (sandbox.ReadLog ("debug.log").contains ("settings written"));
 		}
 
 		void restartWaitsForTheOldProcess ()
 		{
+			if (QStandardPaths::findExecutable ("python3").isEmpty ())
+				QSKIP ("needs python3 to stand for the old instance");
+
 			Sandbox sandbox;
 			QProcess old;
 			old.start ("python3", { "-c", QuittingInstance, sandbox.Runtime () + '/' + GetSocketName (), "3" });
@@ -407,13 +474,7 @@ time.sleep (float (sys.argv [2]))
 			QByteArray oldOut;
 			QVERIFY (WaitForOutput (old, oldOut, "listening"));
 
-			auto restarter = std::make_unique<QProcess> ();
-			restarter->setProcessEnvironment (sandbox.Environment ());
-			restarter->setWorkingDirectory (sandbox.Home ());
-			restarter->setStandardOutputFile (QProcess::nullDevice ());
-			restarter->setStandardErrorFile (QProcess::nullDevice ());
-			restarter->start (VELNOR_PROGRAM, { "--restart", "--minimized" });
-			QVERIFY (restarter->waitForStarted ());
+			const auto restarter = StartRestarter (sandbox, { "--minimized" });
 			QVERIFY (!restarter->waitForFinished (1500));
 
 			old.write ("quit\n");
@@ -426,17 +487,9 @@ time.sleep (float (sys.argv [2]))
 			QVERIFY (restarter->waitForFinished (30000));
 			QCOMPARE (restarter->exitCode (), 0);
 
-			pid_t relaunched = 0;
-			const std::shared_ptr<void> guard { nullptr, [&relaunched] (void*)
-					{
-						if (relaunched > 0)
-							::kill (relaunched, SIGKILL);
-					} };
-			QTRY_VERIFY_WITH_TIMEOUT ((relaunched = ListeningPid (sandbox)) > 0, 60000);
-			::kill (relaunched, SIGTERM);
-			QTRY_VERIFY_WITH_TIMEOUT (ListeningPid (sandbox) == 0, 60000);
-			QTRY_VERIFY_WITH_TIMEOUT (::kill (relaunched, 0) != 0 || IsZombie (relaunched), 60000);
-			relaunched = 0;
+			Relaunched relaunched;
+			QVERIFY (relaunched.Find (sandbox));
+			QVERIFY (relaunched.Stop ());
 		}
 	};
 }
