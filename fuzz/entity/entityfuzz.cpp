@@ -8,44 +8,10 @@
 #include <QGuiApplication>
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
+#include <tests/support/sequentialreader.h>
 
 namespace
 {
-	class SequentialReader : public QIODevice
-	{
-		const QByteArray Data_;
-		qint64 Offset_ = 0;
-	public:
-		explicit SequentialReader (const QByteArray& data)
-		: Data_ { data }
-		{
-			open (QIODevice::ReadOnly);
-		}
-
-		bool isSequential () const override
-		{
-			return true;
-		}
-
-		qint64 bytesAvailable () const override
-		{
-			return Data_.size () - Offset_ + QIODevice::bytesAvailable ();
-		}
-	protected:
-		qint64 readData (char *data, qint64 max) override
-		{
-			const auto count = std::min (max, Data_.size () - Offset_);
-			memcpy (data, Data_.constData () + Offset_, count);
-			Offset_ += count;
-			return count;
-		}
-
-		qint64 writeData (const char*, qint64) override
-		{
-			return -1;
-		}
-	};
-
 	void Configure (QDataStream& stream, uchar mode)
 	{
 		const int versions [] = { QDataStream::Qt_5_15, QDataStream::Qt_5_0, QDataStream::Qt_4_8, QDataStream::Qt_5_2 };
@@ -81,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	QBuffer buffer;
 	buffer.setData (bytes);
 	buffer.open (QIODevice::ReadOnly);
-	SequentialReader pipe { bytes };
+	Velnor::TestSupport::SequentialReader pipe { bytes };
 	QIODevice& dev = mode & 0x10 ? static_cast<QIODevice&> (pipe) : buffer;
 
 	QDataStream in { &dev };

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
+#include <tests/support/sequentialreader.h>
 
 using Velnor::Entity;
 
@@ -17,42 +18,6 @@ static_assert (std::is_same_v<Velnor::TaskParameters::Int, qint32>);
 
 namespace
 {
-	// A sequential device that has the whole stream at hand, like a socket's buffer.
-	class SequentialReader : public QIODevice
-	{
-		const QByteArray Data_;
-		qint64 Offset_ = 0;
-	public:
-		explicit SequentialReader (const QByteArray& data)
-		: Data_ { data }
-		{
-			open (QIODevice::ReadOnly);
-		}
-
-		bool isSequential () const override
-		{
-			return true;
-		}
-
-		qint64 bytesAvailable () const override
-		{
-			return Data_.size () - Offset_ + QIODevice::bytesAvailable ();
-		}
-	protected:
-		qint64 readData (char *data, qint64 max) override
-		{
-			const auto count = std::min (max, Data_.size () - Offset_);
-			memcpy (data, Data_.constData () + Offset_, count);
-			Offset_ += count;
-			return count;
-		}
-
-		qint64 writeData (const char*, qint64) override
-		{
-			return -1;
-		}
-	};
-
 	template<typename F>
 	QByteArray Write (F&& writer)
 	{
@@ -275,7 +240,7 @@ private slots:
 
 			QBuffer buffer { &stream };
 			buffer.open (QIODevice::ReadOnly);
-			SequentialReader pipe { stream };
+			Velnor::TestSupport::SequentialReader pipe { stream };
 			QIODevice& dev = sequential ? static_cast<QIODevice&> (pipe) : buffer;
 
 			QDataStream in { &dev };
