@@ -352,14 +352,14 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << "QPair<long long int, long long int> Velnor::Core::GetSpeeds() const"
 						<< "unable to get speeds"
 						<< e.what ()
 						<< object;
 			}
 			catch (...)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << "QPair<long long int, long long int> Velnor::Core::GetSpeeds() const"
 						<< "unable to get speeds"
 						<< object;
 			}

@@ -24,16 +24,27 @@ namespace Velnor
 			Delegate
 		};
 
-		bool IsFirstInitDone ()
-		{
-			const auto pm = Core::Instance ().GetPluginManager ();
-			return pm && pm->GetInitStage () != PluginManager::NotStarted;
-		}
-
 		void WarnEarly (const char *func, const char *text, const Entity& e)
 		{
 			qWarning () << func << text << e.Payload_;
 			qWarning () << e.Additional_;
+		}
+
+		/** Whether a query may look at the plug-ins now; warns when it comes
+		 * before the first initialisation stage is done. Once the plug-in
+		 * manager is gone (after the core's release) nothing can take an
+		 * entity, and that is no reason for a warning.
+		 */
+		bool MayQuery (const char *func, const Entity& e)
+		{
+			const auto pm = Core::Instance ().GetPluginManager ();
+			if (!pm)
+				return false;
+			if (pm->GetInitStage () != PluginManager::NotStarted)
+				return true;
+
+			WarnEarly (func, "called before first initialization stage is complete with", e);
+			return false;
 		}
 
 		/** Defers the request to the first stage change after which the first
@@ -323,21 +334,15 @@ namespace Velnor
 
 	bool EntityManager::CouldHandle (const Entity& e)
 	{
-		if (!IsFirstInitDone ())
-		{
-			WarnEarly (Q_FUNC_INFO, "called before first initialization stage is complete with", e);
+		if (!MayQuery (Q_FUNC_INFO, e))
 			return false;
-		}
 		return !GetObjects (e, nullptr, nullptr).isEmpty ();
 	}
 
 	QList<QObject*> EntityManager::GetPossibleHandlers (const Entity& e)
 	{
-		if (!IsFirstInitDone ())
-		{
-			WarnEarly (Q_FUNC_INFO, "called before first initialization stage is complete with", e);
+		if (!MayQuery (Q_FUNC_INFO, e))
 			return {};
-		}
 		return GetObjects (e, nullptr, nullptr);
 	}
 }

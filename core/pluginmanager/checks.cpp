@@ -52,7 +52,7 @@ namespace Velnor::Checks
 			return;
 
 		const auto& path = loader->GetFileName ();
-		qWarning () << Q_FUNC_INFO
+		qWarning () << "void Velnor::Checks::APILevel(Velnor::Loaders::IPluginLoader_ptr)"
 				<< "API level mismatch for"
 				<< path;
 		throw Fail { Tr ("Could not load plugin from %1: API level mismatch.")
@@ -70,7 +70,7 @@ namespace Velnor::Checks
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << "void Velnor::Checks::TryInstance(Velnor::Loaders::IPluginLoader_ptr)"
 					<< "failed to construct the instance with"
 					<< e.what ()
 					<< "for"
@@ -82,7 +82,7 @@ namespace Velnor::Checks
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << "void Velnor::Checks::TryInstance(Velnor::Loaders::IPluginLoader_ptr)"
 					<< "failed to construct the instance for"
 					<< path;
 			throw Fail { Tr ("Could not load plugin from %1: failed to construct plugin instance.")

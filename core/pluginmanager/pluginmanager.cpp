@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPalette>
 #include <QSettings>
 #include <QtConcurrentMap>
@@ -32,6 +35,13 @@ namespace Velnor
 {
 	namespace
 	{
+		// Function names as the log has always shown them, whatever the compiler.
+		constexpr auto InitSig = "void Velnor::PluginManager::Init(bool)";
+		constexpr auto TryFirstInitSig = "QObject* Velnor::PluginManager::TryFirstInit(QObjectList, Velnor::PluginManager::PluginLoadProcess*)";
+		constexpr auto InjectSig = "virtual void Velnor::PluginManager::InjectPlugin(QObject*)";
+		constexpr auto ReleasePluginSig = "virtual void Velnor::PluginManager::ReleasePlugin(QObject*)";
+		constexpr auto ReleaseSig = "void Velnor::PluginManager::Release()";
+
 		std::shared_ptr<QSettings> OpenLoadList ()
 		{
 			return std::make_shared<QSettings> (QCoreApplication::organizationName (),
@@ -64,8 +74,18 @@ namespace Velnor
 			QList<Check_f> Checks_;
 			bool DumpChecks_;
 
+			/** Loaders of one file share Qt's library record, which is not
+			 * safe to load from two threads at once: one lock per file.
+			 */
+			QHash<QString, std::shared_ptr<QMutex>> FileLocks_;
+
 			std::optional<QString> operator() (const Loaders::IPluginLoader_ptr& loader) const
 			{
+				const auto lock = FileLocks_.value (loader->GetFileName ());
+				std::optional<QMutexLocker> locker;
+				if (lock)
+					locker.emplace (lock.get ());
+
 				QElapsedTimer timer;
 				if (DumpChecks_)
 				{
@@ -146,7 +166,7 @@ namespace Velnor
 		}
 
 		const auto& found = FindPluginsPaths ();
-		qDebug () << Q_FUNC_INFO
+		qDebug () << "Velnor::PluginManager::PluginManager(const QStringList&, QObject*)"
 				<< "explicit paths given, entering forced loading mode";
 		for (const auto& explicitPath : explicitPaths)
 		{
@@ -206,10 +226,19 @@ namespace Velnor
 		const auto settings = OpenLoadList ();
 		settings->beginGroup ("Plugins");
 
+		QHash<QString, std::shared_ptr<QMutex>> fileLocks;
+		for (const auto& loader : Loaders_)
+		{
+			auto& lock = fileLocks [loader->GetFileName ()];
+			if (!lock)
+				lock = std::make_shared<QMutex> ();
+		}
+
 		const CheckRunner runner
 		{
 			{ &Checks::IsFile, &Checks::TryLoad, &Checks::APILevel },
-			qgetenv ("VN_DUMP_SOCHECKS") == "1"
+			qgetenv ("VN_DUMP_SOCHECKS") == "1",
+			fileLocks
 		};
 
 		QList<std::optional<QString>> results;
@@ -540,6 +569,10 @@ namespace Velnor
 
 	QString PluginManager::GetPluginLibraryPath (const QObject *object) const
 	{
+		// An unloaded loader has no instance: null would match it.
+		if (!object)
+			return {};
+
 		for (const auto& loader : Loaders_)
 			if (loader->Instance () == object)
 				return loader->GetFileName ();
@@ -594,7 +627,7 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << "QList<QList<QObject*>::iterator> Velnor::PluginManager::FindProviders(const QString&)"
 						<< "failed to get providers with"
 						<< e.what ()
 						<< *it;
@@ -705,7 +738,7 @@ namespace Velnor
 				continue;
 
 			const auto info = qobject_cast<IInfo*> (object);
-			qDebug () << Q_FUNC_INFO
+			qDebug () << InitSig
 					<< "will try to unload loader for failed instance"
 					<< (info ? info->GetUniqueID () : QByteArray { "<unknown>" });
 			const auto loader = Obj2Loader_.value (object);
@@ -770,7 +803,7 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << InitSig
 						<< "while initializing"
 						<< object
 						<< "got"
@@ -778,7 +811,7 @@ namespace Velnor
 			}
 			catch (...)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << InitSig
 						<< "while initializing"
 						<< object
 						<< "caught unknown exception";
@@ -848,7 +881,7 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << TryFirstInitSig
 						<< "while initializing"
 						<< object
 						<< "got"
@@ -857,7 +890,7 @@ namespace Velnor
 			}
 			catch (...)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << TryFirstInitSig
 						<< "while initializing"
 						<< object
 						<< "caught unknown exception";
@@ -910,7 +943,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << InjectSig
 					<< "failed to init the object with"
 					<< e.what ()
 					<< "for"
@@ -919,7 +952,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << InjectSig
 					<< "failed to init"
 					<< object;
 			throw;
@@ -933,7 +966,7 @@ namespace Velnor
 		const auto info = qobject_cast<IInfo*> (object);
 		if (!info)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << ReleasePluginSig
 					<< "unable to cast"
 					<< object
 					<< "to IInfo";
@@ -947,7 +980,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << ReleasePluginSig
 					<< "failed to release the unloading object with"
 					<< e.what ()
 					<< "for"
@@ -956,7 +989,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << ReleasePluginSig
 					<< "failed to release the unloading object"
 					<< object;
 		}
@@ -972,7 +1005,7 @@ namespace Velnor
 			const auto info = qobject_cast<IInfo*> (object);
 			if (!info)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << ReleaseSig
 						<< "unable to cast"
 						<< object
 						<< "to IInfo";
@@ -995,13 +1028,13 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << ReleaseSig
 						<< object
 						<< e.what ();
 			}
 			catch (...)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << ReleaseSig
 						<< "unknown release error for"
 						<< object;
 			}
@@ -1009,7 +1042,7 @@ namespace Velnor
 
 		LoadProcesses_.clear ();
 
-		qDebug () << Q_FUNC_INFO << "destroying loaders...";
+		qDebug () << ReleaseSig << "destroying loaders...";
 		PluginTreeBuilder_.reset ();
 		AvailableLoaders_.clear ();
 		Obj2Loader_.clear ();
@@ -1017,6 +1050,6 @@ namespace Velnor
 		Loaders_.clear ();
 		SortedPlugins_.clear ();
 		PluginID2Object_.clear ();
-		qDebug () << Q_FUNC_INFO << "done!";
+		qDebug () << ReleaseSig << "done!";
 	}
 }

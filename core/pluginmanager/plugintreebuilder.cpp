@@ -17,7 +17,7 @@ namespace Velnor
 		const auto info = qobject_cast<IInfo*> (root);
 		if (!info)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << "Velnor::PluginTreeBuilder::VertexInfo::VertexInfo(QObject*)"
 					<< root
 					<< "doesn't implement IInfo";
 			throw std::runtime_error { "VertexInfo creation failed." };
@@ -149,7 +149,7 @@ namespace Velnor
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << "void Velnor::PluginTreeBuilder::CreateGraph()"
 						<< e.what ()
 						<< "for"
 						<< object

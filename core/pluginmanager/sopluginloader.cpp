@@ -36,7 +36,7 @@ namespace Velnor::Loaders
 	{
 		if (!IsLoaded_)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << "virtual bool Velnor::Loaders::SOPluginLoader::Unload()"
 					<< "trying to unload already loaded instance";
 			return true;
 		}

@@ -420,7 +420,20 @@ private slots:
 		e.Payload_ = QUrl { "http://example.org/x" };
 		QVERIFY (Core::Instance ().IsShuttingDown ());
 		QVERIFY (!Core::Instance ().GetPluginManager ());
-		QVERIFY (!EntityManager {}.CouldHandle (e));
+
+		// Nothing can take it, and that is no early request worth a warning.
+		static QStringList warnings;
+		const auto previous = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
+				{
+					if (type == QtWarningMsg)
+						warnings << msg;
+				});
+		const bool could = EntityManager {}.CouldHandle (e);
+		const auto& handlers = EntityManager {}.GetPossibleHandlers (e);
+		qInstallMessageHandler (previous);
+		QVERIFY (!could);
+		QVERIFY (handlers.isEmpty ());
+		QCOMPARE (warnings, QStringList {});
 	}
 };
 

@@ -127,6 +127,32 @@ private slots:
 		QCOMPARE (RunChecks (Fixture (name)), message);
 	}
 
+	void warningsNameTheFunction_data ()
+	{
+		QTest::addColumn<QString> ("name");
+		QTest::addColumn<QString> ("warning");
+
+		const auto quoted = [] (const QString& name) { return '"' + Fixture (name) + '"'; };
+		QTest::newRow ("api level") << "api19"
+				<< "void Velnor::Checks::APILevel(Velnor::Loaders::IPluginLoader_ptr) API level mismatch for " +
+						quoted ("api19");
+		QTest::newRow ("ctor throws std") << "throwstd"
+				<< "void Velnor::Checks::TryInstance(Velnor::Loaders::IPluginLoader_ptr) "
+						"failed to construct the instance with oops for " + quoted ("throwstd");
+		QTest::newRow ("ctor throws other") << "throwother"
+				<< "void Velnor::Checks::TryInstance(Velnor::Loaders::IPluginLoader_ptr) "
+						"failed to construct the instance for " + quoted ("throwother");
+	}
+
+	void warningsNameTheFunction ()
+	{
+		QFETCH (QString, name);
+		QFETCH (QString, warning);
+		QTest::ignoreMessage (QtWarningMsg, qPrintable (warning));
+		QVERIFY (!RunChecks (Fixture (name)).isEmpty ());
+		TakeLog ();
+	}
+
 	void brokenLibraryDoesNotLoad ()
 	{
 		const auto& message = RunChecks (Fixture ("broken"));
@@ -147,7 +173,7 @@ private slots:
 
 		QVERIFY (loader.Unload ());
 		QVERIFY (TakeLog ().contains (Id ("Good") + ":dtor"));
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "trying to unload already loaded instance" });
+		QTest::ignoreMessage (QtWarningMsg, "virtual bool Velnor::Loaders::SOPluginLoader::Unload() trying to unload already loaded instance");
 		QVERIFY (loader.Unload ());
 	}
 
@@ -172,6 +198,48 @@ private slots:
 		settings->beginGroup (Fixture ("dup2"));
 		QCOMPARE (settings->value ("Name").toString (), QString { "Dup2" });
 		QCOMPARE (settings->value ("Info").toString (), QString { "Info of Dup2" });
+		TakeLog ();
+	}
+
+	void dumpedCheckTimes_data ()
+	{
+		QTest::addColumn<QByteArray> ("value");
+		QTest::addColumn<int> ("begun");
+		QTest::addColumn<int> ("done");
+
+		QTest::newRow ("1") << QByteArray { "1" } << 2 << 1;
+		QTest::newRow ("true") << QByteArray { "true" } << 0 << 0;
+	}
+
+	void dumpedCheckTimes ()
+	{
+		QFETCH (QByteArray, value);
+		QFETCH (int, begun);
+		QFETCH (int, done);
+
+		static QStringList debugLines;
+		debugLines.clear ();
+		qputenv ("VN_DUMP_SOCHECKS", value);
+		// The broken library fails at loading: no timing line of its own.
+		PluginManager pm { Fixtures ({ "good", "broken" }), nullptr, true };
+		const auto previous = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
+				{
+					if (type == QtDebugMsg)
+						debugLines << msg;
+				});
+		pm.LoadPlugins ();
+		qInstallMessageHandler (previous);
+		qunsetenv ("VN_DUMP_SOCHECKS");
+
+		const auto count = [] (const QString& text)
+		{
+			return std::count_if (debugLines.begin (), debugLines.end (),
+					[&text] (const QString& line) { return line.contains (text); });
+		};
+		QCOMPARE (count (": beginning checks"), begun);
+		QCOMPARE (count (": done checks in"), done);
+		if (done)
+			QVERIFY (debugLines.filter (": done checks in").first ().contains (Fixture ("good")));
 		TakeLog ();
 	}
 
@@ -200,6 +268,14 @@ private slots:
 		// Forced loading ignores the load list and shows no rows.
 		QCOMPARE (forced.rowCount (), 0);
 		SetAllowLoad (Fixture ("good"), true);
+		TakeLog ();
+
+		// One file named twice: two loaders checked side by side, the second refused.
+		PluginManager twice { { Fixture ("good"), Fixture ("good") }, nullptr };
+		twice.LoadPlugins ();
+		QCOMPARE (twice.GetPluginLoadErrors (),
+				QStringList { QString { "Plugin with ID %1 is already loaded from %2; aborting load from %2." }
+						.arg (Id ("Good"), Fixture ("good")) });
 		TakeLog ();
 	}
 
@@ -335,6 +411,11 @@ private slots:
 		QCOMPARE (pm.GetPluginByID ("org.Velnor.CoreInstance"), Core::Instance ().GetCoreInstanceObject ());
 		QCOMPARE (pm.GetAllOfInterface<IPluginReady*> ().contains (Core::Instance ().GetCoreInstanceObject ()), true);
 		QCOMPARE (pm.FindParentPlugins ({ "org.Velnor.Fixture.Class" }).size (), 1);
+
+		// Unloaded loaders have no instance; null is no plug-in of theirs.
+		QVERIFY (pm.GetPluginLibraryPath (nullptr).isEmpty ());
+		QVERIFY (pm.GetPluginLibraryPath (Core::Instance ().GetCoreInstanceObject ()).isEmpty ());
+		QCOMPARE (pm.GetPluginLibraryPath (pm.GetPluginByID (Id ("Good").toUtf8 ())), Fixture ("good"));
 
 		// The dependants check after unloads meets no destroyed object.
 		const auto providerRow = pm.GetAllAvailable ().indexOf (

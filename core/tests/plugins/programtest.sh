@@ -13,13 +13,16 @@ cp "$prog" "$app/velnor-qt5"
 for name in provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan; do
 	cp "$fixtures/libvelnor_$name.so" "$app/plugins/bin/"
 done
+# Matching and sorting ignore case.
+cp "$fixtures/libvelnor_api19.so" "$app/plugins/bin/LIBVELNOR_A.so"
 touch "$app/plugins/bin/notes.txt"
 dir=$(cd "$app/plugins/bin" && pwd -P)
 
 # Listing: every library found, by name ignoring case, nothing loaded, exit code 0.
 out=$("$app/velnor-qt5" --nolog --list-plugins 2>/dev/null) || fail "list-plugins exited with $?"
 out=$(printf '%s\n' "$out" | grep '^Found plugin: ')
-expected=""
+expected="Found plugin: $dir/LIBVELNOR_A.so
+"
 for name in api19 consumer coresub host initthrows middle orphan provider secondthrows suba subb; do
 	expected="${expected}Found plugin: $dir/libvelnor_$name.so
 "
