@@ -10,7 +10,7 @@
 #include <networkaccessmanager.h>
 #include <xmlsettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
-#include "modalanswerer.h"
+#include <tests/support/modalanswerer.h>
 #include <coreproxy.h>
 #include <pluginmanager/pluginmanager.h>
 #include <interfaces/ifinder.h>
@@ -92,7 +92,7 @@ private slots:
 
 		const auto answer = [] (QMessageBox::StandardButton button)
 		{
-			Test::AnswerNextModal ([button] (QWidget *modal)
+			TestSupport::AnswerNextModal ([button] (QWidget *modal)
 					{
 						qobject_cast<QMessageBox*> (modal)->button (button)->click ();
 					});
@@ -113,10 +113,10 @@ private slots:
 
 		const auto enter = [] (const QString& text)
 		{
-			Test::AnswerNextModal ([text] (QWidget *modal)
+			TestSupport::AnswerNextModal ([text] (QWidget *modal)
 					{
 						qobject_cast<QMessageBox*> (modal)->button (QMessageBox::Ok)->click ();
-						Test::AnswerNextModal ([text] (QWidget *input)
+						TestSupport::AnswerNextModal ([text] (QWidget *input)
 								{
 									const auto inputDialog = qobject_cast<QInputDialog*> (input);
 									inputDialog->setTextValue (text);

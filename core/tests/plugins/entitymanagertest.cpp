@@ -11,7 +11,7 @@
 #include <util/sll/slotclosure.h>
 #include <pluginmanager/pluginmanager.h>
 #include "fakeplugins.h"
-#include "modalanswerer.h"
+#include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
 using Velnor::Test::FakeRouterBase;
@@ -120,7 +120,7 @@ class EntityManagerTest : public QObject
 	 */
 	static QPointer<QTimer> AnswerDialog (const QString& choice, bool *shown)
 	{
-		return Test::AnswerNextModal ([choice, shown] (QWidget *modal)
+		return TestSupport::AnswerNextModal ([choice, shown] (QWidget *modal)
 				{
 					*shown = true;
 					const auto dialog = qobject_cast<HandlerChoiceDialog*> (modal);

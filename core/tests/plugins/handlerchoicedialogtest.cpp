@@ -9,7 +9,7 @@
 #include <handlerchoicedialog.h>
 #include <pluginmanager/pluginmanager.h>
 #include "fakeplugins.h"
-#include "modalanswerer.h"
+#include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
 using Velnor::Test::FakeDownloader;
@@ -161,7 +161,7 @@ private slots:
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 
 		QString startedAt;
-		Test::AnswerNextModal ([&startedAt, target] (QWidget *modal)
+		TestSupport::AnswerNextModal ([&startedAt, target] (QWidget *modal)
 				{
 					const auto picker = qobject_cast<QFileDialog*> (modal);
 					QVERIFY (picker);
@@ -179,7 +179,7 @@ private slots:
 	{
 		HandlerChoiceDialog dialog { {} };
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
-		Test::AnswerNextModal ([] (QWidget *modal) { qobject_cast<QDialog*> (modal)->reject (); });
+		TestSupport::AnswerNextModal ([] (QWidget *modal) { qobject_cast<QDialog*> (modal)->reject (); });
 		QCOMPARE (dialog.GetFilename (), QString {});
 		QVERIFY (Remembered ("dl").isEmpty ());
 	}

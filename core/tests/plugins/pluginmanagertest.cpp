@@ -9,7 +9,7 @@
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
 #include "fakeplugins.h"
-#include "modalanswerer.h"
+#include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
 
@@ -460,7 +460,7 @@ private slots:
 		};
 
 		QString question;
-		Test::AnswerNextModal ([&question] (QWidget *modal)
+		TestSupport::AnswerNextModal ([&question] (QWidget *modal)
 				{
 					const auto box = qobject_cast<QMessageBox*> (modal);
 					question = box->text ();
@@ -473,7 +473,7 @@ private slots:
 		QVERIFY (question.endsWith ("</li></ul>Are you sure you want to disable this one?"));
 		QVERIFY (checked ("Provider") && checked ("Middle") && checked ("Consumer"));
 
-		Test::AnswerNextModal ([] (QWidget *modal)
+		TestSupport::AnswerNextModal ([] (QWidget *modal)
 				{
 					qobject_cast<QMessageBox*> (modal)->button (QMessageBox::Yes)->click ();
 				});

@@ -10,7 +10,7 @@
 #include <xsd/datasourceroles.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "../testsettingsmanager.h"
-#include "modalanswer.h"
+#include <tests/support/modalanswerer.h>
 
 namespace Velnor
 {
@@ -210,7 +210,7 @@ namespace Velnor
 			QCOMPARE (Tree ()->model (), Owner_->Model_);
 
 			int lineEdits = -1;
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						const auto& edits = modal->findChildren<QLineEdit*> (QString {}, Qt::FindDirectChildrenOnly);
 						// Name and Login: a new row edits flagged columns too.
@@ -232,7 +232,7 @@ namespace Velnor
 			QVERIFY (!Owner_->LastValues_.at (4).value<QColor> ().isValid ());
 			QCOMPARE (Owner_->Model_->rowCount (), 4);
 
-			Test::AnswerModal ([] (QWidget *modal) { Answer (modal, false); });
+			TestSupport::AnswerNextModal ([] (QWidget *modal) { Answer (modal, false); });
 			Click ("Add...");
 			QCOMPARE (Owner_->Calls_.size (), 1);
 		}
@@ -246,7 +246,7 @@ namespace Velnor
 			int shownPort = 0;
 			QVariant shownKind;
 			int lineEdits = -1;
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						const auto& edits = modal->findChildren<QLineEdit*> (QString {}, Qt::FindDirectChildrenOnly);
 						lineEdits = edits.size ();
@@ -331,7 +331,7 @@ namespace Velnor
 			Tree ()->setCurrentIndex (Owner_->Model_->index (0, 0));
 			QTimer::singleShot (0, guard, &QTimer::stop);
 			bool hadCombo = true;
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						hadCombo = modal->findChild<QComboBox*> ();
 						Answer (modal, true);
@@ -349,7 +349,7 @@ namespace Velnor
 			Dialog_->SetDataSource ("Accounts", Owner_->Model_);
 
 			QTest::ignoreMessage (QtWarningMsg, QRegularExpression ("GetEditor.*unhandled editor type 9"));
-			Test::AnswerModal ([] (QWidget *modal) { Answer (modal, true); });
+			TestSupport::AnswerNextModal ([] (QWidget *modal) { Answer (modal, true); });
 			Click ("Add...");
 			QCOMPARE (Owner_->Calls_, QStringList { "add:Accounts" });
 			QCOMPARE (Owner_->LastValues_.size (), 6);

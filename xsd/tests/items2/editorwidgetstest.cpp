@@ -12,7 +12,7 @@
 #include <xsd/fontpicker.h>
 #include <xsd/radiogroup.h>
 #include <xsd/rangewidget.h>
-#include "modalanswer.h"
+#include <tests/support/modalanswerer.h>
 
 Q_DECLARE_METATYPE (QList<int>)
 Q_DECLARE_METATYPE (Velnor::FilePicker::Type)
@@ -130,7 +130,7 @@ namespace Velnor
 
 			QFileDialog::AcceptMode mode {};
 			QFileDialog::FileMode fileMode {};
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						const auto dialog = qobject_cast<QFileDialog*> (modal);
 						if (!dialog)
@@ -270,7 +270,7 @@ namespace Velnor
 			QSignalSpy spy { &picker, &FontPicker::currentFontChanged };
 
 			QString title;
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						const auto dialog = qobject_cast<QFontDialog*> (modal);
 						if (!dialog)
@@ -330,7 +330,7 @@ namespace Velnor
 			QSignalSpy spy { &picker, &ColorPicker::currentColorChanged };
 
 			QString title;
-			Test::AnswerModal ([&] (QWidget *modal)
+			TestSupport::AnswerNextModal ([&] (QWidget *modal)
 					{
 						const auto dialog = qobject_cast<QColorDialog*> (modal);
 						if (!dialog)

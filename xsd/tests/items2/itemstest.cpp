@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <xsd/xmlsettingsdialog.h>
 #include "../testsettingsmanager.h"
-#include "modalanswer.h"
+#include <tests/support/modalanswerer.h>
 
 namespace Velnor
 {
@@ -147,7 +147,7 @@ namespace Velnor
 			}
 			else if (family == "font")
 			{
-				Test::AnswerModal ([value] (QWidget *modal)
+				TestSupport::AnswerNextModal ([value] (QWidget *modal)
 						{
 							const auto dialog = qobject_cast<QFontDialog*> (modal);
 							dialog->setCurrentFont (value.value<QFont> ());
@@ -157,7 +157,7 @@ namespace Velnor
 			}
 			else if (family == "color")
 			{
-				Test::AnswerModal ([value] (QWidget *modal)
+				TestSupport::AnswerNextModal ([value] (QWidget *modal)
 						{
 							const auto dialog = qobject_cast<QColorDialog*> (modal);
 							dialog->setCurrentColor (value.value<QColor> ());
@@ -556,7 +556,7 @@ namespace Velnor
 			const auto pickerMode = [&f] (const QString& name)
 			{
 				QFileDialog::AcceptMode mode {};
-				Test::AnswerModal ([&mode] (QWidget *modal)
+				TestSupport::AnswerNextModal ([&mode] (QWidget *modal)
 						{
 							const auto dialog = qobject_cast<QFileDialog*> (modal);
 							mode = dialog->acceptMode ();

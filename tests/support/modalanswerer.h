@@ -1,15 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <QPointer>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-namespace Velnor::Test
+namespace Velnor::TestSupport
 {
-	/** Answers the next modal dialog once it is shown: the handler gets the
-	 * dialog and closes it.
+	/** Answers the next modal dialog once it is shown: the handler gets the dialog (from
+	 * the event loop the dialog runs) and closes it.
 	 */
 	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
 	{
