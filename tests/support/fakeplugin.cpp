@@ -29,11 +29,19 @@ namespace Velnor::TestSupport
 	{
 		Proxy_ = std::move (proxy);
 		++InitCount_;
+		if (Log_)
+			*Log_ << Name_ + ":Init";
+		if (OnInit_)
+			OnInit_ ();
 	}
 
 	void FakePlugin::SecondInit ()
 	{
 		++SecondInitCount_;
+		if (Log_)
+			*Log_ << Name_ + ":SecondInit";
+		if (OnSecondInit_)
+			OnSecondInit_ ();
 	}
 
 	QByteArray FakePlugin::GetUniqueID () const
@@ -65,6 +73,8 @@ namespace Velnor::TestSupport
 	{
 		++ReleaseCount_;
 		Proxy_.reset ();
+		if (Log_)
+			*Log_ << Name_ + ":Release";
 	}
 
 	QIcon FakePlugin::GetIcon () const

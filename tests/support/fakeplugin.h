@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QIcon>
 #include <QObject>
@@ -11,6 +12,10 @@ namespace Velnor::TestSupport
 {
 	/** A plug-in root object with a settable identity that records the
 	 * calls of the core.
+	 *
+	 * With Log_ set, Init (), SecondInit () and Release () append
+	 * "<name>:Init", "<name>:SecondInit" and "<name>:Release" to it;
+	 * OnInit_ and OnSecondInit_ run at the end of their calls and may throw.
 	 */
 	class FakePlugin : public QObject
 					 , public IInfo
@@ -29,6 +34,10 @@ namespace Velnor::TestSupport
 		int InitCount_ = 0;
 		int SecondInitCount_ = 0;
 		int ReleaseCount_ = 0;
+
+		QStringList *Log_ = nullptr;
+		std::function<void ()> OnInit_;
+		std::function<void ()> OnSecondInit_;
 
 		explicit FakePlugin (const QByteArray& id = "org.Velnor.Tests.Fake",
 				const QString& name = QStringLiteral ("Fake plugin"),

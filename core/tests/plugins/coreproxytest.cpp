@@ -10,17 +10,17 @@
 #include <networkaccessmanager.h>
 #include <xmlsettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
+#include <tests/support/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 #include <coreproxy.h>
 #include <pluginmanager/pluginmanager.h>
 #include <interfaces/ifinder.h>
-#include "fakeplugins.h"
 
 using namespace Velnor;
 
 namespace
 {
-	class Finder : public Test::FakePlugin
+	class Finder : public TestSupport::FakeHostPlugin
 				 , public IFinder
 	{
 		Q_OBJECT
@@ -28,7 +28,7 @@ namespace
 	public:
 		QStringList Categories_;
 
-		using Test::FakePlugin::FakePlugin;
+		using TestSupport::FakeHostPlugin::FakeHostPlugin;
 
 		QStringList GetCategories () const override
 		{

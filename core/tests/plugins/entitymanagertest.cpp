@@ -10,13 +10,14 @@
 #include <xmlsettingsmanager.h>
 #include <util/sll/slotclosure.h>
 #include <pluginmanager/pluginmanager.h>
-#include "fakeplugins.h"
+#include <tests/support/fakeroutingdownloader.h>
+#include <tests/support/fakeroutinghandler.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
-using Velnor::Test::FakeRouterBase;
-using Velnor::Test::FakeDownloader;
-using Velnor::Test::FakeHandler;
+using Velnor::TestSupport::FakeRoutingPlugin;
+using Velnor::TestSupport::FakeRoutingDownloader;
+using Velnor::TestSupport::FakeRoutingHandler;
 
 namespace
 {
@@ -75,13 +76,13 @@ class EntityManagerTest : public QObject
 {
 	Q_OBJECT
 
-	QList<FakeRouterBase*> Routers_;
+	QList<FakeRoutingPlugin*> Routers_;
 	std::shared_ptr<RecordingHandler> External_ = std::make_shared<RecordingHandler> ();
 
-	FakeRouterBase* Router (const QString& id) const
+	FakeRoutingPlugin* Router (const QString& id) const
 	{
 		for (const auto router : Routers_)
-			if (router->ID_ == id.toUtf8 ())
+			if (router->GetUniqueID () == id.toUtf8 ())
 				return router;
 		return nullptr;
 	}
@@ -99,7 +100,7 @@ class EntityManagerTest : public QObject
 		QStringList result;
 		for (const auto router : Routers_)
 			if (!router->Received_.isEmpty ())
-				result << QString::fromUtf8 (router->ID_);
+				result << QString::fromUtf8 (router->GetUniqueID ());
 		return result;
 	}
 
@@ -144,9 +145,9 @@ private slots:
 		ExternalHandler::Replace (External_);
 
 		for (const auto& id : { "d1", "d2", "d3" })
-			Routers_ << new FakeDownloader { id, this };
+			Routers_ << new FakeRoutingDownloader { id, this };
 		for (const auto& id : { "h1", "h2", "h3" })
-			Routers_ << new FakeHandler { id, this };
+			Routers_ << new FakeRoutingHandler { id, this };
 
 		const auto pm = Core::Instance ().GetPluginManager ();
 		QObjectList objects;
@@ -340,7 +341,7 @@ private slots:
 		e.Parameters_ = {};
 		result = EntityManager {}.DelegateEntity (e);
 		QCOMPARE (result.Handler_, Router ("d2"));
-		QCOMPARE (result.ID_, static_cast<FakeDownloader*> (Router ("d2"))->JobID_);
+		QCOMPARE (result.ID_, static_cast<FakeRoutingDownloader*> (Router ("d2"))->JobID_);
 		QVERIFY (Router ("d2")->Received_.first ().Parameters_ & DownloadOnly);
 
 		int id = 0;
@@ -348,7 +349,7 @@ private slots:
 		Reset ({ "1000" });
 		QVERIFY (Core::Instance ().handleGotEntity (e, &id, &provider));
 		QCOMPARE (provider, Router ("d1"));
-		QCOMPARE (id, static_cast<FakeDownloader*> (Router ("d1"))->JobID_);
+		QCOMPARE (id, static_cast<FakeRoutingDownloader*> (Router ("d1"))->JobID_);
 	}
 
 	void desiredPlugin ()
@@ -386,7 +387,7 @@ private slots:
 
 		const auto& delegated = asker.Delegate (e);
 		QCOMPARE (delegated.second, Router ("d1"));
-		QCOMPARE (delegated.first, static_cast<FakeDownloader*> (Router ("d1"))->JobID_);
+		QCOMPARE (delegated.first, static_cast<FakeRoutingDownloader*> (Router ("d1"))->JobID_);
 
 		Reset ({ "", "", "", "1000" });
 		asker.Send (e);

@@ -8,12 +8,13 @@
 #include <core.h>
 #include <handlerchoicedialog.h>
 #include <pluginmanager/pluginmanager.h>
-#include "fakeplugins.h"
+#include <tests/support/fakeroutingdownloader.h>
+#include <tests/support/fakeroutinghandler.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
-using Velnor::Test::FakeDownloader;
-using Velnor::Test::FakeHandler;
+using Velnor::TestSupport::FakeRoutingDownloader;
+using Velnor::TestSupport::FakeRoutingHandler;
 
 namespace
 {
@@ -57,10 +58,10 @@ class HandlerChoiceDialogTest : public QObject
 {
 	Q_OBJECT
 
-	FakeDownloader DL_ { "dl" };
-	FakeDownloader OtherDL_ { "otherdl" };
-	FakeHandler Handler_ { "handler" };
-	FakeHandler Handler2_ { "handler2" };
+	FakeRoutingDownloader DL_ { "dl" };
+	FakeRoutingDownloader OtherDL_ { "otherdl" };
+	FakeRoutingHandler Handler_ { "handler" };
+	FakeRoutingHandler Handler2_ { "handler2" };
 private slots:
 	void initTestCase ()
 	{

@@ -5,7 +5,7 @@
 #include <coreplugin2manager.h>
 #include <pluginmanager/pluginmanager.h>
 #include <util/xpc/defaulthookproxy.h>
-#include "fakeplugins.h"
+#include <tests/support/fakehostplugin.h>
 
 using namespace Velnor;
 
@@ -36,7 +36,7 @@ namespace
 	/** A sub-plug-in of the core that subscribes to two hooks, one of them
 	 * with the wrong arguments.
 	 */
-	class Subscriber : public Test::FakePlugin
+	class Subscriber : public TestSupport::FakeHostPlugin
 	{
 		Q_OBJECT
 	public:
@@ -44,7 +44,7 @@ namespace
 		int StatusBar_ = 0;
 		bool Cancel_ = false;
 
-		using Test::FakePlugin::FakePlugin;
+		using TestSupport::FakeHostPlugin::FakeHostPlugin;
 	public slots:
 		void hookTabAdding (Velnor::IHookProxy_ptr proxy, QWidget*)
 		{

@@ -8,7 +8,7 @@
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
-#include "fakeplugins.h"
+#include <tests/support/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
@@ -507,7 +507,7 @@ private slots:
 
 	void injection ()
 	{
-		Test::FakePlugin host { "org.Velnor.Test.Host" };
+		TestSupport::FakeHostPlugin host { "org.Velnor.Test.Host" };
 		host.Expects_ = { "org.Velnor.Test.Class" };
 		QStringList log;
 		host.Log_ = &log;
@@ -520,7 +520,7 @@ private slots:
 		QVERIFY (pm.GetAllPlugins ().contains (&host));
 		QVERIFY (!pm.GetPluginByID ("org.Velnor.Test.Sub"));
 
-		Test::FakePlugin sub { "org.Velnor.Test.Sub" };
+		TestSupport::FakeHostPlugin sub { "org.Velnor.Test.Sub" };
 		sub.Classes_ = { "org.Velnor.Test.Class" };
 		sub.Log_ = &log;
 		QSignalSpy injected { &pm, &PluginManager::pluginInjected };
@@ -533,7 +533,7 @@ private slots:
 		QVERIFY (!pm.GetAllPlugins ().contains (&sub));
 		QVERIFY (!pm.GetPluginByID ("org.Velnor.Test.Sub"));
 
-		Test::FakePlugin failing { "org.Velnor.Test.Failing" };
+		TestSupport::FakeHostPlugin failing { "org.Velnor.Test.Failing" };
 		failing.OnInit_ = [] { throw std::runtime_error { "no" }; };
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "failed to init the object with no for" });
 		QVERIFY_EXCEPTION_THROWN (pm.InjectPlugin (&failing), std::runtime_error);

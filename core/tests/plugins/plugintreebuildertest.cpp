@@ -1,20 +1,20 @@
 #include <memory>
 #include <QtTest>
 #include <pluginmanager/plugintreebuilder.h>
-#include "fakeplugins.h"
+#include <tests/support/fakehostplugin.h>
 
 using namespace Velnor;
-using Velnor::Test::FakePlugin;
+using Velnor::TestSupport::FakeHostPlugin;
 
 class PluginTreeBuilderTest : public QObject
 {
 	Q_OBJECT
 
-	std::vector<std::unique_ptr<FakePlugin>> Owned_;
+	std::vector<std::unique_ptr<FakeHostPlugin>> Owned_;
 
-	FakePlugin* Make (const QByteArray& id, const QStringList& provides = {}, const QStringList& requires = {})
+	FakeHostPlugin* Make (const QByteArray& id, const QStringList& provides = {}, const QStringList& requires = {})
 	{
-		Owned_.push_back (std::make_unique<FakePlugin> (id, provides, requires));
+		Owned_.push_back (std::make_unique<FakeHostPlugin> (id, provides, requires));
 		return Owned_.back ().get ();
 	}
 
