@@ -418,9 +418,11 @@ private slots:
 		QCOMPARE (pm.GetPluginLibraryPath (pm.GetPluginByID (Id ("Good").toUtf8 ())), Fixture ("good"));
 
 		// The dependants check after unloads meets no destroyed object.
-		const auto providerRow = pm.GetAllAvailable ().indexOf (
-				*std::find_if (pm.GetAllAvailable ().begin (), pm.GetAllAvailable ().end (),
-						[] (const auto& loader) { return loader->GetFileName () == Fixture ("cyclea"); }));
+		const auto& available = pm.GetAllAvailable ();
+		const auto providerPos = std::find_if (available.begin (), available.end (),
+				[] (const auto& loader) { return loader->GetFileName () == Fixture ("cyclea"); });
+		QVERIFY (providerPos != available.end ());
+		const auto providerRow = static_cast<int> (providerPos - available.begin ());
 		QVERIFY (pm.setData (pm.index (providerRow, 0), Qt::Unchecked, Qt::CheckStateRole));
 		QVERIFY (pm.setData (pm.index (providerRow, 0), Qt::Checked, Qt::CheckStateRole));
 
