@@ -208,7 +208,9 @@ void EventLoopTest::executorWaitsTimeoutAndDeletes ()
 	qint64 ranAfter = -1;
 	new Util::DelayedExecutor { [token = std::move (token), &ranAfter, &timer] { ranAfter = timer.elapsed (); }, 100 };
 	QTest::qWait (50);
-	QCOMPARE (ranAfter, -1);
+	// Unless the wait itself overran the delay, the action has not run yet.
+	if (timer.elapsed () < 90)
+		QCOMPARE (ranAfter, -1);
 	QTRY_VERIFY (ranAfter >= 0);
 	QVERIFY2 (ranAfter >= 95, QByteArray::number (ranAfter));
 
@@ -241,19 +243,23 @@ void EventLoopTest::queueRunsInsideScheduleWhenDue ()
 
 void EventLoopTest::queueWaitsRemainder ()
 {
-	Util::QueueManager queue { 300 };
+	const int interval = 1000;
+	Util::QueueManager queue { interval };
 	QElapsedTimer sinceRun;
 	queue.Schedule ([&sinceRun] { sinceRun.start (); });
 	QTRY_VERIFY (sinceRun.isValid ());
 
-	QTest::qWait (100);
+	QTest::qWait (500);
+	const auto scheduledAfter = sinceRun.elapsed ();
+	if (scheduledAfter >= interval - 50)
+		QSKIP ("the machine is too busy: the wait overran the interval");
 	qint64 ranAfter = -1;
 	queue.Schedule ([&] { ranAfter = sinceRun.elapsed (); });
 	QCOMPARE (ranAfter, -1);
-	QTRY_VERIFY (ranAfter >= 0);
-	QVERIFY2 (ranAfter >= 290, QByteArray::number (ranAfter));
-	// The remainder, not a second full interval.
-	QVERIFY2 (ranAfter < 550, QByteArray::number (ranAfter));
+	QTRY_VERIFY_WITH_TIMEOUT (ranAfter >= 0, 5000);
+	QVERIFY2 (ranAfter >= interval - 10, QByteArray::number (ranAfter));
+	// The remainder, not a second full interval from the second Schedule.
+	QVERIFY2 (ranAfter < scheduledAfter + interval - 200, QByteArray::number (ranAfter));
 }
 
 void EventLoopTest::queueZeroIntervalRunsAtOnce ()
