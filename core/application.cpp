@@ -63,30 +63,6 @@ namespace Velnor
 		}
 	}
 
-	// Stands for the application with the settings manager, which keeps the objects it
-	// calls back until they are destroyed: this one goes while the application still exists.
-	class ApplicationSettingsObserver : public QObject
-	{
-		Q_OBJECT
-
-		QObject * const App_;
-	public:
-		explicit ApplicationSettingsObserver (QObject *app)
-		: App_ { app }
-		{
-		}
-	public slots:
-		void handleAppStyle ()
-		{
-			QMetaObject::invokeMethod (App_, "handleAppStyle");
-		}
-
-		void handleLanguage ()
-		{
-			QMetaObject::invokeMethod (App_, "handleLanguage");
-		}
-	};
-
 	Application::Application (int& argc, char **argv)
 	: QApplication { argc, argv }
 	, DefaultSystemStyleName_ { style ()->objectName () }
@@ -156,11 +132,10 @@ namespace Velnor
 		Core::Instance ();
 		CoreCreated_ = true;
 
-		SettingsObserver_ = new ApplicationSettingsObserver { this };
 		auto& settings = XmlSettingsManager::Instance ();
-		settings.RegisterObject ("AppQStyle", SettingsObserver_, "handleAppStyle");
+		settings.RegisterObject ("AppQStyle", this, "handleAppStyle");
 		handleAppStyle ();
-		settings.RegisterObject ("Language", SettingsObserver_, "handleLanguage");
+		settings.RegisterObject ("Language", this, "handleLanguage");
 		PreviousLangName_ = settings.property ("Language").toString ();
 
 		SetupIconPaths ();
@@ -183,8 +158,6 @@ namespace Velnor
 
 	Application::~Application ()
 	{
-		delete SettingsObserver_;
-
 		// Windows go while the application object is still whole.
 		if (CoreCreated_)
 			if (const auto rootWM = Core::Instance ().GetRootWindowsManager ())
@@ -479,4 +452,3 @@ namespace Velnor
 	}
 }
 
-#include "application.moc"

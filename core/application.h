@@ -29,7 +29,6 @@ namespace Velnor
 		QElapsedTimer SocketGone_;
 		bool CoreCreated_ = false;
 		UnixSignalWatcher *SignalWatcher_ = nullptr;
-		QObject *SettingsObserver_ = nullptr;
 	public:
 		/** Exit codes of the program. */
 		enum ExitCode

@@ -1,4 +1,5 @@
 #include "basesettingsmanager.h"
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTimer>
 #include <QEvent>
@@ -212,7 +213,9 @@ namespace Util
 
 	void BaseSettingsManager::scheduleCleanup ()
 	{
-		if (CleanupScheduled_)
+		// An object destroyed after the application (the application object itself, say)
+		// leaves nothing to clean up later: no event loop would run the timer.
+		if (CleanupScheduled_ || !QCoreApplication::instance () || QCoreApplication::closingDown ())
 			return;
 
 		CleanupScheduled_ = true;
