@@ -1,6 +1,6 @@
 #include <cstring>
 #include <vector>
-#include "application.h"
+#include "shell/application.h"
 
 int main (int argc, char **argv)
 {

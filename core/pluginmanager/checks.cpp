@@ -1,4 +1,4 @@
-#include "checks.h"
+#include "pluginmanager/checks.h"
 #include <stdexcept>
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include "ipluginloader.h"
+#include "pluginmanager/ipluginloader.h"
 
 namespace Velnor::Checks
 {

@@ -1,4 +1,4 @@
-#include "pluginmanager.h"
+#include "pluginmanager/pluginmanager.h"
 #include <optional>
 #include <stdexcept>
 #include <QApplication>
@@ -19,17 +19,17 @@
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
 #include <xsd/basesettingsmanager.h>
-#include "../core.h"
-#include "../coreproxy.h"
-#include "../coreinstanceobject.h"
-#include "../settingstab.h"
-#include "../loadprogressreporter.h"
-#include "../splashscreen.h"
-#include "../application.h"
-#include "../shortcutmanager.h"
-#include "checks.h"
-#include "plugintreebuilder.h"
-#include "sopluginloader.h"
+#include "core.h"
+#include "plugins/coreproxy.h"
+#include "plugins/coreinstanceobject.h"
+#include "windows/settingstab.h"
+#include "shell/loadprogressreporter.h"
+#include "shell/splashscreen.h"
+#include "shell/application.h"
+#include "shortcuts/shortcutmanager.h"
+#include "pluginmanager/checks.h"
+#include "pluginmanager/plugintreebuilder.h"
+#include "pluginmanager/sopluginloader.h"
 
 namespace Velnor
 {

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/core/iloadprogressreporter.h>
-#include "../loadprocessbase.h"
-#include "ipluginloader.h"
+#include "shell/loadprocessbase.h"
+#include "pluginmanager/ipluginloader.h"
 
 class QSettings;
 

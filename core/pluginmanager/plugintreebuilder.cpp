@@ -1,4 +1,4 @@
-#include "plugintreebuilder.h"
+#include "pluginmanager/plugintreebuilder.h"
 #include <stdexcept>
 #include <boost/graph/depth_first_search.hpp>
 #include <boost/graph/filtered_graph.hpp>

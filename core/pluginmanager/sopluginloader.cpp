@@ -1,4 +1,4 @@
-#include "sopluginloader.h"
+#include "pluginmanager/sopluginloader.h"
 #include <limits>
 #include <QLibrary>
 #include <QPluginLoader>

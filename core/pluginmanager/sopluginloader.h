@@ -1,7 +1,7 @@
 #pragma once
 
 #include <memory>
-#include "ipluginloader.h"
+#include "pluginmanager/ipluginloader.h"
 
 class QPluginLoader;
 

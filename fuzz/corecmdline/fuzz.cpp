@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <QByteArray>
 #include <QStringList>
-#include <commandline.h>
+#include <shell/commandline.h>
 
 namespace po = boost::program_options;
 

@@ -1,7 +1,7 @@
 // The message a second start sends to the running instance, read from arbitrary bytes.
 #include <cstdlib>
 #include <QByteArray>
-#include <forwardedmessage.h>
+#include <shell/forwardedmessage.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {

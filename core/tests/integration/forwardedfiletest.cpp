@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <childprocess.h>
+#include <tests/support/childprocess.h>
 
 namespace Velnor
 {

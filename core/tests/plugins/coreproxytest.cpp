@@ -6,13 +6,13 @@
 #include <QNetworkCookieJar>
 #include <QPushButton>
 #include <core.h>
-#include <coreinstanceobject.h>
-#include <networkaccessmanager.h>
-#include <xmlsettingsmanager.h>
+#include <plugins/coreinstanceobject.h>
+#include <network/networkaccessmanager.h>
+#include <shell/xmlsettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
 #include <tests/support/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
-#include <coreproxy.h>
+#include <plugins/coreproxy.h>
 #include <pluginmanager/pluginmanager.h>
 #include <interfaces/ifinder.h>
 

@@ -4,10 +4,10 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <core.h>
-#include <entitymanager.h>
-#include <externalhandler.h>
-#include <handlerchoicedialog.h>
-#include <xmlsettingsmanager.h>
+#include <entities/entitymanager.h>
+#include <entities/externalhandler.h>
+#include <entities/handlerchoicedialog.h>
+#include <shell/xmlsettingsmanager.h>
 #include <util/sll/slotclosure.h>
 #include <pluginmanager/pluginmanager.h>
 #include <tests/support/fakeroutingdownloader.h>

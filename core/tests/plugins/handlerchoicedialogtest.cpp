@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <core.h>
-#include <handlerchoicedialog.h>
+#include <entities/handlerchoicedialog.h>
 #include <pluginmanager/pluginmanager.h>
 #include <tests/support/fakeroutingdownloader.h>
 #include <tests/support/fakeroutinghandler.h>

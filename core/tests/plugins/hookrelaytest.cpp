@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QWidget>
 #include <core.h>
-#include <coreinstanceobject.h>
-#include <coreplugin2manager.h>
+#include <plugins/coreinstanceobject.h>
+#include <plugins/coreplugin2manager.h>
 #include <pluginmanager/pluginmanager.h>
 #include <util/xpc/defaulthookproxy.h>
 #include <tests/support/fakehostplugin.h>

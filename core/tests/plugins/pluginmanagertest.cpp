@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <core.h>
-#include <coreinstanceobject.h>
+#include <plugins/coreinstanceobject.h>
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>

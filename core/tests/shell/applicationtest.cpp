@@ -7,11 +7,11 @@
 #include <QStyle>
 #include <QWidget>
 #include <interfaces/core/ishortcutproxy.h>
-#include <application.h>
+#include <shell/application.h>
 #include <core.h>
-#include <loadprogressreporter.h>
-#include <rootwindowsmanager.h>
-#include <xmlsettingsmanager.h>
+#include <shell/loadprogressreporter.h>
+#include <windows/rootwindowsmanager.h>
+#include <shell/xmlsettingsmanager.h>
 
 namespace Velnor
 {

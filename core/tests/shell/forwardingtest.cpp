@@ -2,9 +2,9 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtEndian>
-#include <commandline.h>
-#include <forwardedmessage.h>
-#include <localsockethandler.h>
+#include <shell/commandline.h>
+#include <shell/forwardedmessage.h>
+#include <shell/localsockethandler.h>
 
 Q_DECLARE_METATYPE (Velnor::ForwardedMessage::ReadStatus)
 

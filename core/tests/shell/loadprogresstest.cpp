@@ -2,9 +2,9 @@
 #include <QSignalSpy>
 #include <QProxyStyle>
 #include <QStyleOptionProgressBar>
-#include <loadprocess.h>
-#include <loadprogressreporter.h>
-#include <splashscreen.h>
+#include <shell/loadprocess.h>
+#include <shell/loadprogressreporter.h>
+#include <shell/splashscreen.h>
 
 namespace Velnor
 {

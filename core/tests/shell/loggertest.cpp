@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <debugmessagehandler.h>
+#include <shell/debugmessagehandler.h>
 
 namespace Velnor
 {

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <startuppassword.h>
+#include <shell/startuppassword.h>
 
 namespace Velnor
 {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 #include <QtTest>
 #include <QLocalSocket>
-#include <localsockethandler.h>
-#include <startuppassword.h>
-#include "childprocess.h"
+#include <shell/localsockethandler.h>
+#include <shell/startuppassword.h>
+#include <tests/support/childprocess.h>
 
 namespace Velnor
 {

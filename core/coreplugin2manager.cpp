@@ -1,9 +1,0 @@
-#include "coreplugin2manager.h"
-
-namespace Velnor
-{
-	CorePlugin2Manager::CorePlugin2Manager (QObject *parent)
-	: Util::BaseHookInterconnector { parent }
-	{
-	}
-}

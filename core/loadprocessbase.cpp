@@ -1,9 +1,0 @@
-#include "loadprocessbase.h"
-
-namespace Velnor
-{
-	void LoadProcessBase::Increment ()
-	{
-		ReportValue (GetValue () + 1);
-	}
-}

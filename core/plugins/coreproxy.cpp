@@ -1,0 +1,105 @@
+#include "plugins/coreproxy.h"
+#include <algorithm>
+#include <interfaces/ifinder.h>
+#include "core.h"
+#include "entities/entitymanager.h"
+#include "network/networkaccessmanager.h"
+#include "shell/xmlsettingsmanager.h"
+#include "pluginmanager/pluginmanager.h"
+
+namespace Velnor
+{
+	CoreProxy::CoreProxy (QObject *parent)
+	: QObject { parent }
+	, EM_ { new EntityManager { this } }
+	{
+	}
+
+	QNetworkAccessManager* CoreProxy::GetNetworkAccessManager () const
+	{
+		return Core::Instance ().GetNetworkAccessManager ();
+	}
+
+	IShortcutProxy* CoreProxy::GetShortcutProxy () const
+	{
+		return Core::Instance ().GetShortcutProxy ();
+	}
+
+	QModelIndex CoreProxy::MapToSource (const QModelIndex& index) const
+	{
+		return Core::Instance ().MapToSource (index);
+	}
+
+	Util::BaseSettingsManager* CoreProxy::GetSettingsManager () const
+	{
+		return &XmlSettingsManager::Instance ();
+	}
+
+	IIconThemeManager* CoreProxy::GetIconThemeManager () const
+	{
+		return nullptr;
+	}
+
+	IColorThemeManager* CoreProxy::GetColorThemeManager () const
+	{
+		return nullptr;
+	}
+
+	IRootWindowsManager* CoreProxy::GetRootWindowsManager () const
+	{
+		return nullptr;
+	}
+
+	ITagsManager* CoreProxy::GetTagsManager () const
+	{
+		return nullptr;
+	}
+
+	QStringList CoreProxy::GetSearchCategories () const
+	{
+		const auto pm = Core::Instance ().GetPluginManager ();
+		if (!pm)
+			return {};
+
+		QStringList result;
+		for (const auto finder : pm->GetAllOfInterface<IFinder*> ())
+			for (const auto& category : finder->GetCategories ())
+				if (!result.contains (category))
+					result << category;
+		std::sort (result.begin (), result.end ());
+		return result;
+	}
+
+	int CoreProxy::GetID ()
+	{
+		return ++Pool_;
+	}
+
+	void CoreProxy::FreeID (int)
+	{
+	}
+
+	IPluginsManager* CoreProxy::GetPluginsManager () const
+	{
+		return Core::Instance ().GetPluginManager ();
+	}
+
+	IEntityManager* CoreProxy::GetEntityManager () const
+	{
+		return EM_;
+	}
+
+	QString CoreProxy::GetVersion () const
+	{
+		return VELNOR_VERSION;
+	}
+
+	void CoreProxy::UpdateIconset (QAction*) const
+	{
+	}
+
+	bool CoreProxy::IsShuttingDown () const
+	{
+		return Core::Instance ().IsShuttingDown ();
+	}
+}

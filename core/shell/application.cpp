@@ -1,0 +1,454 @@
+#include "shell/application.h"
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <typeinfo>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLocalServer>
+#include <QMessageBox>
+#include <QModelIndex>
+#include <QPointF>
+#include <QProcess>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QtDebug>
+#include <interfaces/core/ihookproxy.h>
+#include <interfaces/core/ishortcutproxy.h>
+#include <util/sys/paths.h>
+#include <util/util/entitymetatype.h>
+#include <util/util/translator.h>
+#include "shell/commandline.h"
+#include "core.h"
+#include "shell/debugmessagehandler.h"
+#include "shell/localsockethandler.h"
+#include "windows/mainwindow.h"
+#include "pluginmanager/pluginmanager.h"
+#include "windows/rootwindowsmanager.h"
+#include "shell/splashscreen.h"
+#include "shell/startuppassword.h"
+#include "shell/unixsignalwatcher.h"
+#include "shell/xmlsettingsmanager.h"
+
+namespace po = boost::program_options;
+
+namespace Velnor
+{
+	namespace
+	{
+		const char *const WebAddress = "https://velnor.morvane.org";
+
+		// How long a restart waits for the old process once its socket is gone.
+		const qint64 OldInstanceGrace = 60000;
+
+		// Whether the process exists and has not ended (a zombie has).
+		bool IsProcessRunning (qint64 pid)
+		{
+			if (kill (static_cast<pid_t> (pid), 0) && errno != EPERM)
+				return false;
+
+			QFile stat { QString { "/proc/%1/stat" }.arg (pid) };
+			if (!stat.open (QIODevice::ReadOnly))
+				return true;
+			const auto& line = stat.readAll ();
+			const auto paren = line.lastIndexOf (')');
+			return paren < 0 || line.mid (paren + 2, 1) != "Z";
+		}
+
+		void PrintBanner ()
+		{
+			std::cout << "Velnor " << VELNOR_VERSION << " (" << WebAddress << ")" << std::endl;
+		}
+	}
+
+	Application::Application (int& argc, char **argv)
+	: QApplication { argc, argv }
+	, DefaultSystemStyleName_ { style ()->objectName () }
+	, SignalWatcher_ { new UnixSignalWatcher { this } }
+	{
+		connect (SignalWatcher_,
+				&UnixSignalWatcher::terminationRequested,
+				this,
+				&Application::handleTermination);
+
+		qputenv ("PX_MODULE_PATH", {});
+
+		Arguments_ = arguments ().mid (1);
+
+		ParseOrExit ();
+
+		if (VarMap_.count ("no-app-catch"))
+			CatchExceptions_ = false;
+
+		if (VarMap_.count ("clrsckt"))
+			if (const auto& path = GetSocketPath (); !path.isEmpty ())
+				QLocalServer::removeServer (path);
+
+		if (VarMap_.count ("no-resource-caching"))
+			setProperty ("no-resource-caching", true);
+
+		if (VarMap_.count ("restart"))
+		{
+			Arguments_.removeAll ("--restart");
+			EnterRestartMode ();
+			return;
+		}
+
+		if (!VarMap_.count ("plugin") && IsAlreadyRunning ())
+			std::exit (ExitAlreadyRunning);
+
+		// The names select the settings store whose "Language" both translators read.
+		setApplicationName ("Velnor");
+		setApplicationVersion (VELNOR_VERSION);
+		setOrganizationName ("Morvane");
+
+		Util::InstallTranslator ({}, "qt", "qt4");
+
+		if (!QDir::home ().mkpath (".velnor") || !QFileInfo { QDir::home ().filePath (".velnor") }.isDir ())
+		{
+			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
+			qWarning () << Q_FUNC_INFO
+					<< "cannot create the user directory"
+					<< QDir::homePath ();
+			QMessageBox::critical (nullptr,
+					"Velnor",
+					QDir::toNativeSeparators (text));
+			std::exit (ExitNoUserDir);
+		}
+
+		Util::InstallTranslator ({}, "velnor", "velnor");
+
+		RegisterTypes ();
+
+		InstallLogger ();
+
+		qDebug () << "======APPLICATION STARTUP======";
+		qWarning () << "======APPLICATION STARTUP======";
+
+		CheckStartupPassword ();
+
+		Core::Instance ();
+		CoreCreated_ = true;
+
+		auto& settings = XmlSettingsManager::Instance ();
+		settings.RegisterObject ("AppQStyle", this, "handleAppStyle");
+		handleAppStyle ();
+		settings.RegisterObject ("Language", this, "handleLanguage");
+		PreviousLangName_ = settings.property ("Language").toString ();
+
+		SetupIconPaths ();
+
+		setWindowIcon (QIcon { "vnicons:/resources/images/velnor.svg" });
+		setQuitOnLastWindowClosed (false);
+		connect (this,
+				&QCoreApplication::aboutToQuit,
+				this,
+				&Application::handleQuit);
+
+		const auto splash = new SplashScreen { QPixmap { ":/resources/images/splash.svg" }, Qt::SplashScreen };
+		Splash_ = splash;
+		Splash_->setUpdatesEnabled (true);
+		Splash_->show ();
+		Splash_->repaint ();
+
+		QTimer::singleShot (50, this, &Application::finishInit);
+	}
+
+	Application::~Application ()
+	{
+		// Windows go while the application object is still whole.
+		if (CoreCreated_)
+			if (const auto rootWM = Core::Instance ().GetRootWindowsManager ())
+				rootWM->DestroyWindows ();
+		delete Splash_;
+	}
+
+	const po::variables_map& Application::GetVarMap () const
+	{
+		return VarMap_;
+	}
+
+	QSplashScreen* Application::GetSplashScreen () const
+	{
+		return Splash_;
+	}
+
+	po::variables_map Application::ParseCommandLine (const std::vector<std::wstring>& args,
+			po::options_description& visible) const
+	{
+		return CommandLine::Parse (args, visible);
+	}
+
+	bool Application::IsAlreadyRunning () const
+	{
+		if (RestartMode_)
+			return ProbeRunningInstance (nullptr, Q_FUNC_INFO);
+
+		const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
+		return ProbeRunningInstance (&forwarded, Q_FUNC_INFO);
+	}
+
+	void Application::InitiateRestart ()
+	{
+		QProcess::startDetached (applicationFilePath (), Arguments_ + QStringList { "--restart" });
+		quit ();
+	}
+
+	bool Application::notify (QObject *receiver, QEvent *event)
+	{
+		if (event->type () == QEvent::LanguageChange)
+			return true;
+
+		if (!CatchExceptions_)
+			return QApplication::notify (receiver, event);
+
+		try
+		{
+			return QApplication::notify (receiver, event);
+		}
+		catch (const std::exception& e)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< QString::fromUtf8 (e.what ())
+					<< typeid (e).name ()
+					<< "for"
+					<< receiver
+					<< event
+					<< event->type ();
+		}
+		catch (...)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< receiver
+					<< event
+					<< event->type ();
+		}
+		return false;
+	}
+
+	void Application::ParseOrExit ()
+	{
+		auto visible = CommandLine::MakeVisibleDescription ();
+		try
+		{
+			VarMap_ = ParseCommandLine (CommandLine::ToWide (Arguments_), visible);
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << "velnor-qt5: invalid command line: " << e.what () << std::endl
+					<< std::endl
+					<< visible << std::endl;
+			std::exit (ExitBadCommandLine);
+		}
+
+		if (VarMap_.count ("help"))
+		{
+			PrintBanner ();
+			std::cout << std::endl << visible << std::endl;
+			std::exit (ExitHelp);
+		}
+
+		if (VarMap_.count ("version"))
+		{
+			PrintBanner ();
+			std::cout << " <this version does not have UNLIMITED CAT POWER :(>" << std::endl;
+			std::exit (ExitVersion);
+		}
+	}
+
+	void Application::EnterRestartMode ()
+	{
+		RestartMode_ = true;
+
+		const auto timer = new QTimer { this };
+		connect (timer,
+				&QTimer::timeout,
+				this,
+				&Application::checkStillRunning);
+		timer->start (1000);
+	}
+
+	void Application::InstallLogger ()
+	{
+		const bool nolog = VarMap_.count ("nolog");
+		const bool bt = VarMap_.count ("bt");
+		if (nolog)
+			qInstallMessageHandler (bt ? DebugHandler::ConsoleBacktraceHandler : DebugHandler::ConsoleHandler);
+		else
+			qInstallMessageHandler (bt ? DebugHandler::FileBacktraceHandler : DebugHandler::FileHandler);
+
+		const auto& dir = QDir::homePath () + "/.velnor";
+		DebugHandler::Rotate (dir, "debug.log");
+		DebugHandler::Rotate (dir, "warning.log");
+	}
+
+	void Application::RegisterTypes ()
+	{
+		qRegisterMetaType<QModelIndex> ("QModelIndex");
+		qRegisterMetaType<QModelIndex*> ("QModelIndexStar");
+		Util::RegisterEntityMetaType ();
+		qRegisterMetaType<IHookProxy_ptr> ("Velnor::IHookProxy_ptr");
+		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
+		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
+		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+	}
+
+	void Application::SetupIconPaths ()
+	{
+		QDir::addSearchPath ("vnicons", ":/");
+
+		const auto& iconset = XmlSettingsManager::Instance ().property ("PluginsIconset").toString ();
+		if (iconset == "Default")
+			return;
+
+		for (const auto& path : Util::GetPathCandidates (Util::SysPath::Share, "global_icons/plugins/" + iconset))
+			QDir::addSearchPath ("vnicons", path);
+	}
+
+	void Application::CheckStartupPassword ()
+	{
+		const auto& stored = XmlSettingsManager::Instance ().property ("StartupPassword").toString ();
+		if (stored.isEmpty ())
+			return;
+
+		qDebug () << Q_FUNC_INFO
+				<< "asking for the start-up password";
+		if (!AskStartupPassword (stored))
+			std::exit (ExitPasswordOrListing);
+	}
+
+	void Application::finishInit ()
+	{
+		handleLoadProgress (tr ("Initializing Velnor..."));
+
+		auto& core = Core::Instance ();
+		if (const auto pm = core.GetPluginManager ())
+			connect (pm,
+					&PluginManager::loadProgress,
+					this,
+					&Application::handleLoadProgress);
+
+		const auto rootWM = core.GetRootWindowsManager ();
+		rootWM->Initialize ();
+
+		core.DelayedInit ();
+
+		handleLoadProgress (tr ("Finalizing..."));
+
+		const auto window = qobject_cast<MainWindow*> (rootWM->GetMainWindow (0));
+		if (!window)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "no main window";
+			return;
+		}
+		window->showFirstTime ();
+		Splash_->finish (window);
+
+		qDebug () << Q_FUNC_INFO
+				<< "the main window is"
+				<< (window->isVisible () ? "shown" : "hidden");
+	}
+
+	void Application::handleQuit ()
+	{
+		qDebug () << Q_FUNC_INFO
+				<< "quitting";
+
+		Core::Instance ().Release ();
+
+		auto& settings = XmlSettingsManager::Instance ();
+		settings.FlushPendingWrites ();
+		settings.Release ();
+		Util::BaseSettingsManager::FlushAllPendingWrites ();
+
+		qDebug () << Q_FUNC_INFO
+				<< "settings written";
+	}
+
+	void Application::handleAppStyle ()
+	{
+		auto& settings = XmlSettingsManager::Instance ();
+		auto name = settings.property ("AppQStyle").toString ();
+		if (name == "Default")
+			name = DefaultSystemStyleName_;
+		if (name.isEmpty ())
+		{
+			name = "Plastique";
+			settings.setProperty ("AppQStyle", name);
+		}
+
+		if (!setStyle (name))
+			qWarning () << Q_FUNC_INFO
+					<< "unknown style"
+					<< name;
+
+		qDebug () << Q_FUNC_INFO
+				<< "style"
+				<< style ()->objectName ();
+	}
+
+	void Application::handleLanguage ()
+	{
+		const auto& language = XmlSettingsManager::Instance ().property ("Language").toString ();
+		if (language == PreviousLangName_)
+			return;
+
+		PreviousLangName_ = language;
+
+		if (QMessageBox::question (nullptr,
+					"Velnor",
+					tr ("This change requires restarting Velnor. Do you want to restart now?"),
+					QMessageBox::Yes | QMessageBox::No) != QMessageBox::No)
+			InitiateRestart ();
+	}
+
+	void Application::handleLoadProgress (const QString& message)
+	{
+		if (!Splash_)
+			return;
+
+		Splash_->showMessage (message, Qt::AlignLeft | Qt::AlignBottom, QColor { "#FF3000" });
+		Splash_->repaint ();
+	}
+
+	void Application::handleTermination ()
+	{
+		// Events are processed during start-up already (the splash screen), but a quit
+		// before the main event loop runs would be forgotten when it starts.
+		if (thread ()->loopLevel ())
+			quit ();
+		else
+			QTimer::singleShot (0, this, &Application::handleTermination);
+	}
+
+	void Application::checkStillRunning ()
+	{
+		qint64 pid = 0;
+		if (ProbeRunningInstance (nullptr, Q_FUNC_INFO, &pid))
+		{
+			OldInstancePid_ = pid;
+			return;
+		}
+
+		// The old instance drops its socket early while quitting and then still writes
+		// its settings and files: wait for the process itself, but not for ever.
+		if (OldInstancePid_ > 0 && IsProcessRunning (OldInstancePid_))
+		{
+			if (!SocketGone_.isValid ())
+				SocketGone_.start ();
+			if (!SocketGone_.hasExpired (OldInstanceGrace))
+				return;
+
+			qWarning () << Q_FUNC_INFO
+					<< "the old instance is still running, starting anyway"
+					<< OldInstancePid_;
+		}
+
+		QProcess::startDetached (applicationFilePath (), Arguments_);
+		quit ();
+	}
+}
+

@@ -1,0 +1,144 @@
+#include "shell/debugmessagehandler.h"
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <unistd.h>
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QtDebug>
+
+namespace Velnor::DebugHandler
+{
+	namespace
+	{
+		QMutex G_WriteMutex;
+		quint32 G_Counter = 0;
+
+		struct LevelInfo
+		{
+			const char *FileName_;
+			const char *Prefix_;
+			const char *Colour_;
+		};
+
+		LevelInfo GetLevelInfo (QtMsgType type)
+		{
+			switch (type)
+			{
+			case QtDebugMsg:
+				return { "debug.log", "[DBG] ", "\033[32m" };
+			case QtWarningMsg:
+				return { "warning.log", "[WRN] ", "\033[33m" };
+			case QtCriticalMsg:
+				return { "critical.log", "[CRT] ", "\033[31m" };
+			case QtFatalMsg:
+				return { "fatal.log", "[FTL] (yay, really `faster than light`!) ", "\033[35m" };
+			case QtInfoMsg:
+				return { "info.log", "[INF] ", "\033[32m" };
+			}
+			return { "unknown.log", "", nullptr };
+		}
+
+		struct NoDelete
+		{
+			void operator() (std::ostream*) const
+			{
+			}
+		};
+	}
+
+	bool IsTerminalOutput ()
+	{
+		static const bool isTerminal = isatty (STDOUT_FILENO);
+		return isTerminal;
+	}
+
+	std::shared_ptr<std::ostream> GetOstream (QtMsgType type, DebugWriteFlags flags)
+	{
+		const auto& info = GetLevelInfo (type);
+
+		if (flags & ConsoleFlag)
+		{
+			auto& stream = type == QtDebugMsg ? std::cout : std::cerr;
+			const bool colour = IsTerminalOutput ();
+			if (colour && info.Colour_)
+				stream << info.Colour_;
+			stream << info.Prefix_;
+			if (colour)
+				stream << "\033[0m";
+			return { &stream, NoDelete {} };
+		}
+
+		const auto& path = QDir::toNativeSeparators (QDir::homePath () + "/.velnor/" + info.FileName_);
+		return std::make_shared<std::ofstream> (QFile::encodeName (path).constData (), std::ios::out | std::ios::app);
+	}
+
+	void WriteLogLine (QtMsgType type, const QByteArray& message, DebugWriteFlags flags)
+	{
+		if (message == "QObject::startTimer: QTimer can only be used with threads started with QThread")
+			return;
+
+		QMutexLocker locker { &G_WriteMutex };
+
+		const auto& stream = GetOstream (type, flags);
+		const auto number = G_Counter++;
+		const auto thread = static_cast<const void*> (QThread::currentThread ());
+		const auto& time = QDateTime::currentDateTime ().toString ("dd.MM.yyyy HH:mm:ss.zzz").toUtf8 ();
+
+		*stream << "[" << time.constData () << "] ["
+				<< thread << "] ["
+				<< std::setfill ('0') << std::setw (3) << number << std::setfill (' ')
+				<< "] ";
+		// Written by size: a message may hold NUL bytes.
+		stream->write (message.constData (), message.size ()) << std::endl;
+	}
+
+	void Rotate (const QString& dirPath, const QString& name)
+	{
+		const QDir dir { dirPath };
+		if (!dir.exists (name))
+			return;
+
+		if (QFileInfo { dir.filePath (name) }.size () <= 20 * 1024 * 1024 - 1)
+			return;
+
+		const auto& rotated = name + ".0";
+		if (dir.exists (rotated) && !QFile::remove (dir.filePath (rotated)))
+			qWarning () << Q_FUNC_INFO
+					<< "unable to remove old file"
+					<< rotated;
+
+		if (!QFile::rename (dir.filePath (name), dir.filePath (rotated)))
+			qWarning () << Q_FUNC_INFO
+					<< "failed to rename"
+					<< name
+					<< "to"
+					<< rotated;
+	}
+
+	void FileHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
+	{
+		WriteLogLine (type, message.toUtf8 (), DWFNone);
+	}
+
+	void FileBacktraceHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
+	{
+		WriteLogLine (type, message.toUtf8 (), BacktraceFlag);
+	}
+
+	void ConsoleHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
+	{
+		WriteLogLine (type, message.toUtf8 (), ConsoleFlag);
+	}
+
+	void ConsoleBacktraceHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
+	{
+		WriteLogLine (type, message.toUtf8 (), ConsoleFlag | BacktraceFlag);
+	}
+}
