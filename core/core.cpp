@@ -41,6 +41,13 @@ namespace Velnor
 			return app ? app->GetVarMap () : empty;
 		}
 
+		// The single-instance server the application started listening on.
+		std::unique_ptr<LocalServer> TakeLocalServer ()
+		{
+			const auto app = qobject_cast<Application*> (QCoreApplication::instance ());
+			return app ? app->TakeLocalServer () : nullptr;
+		}
+
 		bool HasOption (const char *name)
 		{
 			return GetVarMap ().count (name) > 0;
@@ -72,7 +79,7 @@ namespace Velnor
 	Core::Core ()
 	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> () }
 	, StorageBackend_ { std::make_shared<SQLStorageBackend> () }
-	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
+	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> (TakeLocalServer ()) }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
 	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
