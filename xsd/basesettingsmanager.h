@@ -22,9 +22,16 @@ namespace Util
 	 * process-wide settings thread, which writes it in the background, and the objects
 	 * registered for that property are called back.
 	 *
-	 * Queued writes refer to the manager: its owner calls FlushPendingWrites() before it
-	 * destroys the manager (writes still queued at destruction are dropped with a warning,
-	 * never written against the dead object).
+	 * The settings thread writes a batch through GetSettings (), so through MakeSettings ()
+	 * and FinishSettings () of the class that implements them. That class's destructor
+	 * therefore calls FlushPendingWrites (): it writes what is still queued and waits for a
+	 * batch in progress, while those functions can still be called. NamedSettingsManager
+	 * does it for every component's manager, so a component derives from it; a class that
+	 * implements MakeSettings () itself does it in its own destructor.
+	 *
+	 * This destructor comes too late to write: it drops what is still queued for the manager,
+	 * with a warning, and waits for a batch in progress, so that no queued write ever reaches
+	 * the dead object.
 	 */
 	class XSD_API BaseSettingsManager : public QObject
 	{
@@ -78,7 +85,9 @@ namespace Util
 		/** Asks the settings dialog bound to this manager to show the setting. */
 		void ShowSettingsPage (const QString& name);
 
-		/** Writes the changes still queued for this manager, synchronously. */
+		/** Writes the changes still queued for this manager, synchronously, once a batch of
+		 * the settings thread in progress has been written.
+		 */
 		void FlushPendingWrites ();
 
 		/** Writes every change still queued in the process, synchronously. */
