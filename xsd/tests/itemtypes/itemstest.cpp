@@ -22,7 +22,7 @@ namespace Velnor
 {
 	namespace
 	{
-		const QString DocName = QStringLiteral (":/items2/itemstest.xml");
+		const QString DocName = QStringLiteral (":/itemtypes/itemstest.xml");
 
 		QString Documents ()
 		{
@@ -343,7 +343,7 @@ namespace Velnor
 				prepare (f);
 				const auto editor = f.Editor (property);
 				EditEditor (family, editor, editValue);
-				QVERIFY (!Same (family, ReadEditor (family, editor), Shown (family, defaultValue)) || family == "font");
+				QVERIFY (ReadEditor (family, editor) != Shown (family, defaultValue));
 				f.Dialog_->reject ();
 				QVERIFY (Same (family, f.Value (property), defaultValue));
 				QCOMPARE (ReadEditor (family, editor), Shown (family, defaultValue));
@@ -376,7 +376,14 @@ namespace Velnor
 			QCOMPARE (f.Value (property).toString (), expected);
 			QCOMPARE (f.Editor (property)->findChild<QLineEdit*> ()->text (), expected);
 			QCOMPARE (f.Element (property).attribute ("default"), expected);
-			QVERIFY (!f.Value ("PathNone").isValid () || f.Value ("PathNone").toString ().isEmpty ());
+		}
+
+		void pathWithoutDefault ()
+		{
+			Fixture f { NextApp () };
+			QVERIFY (!f.Value ("PathNone").isValid ());
+			QVERIFY (!f.Manager_->dynamicPropertyNames ().contains ("PathNone"));
+			QCOMPARE (f.Editor ("PathNone")->findChild<QLineEdit*> ()->text (), QString {});
 		}
 
 		void pathKeywordDirectoryFails ()
@@ -536,7 +543,7 @@ namespace Velnor
 			QTest::ignoreMessage (QtWarningMsg,
 					QRegularExpression ("UpdateValue.*spinboxrange value error, not 2 elems in list"));
 			QTest::ignoreMessage (QtWarningMsg, QRegularExpression ("could not find button for \"\""));
-			Fixture f { NextApp (), { { "RangeStored", QVariantList { 1, 2, 3 } } }, ":/items2/edgecases.xml" };
+			Fixture f { NextApp (), { { "RangeStored", QVariantList { 1, 2, 3 } } }, ":/itemtypes/edgecases.xml" };
 
 			QVERIFY (!f.Value ("RangeThree").isValid ());
 			QVERIFY (!f.Value ("RangeOne").isValid ());
