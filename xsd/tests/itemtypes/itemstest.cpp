@@ -638,6 +638,25 @@ namespace Velnor
 			QCOMPARE (f.Editor<QTreeView> ("Tree")->model (), model);
 			QVERIFY (f.Editor<QTreeView> ("Tree")->isHeaderHidden ());
 			QCOMPARE (f.Editor ("List")->property ("SearchTerms").toString (), QString { "Plain list" });
+			QCOMPARE (f.Editor<QTreeView> ("Tree")->sizePolicy ().verticalPolicy (), QSizePolicy::Expanding);
+
+			// Below its label; the tree spans every column, the list only the first.
+			const auto columns = [] (QWidget *view)
+			{
+				const auto grid = qobject_cast<QGridLayout*> (view->parentWidget ()->layout ());
+				int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+				grid->getItemPosition (grid->indexOf (view), &row, &column, &rowSpan, &columnSpan);
+				const auto label = qobject_cast<QLabel*> (grid->itemAtPosition (row - 1, 0)->widget ());
+				return QStringList { label ? label->text () : QString {},
+						QString::number (column), QString::number (columnSpan),
+						QString::number (grid->columnCount ()) };
+			};
+			QCOMPARE (columns (f.Editor ("List")), (QStringList { "Plain list", "0", "1", "2" }));
+			QCOMPARE (columns (f.Editor ("Tree")), (QStringList { "Plain tree", "0", "2", "2" }));
+
+			// They hold no value.
+			QVERIFY (!f.Value ("List").isValid ());
+			QVERIFY (!f.Value ("Tree").isValid ());
 		}
 	};
 }
