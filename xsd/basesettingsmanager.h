@@ -29,9 +29,10 @@ namespace Util
 	 * does it for every component's manager, so a component derives from it; a class that
 	 * implements MakeSettings () itself does it in its own destructor.
 	 *
-	 * This destructor comes too late to write: it drops what is still queued for the manager,
-	 * with a warning, and waits for a batch in progress, so that no queued write ever reaches
-	 * the dead object.
+	 * This destructor comes too late for that, the functions being pure by then: it drops
+	 * what is still queued for the manager, with a warning, so that no queued write reaches
+	 * the dead object. A batch that is already writing the manager would call the pure
+	 * functions, which is why the flush belongs to the class that implements them.
 	 */
 	class XSD_API BaseSettingsManager : public QObject
 	{

@@ -381,6 +381,7 @@ private slots:
 		{
 			NamedSettingsManager manager { component };
 			QCOMPARE (manager.dynamicPropertyNames (), QByteArrayList { "Loaded" });
+			QCOMPARE (manager.GetSettings ()->organizationName (), QString { "VelnorTest" });
 			QCOMPARE (manager.GetSettings ()->applicationName (), store);
 			// Written by the destructor, with no flush asked for.
 			manager.setProperty ("Written", 5);

@@ -122,8 +122,14 @@ namespace Velnor
 		{
 			if (family == "font")
 			{
+				// The font dialog may resolve a family to a bold or italic face.
 				const auto& font = value.value<QFont> ();
-				return QStringLiteral ("%1, %2 pt").arg (font.family ()).arg (QFontInfo { font }.pointSize ());
+				auto text = QStringLiteral ("%1, %2 pt").arg (font.family ()).arg (QFontInfo { font }.pointSize ());
+				if (font.weight () > QFont::Medium)
+					text += ", bold";
+				if (font.style () != QFont::StyleNormal)
+					text += ", italic";
+				return text;
 			}
 			return value;
 		}
