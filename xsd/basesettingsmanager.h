@@ -22,9 +22,17 @@ namespace Util
 	 * process-wide settings thread, which writes it in the background, and the objects
 	 * registered for that property are called back.
 	 *
-	 * Queued writes refer to the manager: its owner calls FlushPendingWrites() before it
-	 * destroys the manager (writes still queued at destruction are dropped with a warning,
-	 * never written against the dead object).
+	 * The settings thread writes a batch through GetSettings (), so through MakeSettings ()
+	 * and FinishSettings () of the class that implements them. That class's destructor
+	 * therefore calls FlushPendingWrites (): it writes what is still queued and waits for a
+	 * batch in progress, while those functions can still be called. NamedSettingsManager
+	 * does it for every component's manager, so a component derives from it; a class that
+	 * implements MakeSettings () itself does it in its own destructor.
+	 *
+	 * This destructor comes too late for that, the functions being pure by then: it drops
+	 * what is still queued for the manager, with a warning, so that no queued write reaches
+	 * the dead object. A batch that is already writing the manager would call the pure
+	 * functions, which is why the flush belongs to the class that implements them.
 	 */
 	class XSD_API BaseSettingsManager : public QObject
 	{
@@ -78,7 +86,9 @@ namespace Util
 		/** Asks the settings dialog bound to this manager to show the setting. */
 		void ShowSettingsPage (const QString& name);
 
-		/** Writes the changes still queued for this manager, synchronously. */
+		/** Writes the changes still queued for this manager, synchronously, once a batch of
+		 * the settings thread in progress has been written.
+		 */
 		void FlushPendingWrites ();
 
 		/** Writes every change still queued in the process, synchronously. */

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <xsd/basesettingsmanager.h>
+#include <xsd/namedsettingsmanager.h>
 
 namespace Velnor
 {
 	/** The core's settings: top-level keys of the application's store as
 	 * dynamic properties.
 	 */
-	class XmlSettingsManager : public Util::BaseSettingsManager
+	class XmlSettingsManager : public Util::NamedSettingsManager
 	{
 		Q_OBJECT
 
 		XmlSettingsManager ();
 	public:
 		static XmlSettingsManager& Instance ();
-	protected:
-		QSettings* MakeSettings () const override;
-		void FinishSettings (QSettings*) const override;
 	};
 }

@@ -33,6 +33,11 @@ namespace
 		{
 			Init ();
 		}
+
+		~FuzzManager () override
+		{
+			FlushPendingWrites ();
+		}
 	protected:
 		QSettings* MakeSettings () const override
 		{
@@ -101,6 +106,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		dialog.MergeXml (doc);
 		dialog.GetXml ();
 	}
-	manager.FlushPendingWrites ();
 	return 0;
 }

@@ -221,24 +221,6 @@ namespace Velnor
 		layout->addWidget (view, layout->rowCount (), 0, 1, 2);
 	}
 
-	QVariant ItemHandlerDataView::ResolveValue (const QDomElement&, QVariant) const
-	{
-		return {};
-	}
-
-	void ItemHandlerDataView::SetValue (QWidget*, const QVariant&) const
-	{
-	}
-
-	void ItemHandlerDataView::UpdateValue (QDomElement&, const QVariant&) const
-	{
-	}
-
-	QVariant ItemHandlerDataView::GetObjectValue (QObject*) const
-	{
-		return {};
-	}
-
 	void ItemHandlerDataView::SetDataSource (const QString& property, QAbstractItemModel *model, bool resizeToContents)
 	{
 		const auto view = FindRegisteredWidget (Views_, property, Q_FUNC_INFO, "dataview for property");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QHash>
-#include "itemhandlerbase.h"
+#include "itemhandlernovalue.h"
 
 class QAbstractItemModel;
 
@@ -15,7 +15,7 @@ namespace Velnor
 	 * The view never changes the model: it calls the slots "addRequested",
 	 * "modifyRequested", "removeRequested" and "customButtonPressed" of the model's parent.
 	 */
-	class ItemHandlerDataView : public ItemHandlerBase
+	class ItemHandlerDataView : public ItemHandlerNoValue
 	{
 		Q_OBJECT
 
@@ -26,13 +26,8 @@ namespace Velnor
 
 		bool Accepts (const QDomElement& item) const override;
 		void Handle (const QDomElement& item, QWidget *page) override;
-		QVariant ResolveValue (const QDomElement& item, QVariant value) const override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
-		void UpdateValue (QDomElement& item, const QVariant& value) const override;
 
 		void SetDataSource (const QString& property, QAbstractItemModel *model, bool resizeToContents);
-	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
 	private:
 		QVariantList ShowRowEditor (QAbstractItemModel *model, const QVariantList& existing);
 	private slots:

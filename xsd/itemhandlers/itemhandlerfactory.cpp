@@ -18,8 +18,7 @@
 #include "itemhandlerfont.h"
 #include "itemhandlercolor.h"
 #include "itemhandlerdataview.h"
-#include "itemhandlerlistview.h"
-#include "itemhandlertreeview.h"
+#include "itemhandlerview.h"
 
 namespace Velnor
 {

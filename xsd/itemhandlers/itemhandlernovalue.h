@@ -4,7 +4,7 @@
 
 namespace Velnor
 {
-	/** For items that hold no value: buttons and placeholders. */
+	/** For items that hold no value: buttons, placeholders and views of a component's model. */
 	class ItemHandlerNoValue : public ItemHandlerBase
 	{
 	public:

@@ -1,12 +1,16 @@
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <QtTest>
 #include <QSettings>
 #include <QTimerEvent>
+#include <xsd/namedsettingsmanager.h>
 #include "testsettingsmanager.h"
 
 using Velnor::Test::TestSettingsManager;
 using Velnor::Util::BaseSettingsManager;
+using Velnor::Util::NamedSettingsManager;
 
 class Receiver : public QObject
 {
@@ -78,6 +82,12 @@ class SettingsManagerTest : public QObject
 		return TestSettingsManager::OpenStore (app)->value (key);
 	}
 private slots:
+	void initTestCase ()
+	{
+		QCoreApplication::setOrganizationName ("VelnorTest");
+		QCoreApplication::setApplicationName ("named");
+	}
+
 	void propertyStoresItsDefault ()
 	{
 		TestSettingsManager manager { "propdefault" };
@@ -347,6 +357,72 @@ private slots:
 		BaseSettingsManager::FlushAllPendingWrites ();
 		QVERIFY (!TestSettingsManager::OpenStore (app)->contains ("Lost"));
 		QCOMPARE (TestSettingsManager::OpenStore ("destroyedkeeper")->value ("Hold").toInt (), 1);
+	}
+
+	void namedManagerStore_data ()
+	{
+		QTest::addColumn<QString> ("component");
+		QTest::addColumn<QString> ("store");
+		QTest::newRow ("core") << QString {} << "named";
+		QTest::newRow ("component") << "Dravik" << "named_Dravik";
+	}
+
+	void namedManagerStore ()
+	{
+		QFETCH (QString, component);
+		QFETCH (QString, store);
+
+		QCOMPARE (NamedSettingsManager::GetStoreName (component), store);
+		{
+			const auto& settings = TestSettingsManager::OpenStore (store);
+			settings->setValue ("Loaded", "yes");
+			settings->setValue ("Group/Inner", 1);
+		}
+		{
+			NamedSettingsManager manager { component };
+			QCOMPARE (manager.dynamicPropertyNames (), QByteArrayList { "Loaded" });
+			QCOMPARE (manager.GetSettings ()->organizationName (), QString { "VelnorTest" });
+			QCOMPARE (manager.GetSettings ()->applicationName (), store);
+			// Written by the destructor, with no flush asked for.
+			manager.setProperty ("Written", 5);
+		}
+		QCOMPARE (TestSettingsManager::OpenStore (store)->value ("Written").toInt (), 5);
+
+		NamedSettingsManager all { component, true };
+		auto names = all.dynamicPropertyNames ();
+		std::sort (names.begin (), names.end ());
+		QCOMPARE (names, (QByteArrayList { "Group/Inner", "Loaded", "Written" }));
+	}
+
+	void namedManagerDestroyedDuringItsBatch ()
+	{
+		// A batch writes the managers in the order of their addresses: the keeper first,
+		// holding the batch while the named manager's writes wait in it.
+		struct Managers
+		{
+			TestSettingsManager Keeper_ { "namedkeeper" };
+			std::optional<NamedSettingsManager> Named_;
+		} managers;
+		managers.Named_.emplace ("Doomed");
+		QVERIFY (std::less<const void*> {} (&managers.Keeper_, &*managers.Named_));
+
+		HeldBatch held { managers.Keeper_ };
+		QVERIFY (held.Hold ("First", 1));
+		managers.Keeper_.setProperty ("Second", 2);
+		for (int i = 0; i < 100; ++i)
+			managers.Named_->setProperty ("Key", i);
+
+		// Let the first batch through and hold the next one, which has the named manager's.
+		held.Gate_.release (1);
+		QVERIFY (held.Entered_.tryAcquire (1, 10000));
+
+		// The destructor waits for that batch, so open the gate from elsewhere.
+		std::thread opener { [&held] { QThread::msleep (100); held.Open (); } };
+		managers.Named_.reset ();
+		opener.join ();
+
+		QCOMPARE (TestSettingsManager::OpenStore ("named_Doomed")->value ("Key").toInt (), 99);
+		QCOMPARE (TestSettingsManager::OpenStore ("namedkeeper")->value ("Second").toInt (), 2);
 	}
 
 	void releaseWritesEveryProperty ()

@@ -159,7 +159,7 @@ namespace Velnor
 			Test::TestSettingsManager::OpenStore (app)->clear ();
 			Manager_ = std::make_unique<Test::TestSettingsManager> (app);
 			Dialog_ = std::make_unique<Util::XmlSettingsDialog> ();
-			Dialog_->RegisterObject (Manager_.get (), ":/items2/itemstest.xml");
+			Dialog_->RegisterObject (Manager_.get (), ":/itemtypes/itemstest.xml");
 			View_ = Dialog_->findChild<QWidget*> ("Accounts");
 			QVERIFY (View_);
 			Owner_ = std::make_unique<AccountsOwner> ();

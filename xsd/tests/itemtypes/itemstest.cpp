@@ -22,7 +22,7 @@ namespace Velnor
 {
 	namespace
 	{
-		const QString DocName = QStringLiteral (":/items2/itemstest.xml");
+		const QString DocName = QStringLiteral (":/itemtypes/itemstest.xml");
 
 		QString Documents ()
 		{
@@ -122,8 +122,14 @@ namespace Velnor
 		{
 			if (family == "font")
 			{
+				// The font dialog may resolve a family to a bold or italic face.
 				const auto& font = value.value<QFont> ();
-				return QStringLiteral ("%1, %2 pt").arg (font.family ()).arg (QFontInfo { font }.pointSize ());
+				auto text = QStringLiteral ("%1, %2 pt").arg (font.family ()).arg (QFontInfo { font }.pointSize ());
+				if (font.weight () > QFont::Medium)
+					text += ", bold";
+				if (font.style () != QFont::StyleNormal)
+					text += ", italic";
+				return text;
 			}
 			return value;
 		}
@@ -343,7 +349,7 @@ namespace Velnor
 				prepare (f);
 				const auto editor = f.Editor (property);
 				EditEditor (family, editor, editValue);
-				QVERIFY (!Same (family, ReadEditor (family, editor), Shown (family, defaultValue)) || family == "font");
+				QVERIFY (ReadEditor (family, editor) != Shown (family, defaultValue));
 				f.Dialog_->reject ();
 				QVERIFY (Same (family, f.Value (property), defaultValue));
 				QCOMPARE (ReadEditor (family, editor), Shown (family, defaultValue));
@@ -376,7 +382,14 @@ namespace Velnor
 			QCOMPARE (f.Value (property).toString (), expected);
 			QCOMPARE (f.Editor (property)->findChild<QLineEdit*> ()->text (), expected);
 			QCOMPARE (f.Element (property).attribute ("default"), expected);
-			QVERIFY (!f.Value ("PathNone").isValid () || f.Value ("PathNone").toString ().isEmpty ());
+		}
+
+		void pathWithoutDefault ()
+		{
+			Fixture f { NextApp () };
+			QVERIFY (!f.Value ("PathNone").isValid ());
+			QVERIFY (!f.Manager_->dynamicPropertyNames ().contains ("PathNone"));
+			QCOMPARE (f.Editor ("PathNone")->findChild<QLineEdit*> ()->text (), QString {});
 		}
 
 		void pathKeywordDirectoryFails ()
@@ -536,7 +549,7 @@ namespace Velnor
 			QTest::ignoreMessage (QtWarningMsg,
 					QRegularExpression ("UpdateValue.*spinboxrange value error, not 2 elems in list"));
 			QTest::ignoreMessage (QtWarningMsg, QRegularExpression ("could not find button for \"\""));
-			Fixture f { NextApp (), { { "RangeStored", QVariantList { 1, 2, 3 } } }, ":/items2/edgecases.xml" };
+			Fixture f { NextApp (), { { "RangeStored", QVariantList { 1, 2, 3 } } }, ":/itemtypes/edgecases.xml" };
 
 			QVERIFY (!f.Value ("RangeThree").isValid ());
 			QVERIFY (!f.Value ("RangeOne").isValid ());
@@ -631,6 +644,25 @@ namespace Velnor
 			QCOMPARE (f.Editor<QTreeView> ("Tree")->model (), model);
 			QVERIFY (f.Editor<QTreeView> ("Tree")->isHeaderHidden ());
 			QCOMPARE (f.Editor ("List")->property ("SearchTerms").toString (), QString { "Plain list" });
+			QCOMPARE (f.Editor<QTreeView> ("Tree")->sizePolicy ().verticalPolicy (), QSizePolicy::Expanding);
+
+			// Below its label; the tree spans every column, the list only the first.
+			const auto columns = [] (QWidget *view)
+			{
+				const auto grid = qobject_cast<QGridLayout*> (view->parentWidget ()->layout ());
+				int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+				grid->getItemPosition (grid->indexOf (view), &row, &column, &rowSpan, &columnSpan);
+				const auto label = qobject_cast<QLabel*> (grid->itemAtPosition (row - 1, 0)->widget ());
+				return QStringList { label ? label->text () : QString {},
+						QString::number (column), QString::number (columnSpan),
+						QString::number (grid->columnCount ()) };
+			};
+			QCOMPARE (columns (f.Editor ("List")), (QStringList { "Plain list", "0", "1", "2" }));
+			QCOMPARE (columns (f.Editor ("Tree")), (QStringList { "Plain tree", "0", "2", "2" }));
+
+			// They hold no value.
+			QVERIFY (!f.Value ("List").isValid ());
+			QVERIFY (!f.Value ("Tree").isValid ());
 		}
 	};
 }

@@ -71,11 +71,11 @@ namespace Velnor
 		void resourceScriptRelativeToResourceDocument ()
 		{
 			QDomDocument doc;
-			Scripter scripter { Scripts (doc, "options.js"), ":/items2" };
+			Scripter scripter { Scripts (doc, "options.js"), ":/itemtypes" };
 			QCOMPARE (scripter.GetOptions (), (QStringList { "alpha", "beta" }));
 			QCOMPARE (scripter.NameForOption ("beta"), QString { "Name of beta" });
 
-			Scripter direct { Scripts (doc, ":/items2/options.js"), Dir_.path () };
+			Scripter direct { Scripts (doc, ":/itemtypes/options.js"), Dir_.path () };
 			QCOMPARE (direct.GetOptions (), (QStringList { "alpha", "beta" }));
 		}
 
