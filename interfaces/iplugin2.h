@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -18,4 +19,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPlugin2, "org.Morvane.Velnor.IPlugin2/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPlugin2, VELNOR_IID_IPLUGIN2)
