@@ -4,7 +4,7 @@
 # test fuzz_<name>_replay; <name> is the name of that directory.
 function(velnor_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  velnor_check_arguments(F REQUIRED SOURCES)
+  velnor_check_arguments(F REQUIRED SOURCES FILES SOURCES LIBS)
   set(target fuzz_${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${target} ${F_SOURCES})

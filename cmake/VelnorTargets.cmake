@@ -1,14 +1,23 @@
 include(GenerateExportHeader)
 
-# velnor_check_arguments(<prefix> [REQUIRED <keyword>...])
+# velnor_check_arguments(<prefix> [REQUIRED <keyword>...] [FILES <keyword>...])
 # Used right after cmake_parse_arguments(<prefix> ...) in a function: an unknown argument or
-# a missing (or empty) required keyword is a configure error. Keywords without values are
-# let through, so that wrappers can pass on empty lists.
+# a missing (or empty) required keyword is a configure error. An unknown keyword after a list
+# lands in that list: the lists named in FILES (files and targets, never upper case) must
+# hold no upper-case word. Keywords without values are let through, so that wrappers can
+# pass on empty lists.
 macro(velnor_check_arguments prefix)
-  cmake_parse_arguments(_velnor_check "" "" "REQUIRED" ${ARGN})
+  cmake_parse_arguments(_velnor_check "" "" "REQUIRED;FILES" ${ARGN})
   if(${prefix}_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: unknown arguments: ${${prefix}_UNPARSED_ARGUMENTS}")
   endif()
+  foreach(_velnor_keyword ${_velnor_check_FILES})
+    foreach(_velnor_value ${${prefix}_${_velnor_keyword}})
+      if(_velnor_value MATCHES "^[A-Z][A-Z0-9_]*$")
+        message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: unknown argument ${_velnor_value} (in ${_velnor_keyword})")
+      endif()
+    endforeach()
+  endforeach()
   foreach(_velnor_keyword ${_velnor_check_REQUIRED})
     if("${${prefix}_${_velnor_keyword}}" STREQUAL "")
       message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: ${_velnor_keyword} is required")
@@ -31,7 +40,8 @@ set(VELNOR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 # include/velnor/<path relative to the source root>.
 function(velnor_add_library target)
   cmake_parse_arguments(L "" "EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  velnor_check_arguments(L REQUIRED EXPORT_MACRO EXPORT_HEADER SOURCES)
+  velnor_check_arguments(L REQUIRED EXPORT_MACRO EXPORT_HEADER SOURCES
+    FILES SOURCES PUBLIC_LIBS PRIVATE_LIBS)
 
   get_property(headers GLOBAL PROPERTY VELNOR_EXPORT_HEADERS)
   if(L_EXPORT_HEADER IN_LIST headers)
@@ -85,7 +95,7 @@ endfunction()
 function(velnor_add_plugin name)
   cmake_parse_arguments(P "NO_INSTALL" "FILE_NAME;OUTPUT_DIRECTORY"
     "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS" ${ARGN})
-  velnor_check_arguments(P REQUIRED SOURCES)
+  velnor_check_arguments(P REQUIRED SOURCES FILES SOURCES LIBS RESOURCES TRANSLATIONS)
   if(NOT P_FILE_NAME)
     set(P_FILE_NAME ${name})
   endif()

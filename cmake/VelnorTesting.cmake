@@ -56,7 +56,7 @@ endfunction()
 # A plug-in's test links the plug-in's code with LIBS velnor_<plug-in>_objects.
 function(velnor_add_test what)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  velnor_check_arguments(T REQUIRED SOURCES)
+  velnor_check_arguments(T REQUIRED SOURCES FILES SOURCES LIBS)
   velnor_test_name(name ${what})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test velnor-interfaces ${T_LIBS})
