@@ -8,7 +8,8 @@
 namespace Velnor
 {
 	/** Implemented by sub-plug-ins: names the plug-in classes (such as
-	 * "org.Velnor.Core.Plugins/1.0") whose hosts should receive this plug-in.
+	 * VELNOR_PLUGINCLASS_CORE, interfaces/interfaceids.h) whose hosts should
+	 * receive this plug-in.
 	 */
 	class IPlugin2
 	{
