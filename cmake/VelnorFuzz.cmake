@@ -1,8 +1,10 @@
 # velnor_add_fuzzer(<name> SOURCES ... [LIBS ...])
 # With clang the target is a libFuzzer binary; otherwise it links a small driver that
-# runs each input file once. Either way CTest replays corpus/ of the calling directory.
+# runs each input file once. Either way CTest replays corpus/ of the calling directory, as the
+# test fuzz_<name>_replay; <name> is the name of that directory.
 function(velnor_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  velnor_check_arguments(F REQUIRED SOURCES FILES SOURCES LIBS)
   set(target fuzz_${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${target} ${F_SOURCES})
@@ -15,7 +17,7 @@ function(velnor_add_fuzzer name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   if(VELNOR_TESTS)
-    velnor_add_isolated_test(fuzz_replay_${name}
+    velnor_add_isolated_test(replay
       COMMAND $<TARGET_FILE:${target}> -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/corpus
       LABELS fuzz)
   endif()

@@ -9,9 +9,38 @@ set(VELNOR_TEST_ENVIRONMENT
   "VELNOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "VELNOR_BINARY_DIR=${PROJECT_BINARY_DIR}")
 
-# velnor_add_isolated_test(<name> COMMAND <cmd> [args...] [TIMEOUT <s>] [LABELS ...])
-function(velnor_add_isolated_test name)
+# Test names. Every test (and the executable of a QtTest) is named
+#   <prefix>_<what>
+# where <prefix> is the directory of its CMakeLists.txt relative to the source root, with every
+# "tests" component dropped and "/" turned into "_", and <what> is what it tests (for a
+# QtTest, its source file's name without "test.cpp"): util/sll/tests/regexptest.cpp is
+# util_sll_regexp, core/tests/shell/programtest.cpp is core_shell_program,
+# plugins/tolvek/orvelle/tests/parsertest.cpp is plugins_tolvek_orvelle_parser, and the replay of
+# fuzz/<name>/corpus is fuzz_<name>_replay. The functions below take <what> and prepend the
+# prefix (a name that already starts with the prefix is taken as it is), so the rule holds by
+# construction; "ctest -R '^util_sll_'" runs one directory's tests.
+
+# velnor_test_name(<out> <what>): the name of the test <what> of the calling directory.
+function(velnor_test_name out what)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts "${rel}")
+  list(REMOVE_ITEM parts tests)
+  list(JOIN parts "_" prefix)
+  if(NOT what MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "test name \"${what}\": letters, digits and \"_\" only")
+  endif()
+  if(prefix STREQUAL "" OR what MATCHES "^${prefix}_.")
+    set(${out} ${what} PARENT_SCOPE)
+  else()
+    set(${out} ${prefix}_${what} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# velnor_add_isolated_test(<what> COMMAND <cmd> [args...] [TIMEOUT <s>] [LABELS ...])
+function(velnor_add_isolated_test what)
   cmake_parse_arguments(T "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+  velnor_check_arguments(T REQUIRED COMMAND)
+  velnor_test_name(name ${what})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -22,10 +51,13 @@ function(velnor_add_isolated_test name)
     LABELS "${T_LABELS}")
 endfunction()
 
-# velnor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <s>])
-# A QtTest executable built into <build>/tests and run isolated by CTest.
-function(velnor_add_test name)
+# velnor_add_test(<what> SOURCES ... [LIBS ...] [TIMEOUT <s>])
+# A QtTest executable <prefix>_<what>, built into <build>/tests and run isolated by CTest.
+# A plug-in's test links the plug-in's code with LIBS velnor_<plug-in>_objects.
+function(velnor_add_test what)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  velnor_check_arguments(T REQUIRED SOURCES FILES SOURCES LIBS)
+  velnor_test_name(name ${what})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test velnor-interfaces ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtDebug>
+#include <interfaces/interfaceids.h>
 #include <interfaces/iinfo.h>
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
@@ -72,7 +73,7 @@ namespace Velnor
 
 		bool ImplementsIHaveTabs (QObject *object)
 		{
-			return object->qt_metacast ("org.Morvane.Velnor.IHaveTabs/1.0");
+			return object->qt_metacast (VELNOR_IID_IHAVETABS);
 		}
 	}
 
@@ -337,7 +338,7 @@ namespace Velnor
 			return result;
 
 		for (const auto object : PluginManager_->GetAllPlugins ())
-			if (object->qt_metacast ("org.Morvane.Velnor.IHaveSettings/1.0"))
+			if (object->qt_metacast (VELNOR_IID_IHAVESETTINGS))
 				result << object;
 		return result;
 	}

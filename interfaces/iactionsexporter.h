@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QAction;
 
@@ -36,4 +37,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IActionsExporter, "org.Morvane.Velnor.IActionsExporter/1.0")
+Q_DECLARE_INTERFACE (Velnor::IActionsExporter, VELNOR_IID_IACTIONSEXPORTER)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -33,4 +34,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IDataFilter, "org.Morvane.Velnor.IDataFilter/1.0")
+Q_DECLARE_INTERFACE (Velnor::IDataFilter, VELNOR_IID_IDATAFILTER)

@@ -4,6 +4,7 @@
 #include <QtPlugin>
 #include <interfaces/structures.h>
 #include <interfaces/ientityhandler.h>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -48,4 +49,4 @@ namespace Velnor
 }
 
 Q_DECLARE_METATYPE (Velnor::IDownload::Error)
-Q_DECLARE_INTERFACE (Velnor::IDownload, "org.Morvane.Velnor.IDownload/1.0")
+Q_DECLARE_INTERFACE (Velnor::IDownload, VELNOR_IID_IDOWNLOAD)

@@ -2,6 +2,7 @@
 
 #include <QtPlugin>
 #include <interfaces/structures.h>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -43,4 +44,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IEntityHandler, "org.Morvane.Velnor.IEntityHandler/1.0")
+Q_DECLARE_INTERFACE (Velnor::IEntityHandler, VELNOR_IID_IENTITYHANDLER)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -16,4 +17,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IFinder, "org.Morvane.Velnor.IFinder/1.0")
+Q_DECLARE_INTERFACE (Velnor::IFinder, VELNOR_IID_IFINDER)

@@ -7,6 +7,7 @@
 #include <QtPlugin>
 #include <interfaces/structures.h>
 #include <interfaces/core/icoreproxy.h>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -75,4 +76,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IInfo, "org.Morvane.Velnor.IInfo/1.0")
+Q_DECLARE_INTERFACE (Velnor::IInfo, VELNOR_IID_IINFO)

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QtGlobal>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QAbstractItemModel;
 
@@ -51,4 +52,4 @@ namespace Velnor
 
 Q_DECLARE_METATYPE (Velnor::JobHolderRow)
 Q_DECLARE_METATYPE (Velnor::ProcessStateInfo)
-Q_DECLARE_INTERFACE (Velnor::IJobHolder, "org.Morvane.Velnor.IJobHolder/1.0")
+Q_DECLARE_INTERFACE (Velnor::IJobHolder, VELNOR_IID_IJOBHOLDER)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QVariant>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -36,4 +37,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPersistentStoragePlugin, "org.Velnor.IPersistentStoragePlugin/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPersistentStoragePlugin, VELNOR_IID_IPERSISTENTSTORAGEPLUGIN)

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QSet>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
 	/** Implemented by sub-plug-ins: names the plug-in classes (such as
-	 * "org.Velnor.Core.Plugins/1.0") whose hosts should receive this plug-in.
+	 * VELNOR_PLUGINCLASS_CORE, interfaces/interfaceids.h) whose hosts should
+	 * receive this plug-in.
 	 */
 	class IPlugin2
 	{
@@ -18,4 +20,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPlugin2, "org.Morvane.Velnor.IPlugin2/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPlugin2, VELNOR_IID_IPLUGIN2)

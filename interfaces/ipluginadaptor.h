@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -19,4 +20,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPluginAdaptor, "org.Morvane.Velnor.IPluginAdaptor/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPluginAdaptor, VELNOR_IID_IPLUGINADAPTOR)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -22,4 +23,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPluginReady, "org.Morvane.Velnor.IPluginReady/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPluginReady, VELNOR_IID_IPLUGINREADY)

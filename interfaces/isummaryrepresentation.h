@@ -2,6 +2,7 @@
 
 #include <QModelIndex>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -17,4 +18,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::ISummaryRepresentation, "org.Morvane.Velnor.ISummaryRepresentation/1.0")
+Q_DECLARE_INTERFACE (Velnor::ISummaryRepresentation, VELNOR_IID_ISUMMARYREPRESENTATION)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QtDebug>
+#include <interfaces/apilevel.h>
 #include <interfaces/iinfo.h>
 
 namespace Velnor::Checks
@@ -13,8 +14,6 @@ namespace Velnor::Checks
 		{
 			return QCoreApplication::translate ("Velnor::PluginManager", text);
 		}
-
-		constexpr quint64 CurrentAPILevel = 20;
 	}
 
 	void IsFile (Loaders::IPluginLoader_ptr loader)

@@ -379,7 +379,7 @@ namespace Velnor
 		case 2:
 		{
 			const auto instance = GetRowInstance (GetRowLoader (index.row ()));
-			if (instance && instance->qt_metacast ("org.Morvane.Velnor.IHaveSettings/1.0"))
+			if (instance && instance->qt_metacast (VELNOR_IID_IHAVESETTINGS))
 				return common | Qt::ItemIsEditable;
 			return common;
 		}
@@ -774,7 +774,7 @@ namespace Velnor
 
 		const auto shortcuts = core.GetCoreInstanceObject ()->GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
-			if (object->qt_metacast ("org.Morvane.Velnor.IHaveShortcuts/1.0"))
+			if (object->qt_metacast (VELNOR_IID_IHAVESHORTCUTS))
 				shortcuts->AddObject (object);
 
 		const auto& all = GetAllPlugins ();

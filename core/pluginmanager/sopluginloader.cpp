@@ -3,6 +3,7 @@
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QtDebug>
+#include <interfaces/apilevel.h>
 
 namespace Velnor::Loaders
 {
@@ -81,7 +82,7 @@ namespace Velnor::Loaders
 			return unknown;
 
 		using APILevel_f = quint64 (*) ();
-		const auto getter = reinterpret_cast<APILevel_f> (library.resolve ("GetAPILevels"));
+		const auto getter = reinterpret_cast<APILevel_f> (library.resolve (APILevelsSymbol));
 		if (!getter)
 			return unknown;
 

@@ -1,4 +1,5 @@
 #include "plugins/coreinstanceobject.h"
+#include <interfaces/interfaceids.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "plugins/coreplugin2manager.h"
 #include "windows/settingstab.h"
@@ -58,7 +59,7 @@ namespace Velnor
 
 	QSet<QByteArray> CoreInstanceObject::GetExpectedPluginClasses () const
 	{
-		return { "org.Velnor.Core.Plugins/1.0" };
+		return { VELNOR_PLUGINCLASS_CORE };
 	}
 
 	void CoreInstanceObject::AddPlugin (QObject *plugin)

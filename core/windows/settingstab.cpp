@@ -1,4 +1,5 @@
 #include "windows/settingstab.h"
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -14,7 +15,7 @@ namespace Velnor
 
 	void SettingsTab::showSettingsFor (QObject *plugin)
 	{
-		if (!plugin || !plugin->qt_metacast ("org.Morvane.Velnor.IHaveSettings/1.0"))
+		if (!plugin || !plugin->qt_metacast (VELNOR_IID_IHAVESETTINGS))
 			return;
 		Shown_ = plugin;
 	}

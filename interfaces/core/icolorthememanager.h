@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -24,4 +25,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IColorThemeManager, "org.Morvane.Velnor.IColorThemeManager/1.0")
+Q_DECLARE_INTERFACE (Velnor::IColorThemeManager, VELNOR_IID_ICOLORTHEMEMANAGER)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QModelIndex>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QNetworkAccessManager;
 class QAction;
@@ -53,4 +54,4 @@ namespace Velnor
 	using ICoreProxy_ptr = std::shared_ptr<ICoreProxy>;
 }
 
-Q_DECLARE_INTERFACE (Velnor::ICoreProxy, "org.Morvane.Velnor.ICoreProxy/1.0")
+Q_DECLARE_INTERFACE (Velnor::ICoreProxy, VELNOR_IID_ICOREPROXY)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QtPlugin>
 #include <interfaces/structures.h>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -41,4 +42,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IEntityManager, "org.Morvane.Velnor.IEntityManager/1.0")
+Q_DECLARE_INTERFACE (Velnor::IEntityManager, VELNOR_IID_IENTITYMANAGER)

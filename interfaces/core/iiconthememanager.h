@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QAction;
 class QObject;
@@ -28,4 +29,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IIconThemeManager, "org.Velnor.IIconThemeManager/1.0")
+Q_DECLARE_INTERFACE (Velnor::IIconThemeManager, VELNOR_IID_IICONTHEMEMANAGER)

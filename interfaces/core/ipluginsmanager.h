@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtPlugin>
 #include <interfaces/core/iloadprogressreporter.h>
+#include <interfaces/interfaceids.h>
 
 namespace Velnor
 {
@@ -62,4 +63,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IPluginsManager, "org.Morvane.Velnor.IPluginsManager/1.0")
+Q_DECLARE_INTERFACE (Velnor::IPluginsManager, VELNOR_IID_IPLUGINSMANAGER)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QObject;
 
@@ -26,4 +27,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::IShortcutProxy, "org.Morvane.Velnor.IShortcutProxy/1.0")
+Q_DECLARE_INTERFACE (Velnor::IShortcutProxy, VELNOR_IID_ISHORTCUTPROXY)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
+#include <interfaces/interfaceids.h>
 
 class QAbstractItemModel;
 class QObject;
@@ -29,4 +30,4 @@ namespace Velnor
 	};
 }
 
-Q_DECLARE_INTERFACE (Velnor::ITagsManager, "org.Morvane.Velnor.ITagsManager/1.0")
+Q_DECLARE_INTERFACE (Velnor::ITagsManager, VELNOR_IID_ITAGSMANAGER)

@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QWidget>
+#include <interfaces/interfaceids.h>
 #include <core.h>
 #include <plugins/coreinstanceobject.h>
 #include <plugins/coreplugin2manager.h>
@@ -70,7 +71,7 @@ private slots:
 	void initTestCase ()
 	{
 		qRegisterMetaType<IHookProxy_ptr> ("Velnor::IHookProxy_ptr");
-		Sub_.Classes_ = { "org.Velnor.Core.Plugins/1.0" };
+		Sub_.Classes_ = { VELNOR_PLUGINCLASS_CORE };
 	}
 
 	void cleanupTestCase ()

@@ -1,0 +1,1 @@
+// The source of the plug-in whose arguments are checked.

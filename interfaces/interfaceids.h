@@ -1,0 +1,39 @@
+#pragma once
+
+/* Identifiers of the plug-in interfaces and plug-in classes, each written once here.
+ *
+ * Interface identifiers are what Q_DECLARE_INTERFACE declares and what qobject_cast and
+ * qt_metacast answer; they are macros because moc reads Q_DECLARE_INTERFACE's literal.
+ * Code that has the interface type uses qobject_interface_iid<I*> () instead; the
+ * identifiers of interfaces that have no header yet are for qt_metacast queries.
+ */
+
+#define VELNOR_IID_IACTIONSEXPORTER "org.Morvane.Velnor.IActionsExporter/1.0"
+#define VELNOR_IID_ICOLORTHEMEMANAGER "org.Morvane.Velnor.IColorThemeManager/1.0"
+#define VELNOR_IID_ICOREPROXY "org.Morvane.Velnor.ICoreProxy/1.0"
+#define VELNOR_IID_IDATAFILTER "org.Morvane.Velnor.IDataFilter/1.0"
+#define VELNOR_IID_IDOWNLOAD "org.Morvane.Velnor.IDownload/1.0"
+#define VELNOR_IID_IENTITYHANDLER "org.Morvane.Velnor.IEntityHandler/1.0"
+#define VELNOR_IID_IENTITYMANAGER "org.Morvane.Velnor.IEntityManager/1.0"
+#define VELNOR_IID_IFINDER "org.Morvane.Velnor.IFinder/1.0"
+#define VELNOR_IID_IHAVESETTINGS "org.Morvane.Velnor.IHaveSettings/1.0"
+#define VELNOR_IID_IHAVESHORTCUTS "org.Morvane.Velnor.IHaveShortcuts/1.0"
+#define VELNOR_IID_IHAVETABS "org.Morvane.Velnor.IHaveTabs/1.0"
+#define VELNOR_IID_IICONTHEMEMANAGER "org.Velnor.IIconThemeManager/1.0"
+#define VELNOR_IID_IINFO "org.Morvane.Velnor.IInfo/1.0"
+#define VELNOR_IID_IJOBHOLDER "org.Morvane.Velnor.IJobHolder/1.0"
+#define VELNOR_IID_IPERSISTENTSTORAGEPLUGIN "org.Velnor.IPersistentStoragePlugin/1.0"
+#define VELNOR_IID_IPLUGIN2 "org.Morvane.Velnor.IPlugin2/1.0"
+#define VELNOR_IID_IPLUGINADAPTOR "org.Morvane.Velnor.IPluginAdaptor/1.0"
+#define VELNOR_IID_IPLUGINREADY "org.Morvane.Velnor.IPluginReady/1.0"
+#define VELNOR_IID_IPLUGINSMANAGER "org.Morvane.Velnor.IPluginsManager/1.0"
+#define VELNOR_IID_ISHORTCUTPROXY "org.Morvane.Velnor.IShortcutProxy/1.0"
+#define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
+#define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
+
+/* Plug-in classes: what IPlugin2::GetPluginClasses names and
+ * IPluginReady::GetExpectedPluginClasses accepts.
+ */
+
+/** Sub-plug-ins of the core itself, handed to the core's hook relay. */
+#define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
