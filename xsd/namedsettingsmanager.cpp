@@ -1,6 +1,8 @@
 #include "namedsettingsmanager.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
+#include "settingsstore.h"
 
 namespace Velnor
 {
@@ -31,9 +33,29 @@ namespace Util
 		return BaseSettingsManager::GetSettings ();
 	}
 
+	namespace
+	{
+		// The user's files that QSettings reads for the organisation and application.
+		QStringList GetUserStoreFiles (const QString& organization, const QString& application)
+		{
+			auto base = qEnvironmentVariable ("XDG_CONFIG_HOME");
+			if (base.isEmpty () || QDir::isRelativePath (base))
+				base = QDir::homePath () + "/.config";
+			return { base + '/' + organization + '/' + application + ".conf", base + '/' + organization + ".conf" };
+		}
+	}
+
 	QSettings* NamedSettingsManager::MakeSettings () const
 	{
-		return new QSettings { QCoreApplication::organizationName (), GetStoreName (ComponentName_) };
+		const auto& organization = QCoreApplication::organizationName ();
+		const auto& application = GetStoreName (ComponentName_);
+
+		// Opening a FIFO in place of the store would block for ever.
+		for (const auto& file : GetUserStoreFiles (organization, application))
+			if (!IsUsableStoreFile (file))
+				return new QSettings { QString {}, QSettings::IniFormat };
+
+		return new QSettings { organization, application };
 	}
 
 	void NamedSettingsManager::FinishSettings (QSettings*) const

@@ -1,4 +1,5 @@
 #include "settingsthread.h"
+#include "settingsstore.h"
 #include <QSettings>
 #include <QtDebug>
 #include "basesettingsmanager.h"
@@ -68,6 +69,7 @@ namespace Velnor
 			const auto& settings = i.key ()->GetSettings ();
 			for (const auto& write : i.value ())
 				settings->setValue (write.first, write.second);
+			Util::CommitSettings (*settings);
 		}
 	}
 
