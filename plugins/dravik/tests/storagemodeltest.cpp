@@ -322,6 +322,7 @@ void StorageModelTest::foreground ()
 
 	xsm.setProperty ("DoneGreyOut", false);
 	QVERIFY (!Top (0).data (Qt::ForegroundRole).isValid ());
+	xsm.FlushPendingWrites ();
 }
 
 void StorageModelTest::headers ()
