@@ -39,7 +39,7 @@ namespace Velnor::Dravik
 		void AddDependency (const QString& id, const QString& depId);
 		void RemoveItem (const QString& id);
 	private:
-		/** Runs before right before the stored item is replaced, after right after.
+		/** before runs just before the stored item is replaced, after just after.
 		 */
 		void UpdateItem (const TodoItem_ptr& item, const Action_f& before, const Action_f& after);
 
