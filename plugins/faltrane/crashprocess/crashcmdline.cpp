@@ -77,8 +77,8 @@ namespace Velnor::Faltrane::CrashProcess
 		if (vm.count ("exception-info"))
 		{
 			const auto& base64 = QByteArray::fromStdString (vm ["exception-info"].as<std::string> ());
-			// The text ends at the first zero byte.
-			result.ExInfo_ = QString::fromUtf8 (QByteArray::fromBase64 (base64).constData ());
+			// The text ends at the first zero byte (QString::fromUtf8 stops there).
+			result.ExInfo_ = QString::fromUtf8 (QByteArray::fromBase64 (base64));
 		}
 		return result;
 	}

@@ -12,6 +12,7 @@ namespace Velnor::Faltrane::CrashProcess
 	namespace
 	{
 		const QString HandlerMarker = "signal handler called";
+		const QString BacktraceHeader = "=== BACKTRACE ===";
 	}
 
 	QStringList MakeReportHead (const CrashCmdLine& cmdLine, const Util::SysInfo::OSInfo& os)
@@ -31,7 +32,7 @@ namespace Velnor::Faltrane::CrashProcess
 		if (!cmdLine.ExInfo_.isEmpty ())
 			head << "\n\n=== EXCEPTION INFO ===" << cmdLine.ExInfo_.trimmed ();
 
-		head << "\n\n=== BACKTRACE ===";
+		head << "\n\n" + BacktraceHeader;
 		return head;
 	}
 
@@ -42,9 +43,12 @@ namespace Velnor::Faltrane::CrashProcess
 		if (marker == lines.end ())
 			return lines;
 
+		// The search stays within the backtrace: the exception text has a "Thread ID" line.
 		for (auto header = marker; header != lines.begin (); )
 		{
 			--header;
+			if (*header == BacktraceHeader)
+				break;
 			if (header->startsWith ("Thread "))
 			{
 				lines.erase (header + 1, marker);

@@ -22,8 +22,8 @@ namespace Velnor::Faltrane::CrashProcess
 	/** The lines without the crash handler's own frames: those between the crashing
 	 * thread's header and the first "signal handler called" line.
 	 *
-	 * Lines without that marker, or without a "Thread " line before it, come back as
-	 * they are.
+	 * Lines without that marker, or without a "Thread " line between the backtrace's
+	 * header and the marker, come back as they are.
 	 */
 	QStringList TrimHandlerFrames (QStringList lines);
 

@@ -38,7 +38,8 @@ namespace Velnor::Faltrane::CrashProcess
 		QStringList result;
 		result.reserve (kept.size ());
 		for (const auto& line : kept)
-			result << QString::fromUtf8 (line.constData ());
+			// QString::fromUtf8 stops at the first zero byte.
+			result << QString::fromUtf8 (line);
 		return result;
 	}
 }

@@ -75,6 +75,11 @@ namespace Velnor::Faltrane::CrashProcess
 			QTest::newRow ("no marker")
 					<< head + QStringList { "Thread 1 (LWP 7):", "#0  pause ()", "#1  main ()" }
 					<< head + QStringList { "Thread 1 (LWP 7):", "#0  pause ()", "#1  main ()" };
+			const QStringList withException { "=== SYSTEM INFO ===", "", "", "=== EXCEPTION INFO ===",
+					"Code: 0xb", "Thread ID: 0x2a", "", "", "=== BACKTRACE ===" };
+			QTest::newRow ("no thread header in the backtrace")
+					<< withException + QStringList { "#0  pause ()", "#1  <signal handler called>", "#2  main ()" }
+					<< withException + QStringList { "#0  pause ()", "#1  <signal handler called>", "#2  main ()" };
 			QTest::newRow ("no thread header before the marker")
 					<< head + QStringList { "#0  pause ()", "#1  <signal handler called>", "Thread 1 (LWP 7):" }
 					<< head + QStringList { "#0  pause ()", "#1  <signal handler called>", "Thread 1 (LWP 7):" };
