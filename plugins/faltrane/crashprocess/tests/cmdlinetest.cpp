@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <tests/support/childprocess.h>
+#include <plugins/faltrane/crashprocess/crashcmdline.h>
 #include "fakegdb.h"
 
 namespace Velnor::Faltrane::CrashProcess
@@ -49,6 +50,51 @@ namespace Velnor::Faltrane::CrashProcess
 					"--cmdline arg", "--exception-info arg", "--help " })
 				QVERIFY (out.contains (option));
 			QVERIFY (out.contains ("the PID of the crashed process"));
+		}
+
+		void parsed_data ()
+		{
+			QTest::addColumn<QStringList> ("args");
+			QTest::addColumn<int> ("signal");
+			QTest::addColumn<QString> ("cmdline");
+			QTest::addColumn<QString> ("exInfo");
+
+			const QStringList required { "--pid", "4242", "--path", "/opt/velnor/velnor-qt5", "--version", "0.6.70" };
+			QTest::newRow ("all six")
+					<< required + QStringList { "--signal", "11", "--cmdline", "-P \"/tmp/a b\"",
+							"--exception-info", QByteArray { "Code: 0xb\n\xc3\xa4" }.toBase64 () }
+					<< 11 << "-P \"/tmp/a b\"" << QString::fromUtf8 ("Code: 0xb\n\xc3\xa4");
+			QTest::newRow ("equals signs, unknown options ignored")
+					<< QStringList { "--foo=bar", "--pid=4242", "--path=/opt/velnor/velnor-qt5",
+							"--bar=1", "--version=0.6.70", "--signal=6" }
+					<< 6 << QString {} << QString {};
+			QTest::newRow ("exception text up to a zero byte")
+					<< required + QStringList { "--exception-info", QByteArray { "Code\0junk", 9 }.toBase64 () }
+					<< 0 << QString {} << "Code";
+			QTest::newRow ("optional ones absent") << required << 0 << QString {} << QString {};
+		}
+
+		void parsed ()
+		{
+			QFETCH (QStringList, args);
+			QFETCH (int, signal);
+			QFETCH (QString, cmdline);
+			QFETCH (QString, exInfo);
+
+			std::vector<QByteArray> storage { "vn_faltrane_crashprocess-qt5" };
+			for (const auto& arg : args)
+				storage.push_back (arg.toUtf8 ());
+			std::vector<char*> argv;
+			for (auto& arg : storage)
+				argv.push_back (arg.data ());
+
+			const auto& result = ParseCommandLine (static_cast<int> (argv.size ()), argv.data ());
+			QCOMPARE (result.Signal_, signal);
+			QCOMPARE (result.PID_, quint64 { 4242 });
+			QCOMPARE (result.AppPath_, QString { "/opt/velnor/velnor-qt5" });
+			QCOMPARE (result.Version_, QString { "0.6.70" });
+			QCOMPARE (result.Cmdline_, cmdline);
+			QCOMPARE (result.ExInfo_, exInfo);
 		}
 
 		void startsGdb_data ()

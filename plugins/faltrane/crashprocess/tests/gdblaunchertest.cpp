@@ -88,6 +88,9 @@ namespace Velnor::Faltrane::CrashProcess
 			QTest::newRow ("frame split over two chunks")
 					<< QList<QByteArray> { "#1  f (a=1,", "    b=2) at f.c:9" }
 					<< QStringList { "#1  f (a=1,", "b=2) at f.c:9" };
+			QTest::newRow ("UTF-8")
+					<< QList<QByteArray> { "#0  f () at \xc3\xa4.c:1" }
+					<< QStringList { QString::fromUtf8 ("#0  f () at \xc3\xa4.c:1") };
 			QTest::newRow ("text up to a zero byte")
 					<< QList<QByteArray> { QByteArray { "#0  f" } + '\0' + "junk () at \xc3\xa4.c:1\nnext" }
 					<< QStringList { "#0  f", "next" };
