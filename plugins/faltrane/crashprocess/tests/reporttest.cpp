@@ -21,27 +21,27 @@ namespace Velnor::Faltrane::CrashProcess
 			return result;
 		}
 
-		// An expected range: where the part lies in the text, and its colour.
-		struct Part
+		// An expected range: where the span lies in the text, and its colour.
+		struct Span
 		{
 			QString Text_;
 			const char *Color_;
 			bool Bold_ = false;
 		};
 
-		QStringList Expect (const QString& text, const QList<Part>& parts)
+		QStringList Expect (const QString& text, const QList<Span>& spans)
 		{
 			QStringList result;
 			int from = 0;
-			for (const auto& part : parts)
+			for (const auto& span : spans)
 			{
-				const auto start = text.indexOf (part.Text_, from);
+				const auto start = text.indexOf (span.Text_, from);
 				QTextCharFormat format;
-				format.setForeground (QColor { part.Color_ });
-				if (part.Bold_)
+				format.setForeground (QColor { span.Color_ });
+				if (span.Bold_)
 					format.setFontWeight (75);
-				result << Describe (start, part.Text_.size (), format);
-				from = start + part.Text_.size ();
+				result << Describe (start, span.Text_.size (), format);
+				from = start + span.Text_.size ();
 			}
 			return result;
 		}
@@ -106,9 +106,9 @@ namespace Velnor::Faltrane::CrashProcess
 			QTest::addColumn<QString> ("paragraph");
 			QTest::addColumn<QStringList> ("ranges");
 
-			const auto row = [] (const char *name, const QString& text, const QList<Part>& parts)
+			const auto row = [] (const char *name, const QString& text, const QList<Span>& spans)
 			{
-				QTest::newRow (name) << text << Expect (text, parts);
+				QTest::newRow (name) << text << Expect (text, spans);
 			};
 
 			row ("thread header", R"(Thread 1 (Thread 0x7f12 (LWP 42) "crashfixture"):)",
