@@ -66,9 +66,19 @@ namespace
 
 		void hookEntryActionsRequested (Velnor::IHookProxy_ptr proxy, QObject*)
 		{
-			auto actions = proxy->GetReturnValue ().value<QList<QObject*>> ();
-			actions << this;
-			proxy->SetReturnValue (QVariant::fromValue (actions));
+			auto actions = proxy->GetReturnValue ().toList ();
+			actions << QVariant::fromValue<QObject*> (this);
+			proxy->SetReturnValue (actions);
+		}
+
+		void hookEntryActionAreasRequested (Velnor::IHookProxy_ptr proxy, QObject*, QObject*)
+		{
+			proxy->SetReturnValue (proxy->GetReturnValue ().toStringList () << "toolbar");
+		}
+
+		void hookEntryActionsRemoved (Velnor::IHookProxy_ptr, QObject *entry)
+		{
+			Log_ << "removed:" + entry->objectName ();
 		}
 	};
 
@@ -235,6 +245,11 @@ private slots:
 		QVERIFY (QMetaObject::invokeMethod (tab, "getMsgEdit", Q_RETURN_ARG (QObject*, edit)));
 		QVERIFY (qobject_cast<QTextEdit*> (edit));
 		QCOMPARE (w.Host_->OpenChat (w.Bob_), tab);
+		QCOMPARE (tab->Actions_.size (), 1);
+		QCOMPARE (tab->Areas_.value (&rec), QStringList { "toolbar" });
+
+		w.Host_->RemoveEntry (w.Bob_);
+		QCOMPARE (rec.Log_.last (), QString { "removed:bob@example.org" });
 	}
 
 	void optionalInterfacesSwitchable ()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +22,9 @@ namespace Velnor::TestSupport
 		QPointer<QObject> Entry_;
 	public:
 		QStringList Shown_;
+		/** The entry's actions and the areas each asked for. */
+		QList<QPointer<QObject>> Actions_;
+		QMap<QObject*, QStringList> Areas_;
 
 		explicit FakeChatTab (QObject *entry);
 

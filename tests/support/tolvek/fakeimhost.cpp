@@ -129,6 +129,19 @@ namespace Velnor::TestSupport
 		Tabs_ << tab;
 		Log_ << "hook:hookChatTabCreated";
 		emit Relay_->hookChatTabCreated (MakeProxy (), tab, entry, nullptr);
+		if (!tab)
+			return nullptr;
+
+		// The tab's tool bar and menu show the entry's actions.
+		const QPointer<FakeChatTab> guard { tab };
+		for (const auto action : EntryActions (entry))
+		{
+			const auto& areas = EntryActionAreas (action, entry);
+			if (!guard)
+				return nullptr;
+			tab->Actions_ << action;
+			tab->Areas_ [action] = areas;
+		}
 		return tab;
 	}
 
@@ -315,10 +328,14 @@ namespace Velnor::TestSupport
 	QList<QObject*> FakeImHost::EntryActions (QObject *entry)
 	{
 		const auto proxy = MakeProxy ();
-		proxy->SetReturnValue (QVariant::fromValue (QList<QObject*> {}));
+		proxy->SetReturnValue (QVariantList {});
 		Log_ << "hook:hookEntryActionsRequested";
 		emit Relay_->hookEntryActionsRequested (proxy, entry);
-		return proxy->GetReturnValue ().value<QList<QObject*>> ();
+		QList<QObject*> result;
+		for (const auto& var : proxy->GetReturnValue ().toList ())
+			if (const auto object = var.value<QObject*> ())
+				result << object;
+		return result;
 	}
 
 	QStringList FakeImHost::EntryActionAreas (QObject *action, QObject *entry)
@@ -334,6 +351,15 @@ namespace Velnor::TestSupport
 	{
 		Log_ << "hook:hookEntryActionsRemoved";
 		emit Relay_->hookEntryActionsRemoved (MakeProxy (), entry);
+	}
+
+	void FakeImHost::RemoveEntry (FakeImEntry *entry)
+	{
+		const QPointer<FakeImEntry> guard { entry };
+		if (const auto tab = FindChat (entry))
+			delete tab;
+		RemoveEntryActions (entry);
+		delete guard.data ();
 	}
 
 	QList<QIcon> FakeImHost::CollectIcons (QObject *entry)

@@ -88,7 +88,12 @@ namespace Velnor::TestSupport
 		/** Sends the message: recorded on its account, carried by the peer's wire. */
 		void Dispatch (FakeImMessage *message);
 
-		/** The hooks about entry actions and icons. */
+		/** Closes the entry's chat, drops its actions and destroys it. */
+		void RemoveEntry (FakeImEntry *entry);
+
+		/** The hooks about entry actions and icons; a new chat tab asks for the
+		 * actions and their areas.
+		 */
 		QList<QObject*> EntryActions (QObject *entry);
 		QStringList EntryActionAreas (QObject *action, QObject *entry);
 		void RemoveEntryActions (QObject *entry);
