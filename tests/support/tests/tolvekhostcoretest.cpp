@@ -2,6 +2,7 @@
 #include <core.h>
 #include <pluginmanager/pluginmanager.h>
 #include <interfaces/iinfo.h>
+#include <tests/support/childprocess.h>
 
 using namespace Velnor;
 
@@ -184,6 +185,27 @@ private slots:
 		QTRY_VERIFY (Shown (Bob).contains ("< hi Alice"));
 		QVERIFY (TakeLog ().contains ("TolvekSub:hookGotMessage:hi Alice"));
 		QVERIFY (Call<int> ("NotificationCount") > 0);
+	}
+
+	void realProgramStartsAndQuitsWithTheHost ()
+	{
+		Sandbox sandbox;
+		const auto& app = sandbox.Root () + "/app";
+		QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
+		QVERIFY (QFile::copy (VELNOR_PROGRAM, app + "/velnor-qt5"));
+		for (const auto& name : { "tolvekhost", "tolveksub", "tolvekprotocol" })
+			QVERIFY (QFile::copy (Fixture (name), app + "/plugins/bin/libvelnor_" + name + ".so"));
+		sandbox.SetProgram (app + "/velnor-qt5");
+
+		const auto process = sandbox.Start ({ "--nolog" });
+		QByteArray out;
+		QVERIFY2 (WaitForOutput (*process, out, "the main window is shown"), out.constData ());
+		QCOMPARE (Terminate (*process), 0);
+		out += process->readAllStandardOutput ();
+		const auto& err = process->readAllStandardError ();
+		QVERIFY2 (!err.contains ("Sanitizer") && !err.contains ("runtime error:"), err.constData ());
+		for (const auto& name : { "TolvekSub", "TolvekProtocol", "org.Velnor.Fixture.TolvekHost" })
+			QVERIFY2 (out.contains (QByteArray { "Releasing \"" } + name + '"'), out.constData ());
 	}
 };
 
