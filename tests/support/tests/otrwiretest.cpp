@@ -216,6 +216,37 @@ private slots:
 			}
 		QVERIFY (data >= 1);
 	}
+
+	void outsidePeerOnThePipe ()
+	{
+		FakeImHostPlugin plugin { "org.Velnor.Test.TolvekHost" };
+		plugin.BuildPairedWorld ();
+		const auto host = plugin.GetHost ();
+		const auto bob = host->GetAccounts ().first ()->FindEntry ("bob@example.org");
+
+		OtrAgent otr { host, "alice@example.net" };
+		host->AddPlugin (&otr);
+
+		QProcess peer;
+		peer.setProcessChannelMode (QProcess::ForwardedErrorChannel);
+		peer.start ("/usr/bin/python3", { VELNOR_OTR_PEER, VELNOR_OTR_TEST_KEYS, "bob@example.org", "alice@example.net" });
+		QVERIFY (peer.waitForStarted ());
+		FakeImWire pipe { bob, &peer };
+
+		otr.StartAke (bob);
+		QTRY_COMPARE_WITH_TIMEOUT (otr.MessageState (bob->EntryId ()), OTRL_MSGSTATE_ENCRYPTED, 30000);
+
+		const QString secret { "the key is under the third stone" };
+		host->Type (bob, secret);
+		QTRY_VERIFY_WITH_TIMEOUT (host->Shown (bob).contains ("< echo: " + secret), 30000);
+		QCOMPARE (host->Shown (bob).first (), "> " + secret);
+		for (const auto& record : pipe.Records_)
+			QVERIFY2 (!record.contains (secret), qPrintable (record));
+
+		peer.closeWriteChannel ();
+		QVERIFY (peer.waitForFinished ());
+		QCOMPARE (peer.exitCode (), 0);
+	}
 };
 
 QTEST_MAIN (OtrWireTest)
