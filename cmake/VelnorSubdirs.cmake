@@ -2,7 +2,7 @@
 # each of them must have a CMakeLists.txt (a directory without one is a configure error, never
 # skipped). For directories that hold one item each: plug-ins, benchmarks, fuzz targets.
 function(velnor_add_all_subdirectories)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})

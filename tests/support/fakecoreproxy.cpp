@@ -2,6 +2,7 @@
 #include <QNetworkAccessManager>
 #include "fakeentitymanager.h"
 #include "fakepluginsmanager.h"
+#include "faketagsmanager.h"
 
 namespace Velnor::TestSupport
 {
@@ -9,6 +10,7 @@ namespace Velnor::TestSupport
 	: OwnPM_ { pm ? nullptr : new FakePluginsManager }
 	, PM_ { pm ? pm : OwnPM_.get () }
 	, EM_ { std::make_unique<FakeEntityManager> (PM_) }
+	, TM_ { std::make_unique<FakeTagsManager> () }
 	{
 	}
 
@@ -27,6 +29,11 @@ namespace Velnor::TestSupport
 	FakeEntityManager* FakeCoreProxy::GetFakeEntityManager () const
 	{
 		return EM_.get ();
+	}
+
+	FakeTagsManager* FakeCoreProxy::GetFakeTagsManager () const
+	{
+		return TM_.get ();
 	}
 
 	void FakeCoreProxy::SetNetworkAccessManager (QNetworkAccessManager *nam)
@@ -80,7 +87,7 @@ namespace Velnor::TestSupport
 
 	ITagsManager* FakeCoreProxy::GetTagsManager () const
 	{
-		return TagsManager_;
+		return TagsManager_ ? TagsManager_ : TM_.get ();
 	}
 
 	QStringList FakeCoreProxy::GetSearchCategories () const

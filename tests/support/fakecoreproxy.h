@@ -10,18 +10,21 @@ namespace Velnor::TestSupport
 {
 	class FakePluginsManager;
 	class FakeEntityManager;
+	class FakeTagsManager;
 
 	/** A core proxy for tests.
 	 *
 	 * It uses the given plug-ins manager (shared by every proxy of a test,
 	 * like the core's) or makes its own, and owns its entity manager. The
-	 * managers it has no fake of are null unless a test sets them.
+	 * managers it has no fake of are null unless a test sets them; the tags
+	 * manager is its own in-memory one unless a test sets TagsManager_.
 	 */
 	class FakeCoreProxy : public ICoreProxy
 	{
 		std::unique_ptr<FakePluginsManager> OwnPM_;
 		FakePluginsManager *PM_;
 		std::unique_ptr<FakeEntityManager> EM_;
+		std::unique_ptr<FakeTagsManager> TM_;
 		mutable std::unique_ptr<QNetworkAccessManager> OwnNAM_;
 		QNetworkAccessManager *NAM_ = nullptr;
 		int LastID_ = 0;
@@ -41,6 +44,7 @@ namespace Velnor::TestSupport
 
 		FakePluginsManager* GetFakePluginsManager () const;
 		FakeEntityManager* GetFakeEntityManager () const;
+		FakeTagsManager* GetFakeTagsManager () const;
 
 		/** Replaces the network access manager the proxy makes on first use.
 		 */

@@ -5,6 +5,7 @@
 #include <tests/support/fakeentitymanager.h>
 #include <tests/support/fakeplugin.h>
 #include <tests/support/fakepluginsmanager.h>
+#include <tests/support/faketagsmanager.h>
 #include <tests/support/recordingnotificationconsumer.h>
 
 using namespace Velnor;
@@ -61,6 +62,7 @@ private slots:
 	void handleEntity ();
 	void delegateSetsDownloadOnly ();
 	void warnsBeforeFirstStage ();
+	void tags ();
 };
 
 void FakesTest::allPluginsSortedAndCached ()
@@ -236,6 +238,35 @@ void FakesTest::warnsBeforeFirstStage ()
 	pm->SetInitStage (FakePluginsManager::InitStage::FirstDone);
 	QCOMPARE (stages.size (), 1);
 	QCOMPARE (em->DelegateEntity (MakeEntity ({}), nullptr).Handler_, &download);
+}
+
+void FakesTest::tags ()
+{
+	FakeCoreProxy proxy;
+	auto& tm = *proxy.GetFakeTagsManager ();
+	QCOMPARE (proxy.GetTagsManager (), &tm);
+	QSignalSpy updated { &tm, &FakeTagsManager::tagsUpdated };
+
+	const auto a = tm.GetID ("a");
+	QVERIFY (!QUuid { a }.isNull ());
+	QCOMPARE (tm.GetID ("a"), a);
+	QCOMPARE (updated.size (), 1);
+	QVERIFY (tm.GetID (" a") != a);
+	QCOMPARE (tm.GetModel ()->rowCount (), 2);
+
+	QCOMPARE (tm.Split ("x;; y ; ;z"), (QStringList { "x", "y", "", "z" }));
+	QCOMPARE (tm.SplitToIDs ("a ;  a").size (), 2);
+	QCOMPARE (tm.GetTag (tm.SplitToIDs (" b   c ").value (0)), "b c");
+	QCOMPARE (tm.Join ({ "a", "b" }), "a; b");
+	QCOMPARE (tm.JoinIDs ({ "{00000000-0000-0000-0000-00000000000f}", a }), "; a");
+	QCOMPARE (tm.GetTag ("not a uuid"), QString {});
+
+	tm.Plant ("a");
+	QVERIFY_EXCEPTION_THROWN (tm.GetID ("a"), std::runtime_error);
+
+	FakeTagsManager other;
+	proxy.TagsManager_ = &other;
+	QCOMPARE (proxy.GetTagsManager (), &other);
 }
 
 QTEST_GUILESS_MAIN (FakesTest)

@@ -1,0 +1,94 @@
+// Loads a to-do storage from an "Items/List" array built from arbitrary bytes:
+// the first byte moves the stored "size" away from the number of entries
+// (-1 to +2), the rest is split into the entries' records at "|||". The
+// storage must hold only readable items, keep them across a change and a
+// restart, and never lose one.
+#include <cstdlib>
+#include <memory>
+#include <QCoreApplication>
+#include <QSettings>
+#include <plugins/dravik/core.h>
+#include <plugins/dravik/todostorage.h>
+#include <tests/support/fakecoreproxy.h>
+
+namespace
+{
+	const QString Context = "Fuzz";
+
+	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
+	{
+	}
+
+	std::unique_ptr<QSettings> OpenFile ()
+	{
+		return std::make_unique<QSettings> (QSettings::IniFormat, QSettings::UserScope,
+				QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () + "_Dravik_" + Context);
+	}
+
+	void Check (bool condition)
+	{
+		if (!condition)
+			abort ();
+	}
+}
+
+extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
+{
+	new QCoreApplication { *argc, *argv };
+	QCoreApplication::setOrganizationName ("Morvane");
+	QCoreApplication::setApplicationName ("Velnor");
+	Velnor::Dravik::Core::Instance ().SetProxy (Velnor::TestSupport::FakeCoreProxy::Make ());
+	qInstallMessageHandler (Quiet);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
+{
+	using namespace Velnor::Dravik;
+
+	if (!size)
+		return 0;
+
+	const QByteArray input { reinterpret_cast<const char*> (data) + 1, static_cast<int> (size - 1) };
+	const auto entries = input.split ('|').mid (0, 64);
+	QList<QByteArray> records;
+	for (int i = 0; i < entries.size (); i += 3)
+		records << entries [i];
+	const auto storedSize = records.size () + data [0] % 4 - 1;
+
+	{
+		const auto file = OpenFile ();
+		file->clear ();
+		file->beginGroup ("Items");
+		file->beginWriteArray ("List", storedSize);
+		for (int i = 0; i < records.size (); ++i)
+		{
+			file->setArrayIndex (i);
+			file->setValue ("Item", records [i]);
+		}
+		file->endArray ();
+		file->endGroup ();
+	}
+
+	int count = 0;
+	{
+		TodoStorage storage { Context };
+		count = storage.GetNumItems ();
+		Check (count <= std::max (storedSize, 0));
+		const auto& items = storage.GetAllItems ();
+		Check (items.size () == count);
+		if (count)
+		{
+			storage.AddDependency (items.last ()->GetID (), items.first ()->GetID ());
+			storage.UpdateItem (items.first ());
+			storage.RemoveItem (items.first ()->GetID ());
+			--count;
+			Check (storage.GetNumItems () == count);
+		}
+	}
+
+	TodoStorage storage { Context };
+	Check (storage.GetNumItems () == count);
+	return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <interfaces/core/icoreproxy.h>
+
+namespace Velnor::Dravik
+{
+	/** The to-do manager's plug-in-wide state: the core proxy it was given.
+	 */
+	class Core : public QObject
+	{
+		Q_OBJECT
+
+		ICoreProxy_ptr Proxy_;
+
+		Core () = default;
+	public:
+		static Core& Instance ();
+
+		void SetProxy (ICoreProxy_ptr proxy);
+		ICoreProxy_ptr GetProxy () const;
+	};
+}

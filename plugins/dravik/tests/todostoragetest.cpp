@@ -1,0 +1,356 @@
+#include <memory>
+#include <QtTest>
+#include <QCoreApplication>
+#include <QSettings>
+#include <plugins/dravik/todostorage.h>
+#include "dravikfixture.h"
+
+using namespace Velnor::Dravik;
+using namespace Velnor::Dravik::Test;
+
+namespace
+{
+	const QString Context = "Test";
+
+	std::unique_ptr<QSettings> OpenFile ()
+	{
+		return std::make_unique<QSettings> (QSettings::IniFormat, QSettings::UserScope,
+				QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () + "_Dravik_" + Context);
+	}
+
+	/** Runs a script of storage operations and logs the storage's signals,
+	 * warnings and the checks the script asks for. Items are named by title.
+	 */
+	class Script : public QObject
+	{
+		std::unique_ptr<TodoStorage> Storage_;
+		QHash<QString, QString> IDs_;
+		QStringList Log_;
+		WarningCollector Warnings_;
+	public:
+		Script ()
+		{
+			Start ();
+		}
+
+		QStringList Run (const QStringList& steps)
+		{
+			for (const auto& step : steps)
+			{
+				const auto& words = step.split (' ');
+				Do (words.value (0), words.value (1), words.value (2));
+				TakeWarnings ();
+			}
+			return Log_;
+		}
+	private:
+		void Start ()
+		{
+			Storage_ = std::make_unique<TodoStorage> (Context);
+			TakeWarnings ();
+			const auto s = Storage_.get ();
+			connect (s, &TodoStorage::itemAboutToBeAdded, this, [this] (int i) { Log ("aboutToAdd", i); });
+			connect (s, &TodoStorage::itemAdded, this, [this] (int i) { Log ("added", i); });
+			connect (s, &TodoStorage::itemUpdated, this, [this] (int i) { Log ("updated", i); });
+			connect (s, &TodoStorage::itemRemoved, this, [this] (int i) { Log ("removed", i, "of", Count ()); });
+			connect (s, &TodoStorage::itemRemovalComplete, this,
+					[this] (int i) { Log ("removalComplete", i, "of", Count ()); });
+			connect (s, &TodoStorage::itemDepAboutToBeAdded, this,
+					[this] (int i, int d) { Log ("depAboutToAdd", i, d); });
+			connect (s, &TodoStorage::itemDepAdded, this, [this] (int i, int d) { Log ("depAdded", i, d); });
+			connect (s, &TodoStorage::itemDepAboutToBeRemoved, this,
+					[this] (int i, int d) { Log ("depAboutToRemove", i, d); });
+			connect (s, &TodoStorage::itemDepRemoved, this, [this] (int i, int d) { Log ("depRemoved", i, d); });
+			connect (s, &TodoStorage::itemDiffGenerated, this,
+					[this] (const QString& id, const QVariantMap& diff)
+					{
+						Log_ << QString { "diff %1 [%2]" }.arg (Name (id), diff.keys ().join (' '));
+					});
+		}
+
+		void Log (const char *what, int a)
+		{
+			Log_ << QString { "%1 %2" }.arg (what).arg (a);
+		}
+
+		void Log (const char *what, int a, int b)
+		{
+			Log_ << QString { "%1 %2 %3" }.arg (what).arg (a).arg (b);
+		}
+
+		QString Count () const
+		{
+			return QString::number (Storage_->GetNumItems ());
+		}
+
+		void Log (const char *what, int a, const char *sep, const QString& b)
+		{
+			Log_ << QString { "%1 %2 %3 %4" }.arg (what).arg (a).arg (sep, b);
+		}
+
+		QString Name (const QString& id) const
+		{
+			return IDs_.key (id, id);
+		}
+
+		QString Titles (const QList<TodoItem_ptr>& items) const
+		{
+			QStringList titles;
+			for (const auto& item : items)
+				titles << item->GetTitle ();
+			return titles.join (' ');
+		}
+
+		void TakeWarnings ()
+		{
+			for (auto warning : Warnings_.Take ())
+			{
+				for (auto i = IDs_.begin (); i != IDs_.end (); ++i)
+					warning.replace (i.value (), i.key ());
+				Log_ << "warning " + warning;
+			}
+		}
+
+		void Do (const QString& op, const QString& a, const QString& b)
+		{
+			if (op == "add")
+			{
+				const auto item = std::make_shared<TodoItem> ();
+				item->SetTitle (a);
+				IDs_ [a] = item->GetID ();
+				Storage_->AddItem (item);
+			}
+			else if (op == "restart")
+			{
+				Storage_.reset ();
+				Start ();
+				Log_ << "loaded " + Titles (Storage_->GetAllItems ());
+			}
+			else if (op == "remove")
+				Storage_->RemoveItem (IDs_.value (a, a));
+			else if (op == "dep")
+				Storage_->AddDependency (IDs_.value (a, a), b == "-" ? QString {} : IDs_.value (b, b));
+			else if (op == "update")
+				Storage_->UpdateItem (Storage_->GetItemByID (IDs_.value (a)));
+			else if (op == "retitle")
+			{
+				const auto item = Storage_->GetItemByID (IDs_.value (a));
+				item->SetTitle (b);
+				Storage_->UpdateItem (item);
+			}
+			else if (op == "editclone")
+				Storage_->GetItemAt (Storage_->FindItem (IDs_.value (a)))->SetTitle ("edited");
+			else if (op == "items")
+				Log_ << "items " + Titles (Storage_->GetAllItems ());
+			else if (op == "deps")
+			{
+				QStringList names;
+				for (const auto& id : Storage_->GetItemByID (IDs_.value (a))->GetDeps ())
+					names << Name (id);
+				Log_ << "deps " + a + ": " + names.join (' ');
+			}
+			else if (op == "mark")
+				MarkFile ();
+			else if (op == "file")
+				LogFile ();
+			else
+				QFAIL (qPrintable ("unknown step " + op));
+		}
+
+		// Overwrites every entry of the file behind the storage's back.
+		void MarkFile ()
+		{
+			TodoItem marker;
+			marker.SetTitle ("marker");
+			const auto file = OpenFile ();
+			const auto size = file->value ("Items/List/size").toInt ();
+			for (int i = 1; i <= size; ++i)
+				file->setValue (QString { "Items/List/%1/Item" }.arg (i), marker.Serialize ());
+		}
+
+		void LogFile ()
+		{
+			const auto file = OpenFile ();
+			QStringList entries { "size=" + file->value ("Items/List/size").toString () };
+			for (int i = 1; file->contains (QString { "Items/List/%1/Item" }.arg (i)); ++i)
+			{
+				const auto item = TodoItem::Deserialize (file->value (QString { "Items/List/%1/Item" }.arg (i)).toByteArray ());
+				entries << QString { "%1=%2" }.arg (i - 1).arg (item ? item->GetTitle () : "?");
+			}
+			Log_ << "file " + entries.join (' ');
+		}
+	};
+}
+
+class TodoStorageTest : public QObject
+{
+	Q_OBJECT
+
+	std::unique_ptr<ProxyGuard> Proxy_;
+private slots:
+	void initTestCase ();
+	void init ();
+	void cleanup ();
+	void script_data ();
+	void script ();
+	void corruptMiddleEntry ();
+	void reads ();
+};
+
+void TodoStorageTest::initTestCase ()
+{
+	SetApplicationNames ();
+}
+
+void TodoStorageTest::init ()
+{
+	OpenFile ()->clear ();
+	Proxy_ = std::make_unique<ProxyGuard> ();
+}
+
+void TodoStorageTest::cleanup ()
+{
+	Proxy_.reset ();
+}
+
+void TodoStorageTest::script_data ()
+{
+	QTest::addColumn<QStringList> ("steps");
+	QTest::addColumn<QStringList> ("log");
+
+	QTest::newRow ("three items survive a restart")
+			<< QStringList { "add A", "add B", "add C", "restart" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1", "aboutToAdd 2", "added 2",
+					"loaded A B C" };
+	QTest::newRow ("removing the middle one of three")
+			<< QStringList { "add A", "add B", "add C", "restart", "mark", "remove B", "file", "restart" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1", "aboutToAdd 2", "added 2",
+					"loaded A B C",
+					"removed 1 of 3", "removalComplete 1 of 2",
+					"file size=2 0=marker 1=C 2=marker",
+					"loaded marker C" };
+	QTest::newRow ("removing the last one changes only the size")
+			<< QStringList { "add A", "add B", "mark", "remove B", "file" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1",
+					"removed 1 of 2", "removalComplete 1 of 1",
+					"file size=1 0=marker 1=marker" };
+	QTest::newRow ("dependants are updated before the removal")
+			<< QStringList { "add A", "add B", "add C", "dep A C", "dep B C", "remove C", "deps A", "restart", "deps B" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1", "aboutToAdd 2", "added 2",
+					"diff A [Deps]", "depAboutToAdd 0 0", "depAdded 0 0", "updated 0",
+					"diff B [Deps]", "depAboutToAdd 1 0", "depAdded 1 0", "updated 1",
+					"diff A [Deps]", "depAboutToRemove 0 0", "depRemoved 0 0", "updated 0",
+					"diff B [Deps]", "depAboutToRemove 1 0", "depRemoved 1 0", "updated 1",
+					"removed 2 of 3", "removalComplete 2 of 2",
+					"deps A: ", "loaded A B", "deps B: " };
+	QTest::newRow ("the second occurrence is kept")
+			<< QStringList { "add A", "add B", "dep A B", "dep A B", "dep A A", "remove B", "restart", "deps A" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1",
+					"diff A [Deps]", "depAboutToAdd 0 0", "depAdded 0 0", "updated 0",
+					"diff A [Deps]", "depAboutToAdd 0 1", "depAdded 0 1", "updated 0",
+					"diff A [Deps]", "depAboutToAdd 0 2", "depAdded 0 2", "updated 0",
+					"diff A [Deps]", "depAboutToRemove 0 0", "depRemoved 0 0", "updated 0",
+					"removed 1 of 2", "removalComplete 1 of 1",
+					"loaded A", "deps A: B A" };
+	QTest::newRow ("a dependency added twice")
+			<< QStringList { "add A", "add B", "dep A B", "dep A B", "restart", "deps A" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1",
+					"diff A [Deps]", "depAboutToAdd 0 0", "depAdded 0 0", "updated 0",
+					"diff A [Deps]", "depAboutToAdd 0 1", "depAdded 0 1", "updated 0",
+					"loaded A B", "deps A: B B" };
+	QTest::newRow ("an empty dependency id or an unknown item")
+			<< QStringList { "add A", "dep A -", "dep nosuch A", "deps A" }
+			<< QStringList { "aboutToAdd 0", "added 0",
+					"warning cannot add an empty dep ID",
+					"warning cannot find item \"nosuch\"",
+					"deps A: " };
+	QTest::newRow ("a changed clone changes nothing until updated")
+			<< QStringList { "add A", "editclone A", "items", "restart", "retitle A Z", "items", "restart" }
+			<< QStringList { "aboutToAdd 0", "added 0", "items A", "loaded A",
+					"diff A [Title]", "updated 0", "items Z", "loaded Z" };
+	QTest::newRow ("an unchanged update")
+			<< QStringList { "add A", "add B", "update B" }
+			<< QStringList { "aboutToAdd 0", "added 0", "aboutToAdd 1", "added 1", "diff B []", "updated 1" };
+	QTest::newRow ("unknown ids are ignored")
+			<< QStringList { "add A", "remove nosuch", "update nosuch", "items" }
+			<< QStringList { "aboutToAdd 0", "added 0", "items A" };
+}
+
+void TodoStorageTest::script ()
+{
+	QFETCH (QStringList, steps);
+	QFETCH (QStringList, log);
+
+	Script script;
+	const auto& actual = script.Run (steps);
+	if (actual != log)
+		qWarning () << "log:" << actual;
+	QCOMPARE (actual, log);
+}
+
+void TodoStorageTest::corruptMiddleEntry ()
+{
+	QStringList ids;
+	{
+		const auto file = OpenFile ();
+		file->beginGroup ("Items");
+		file->beginWriteArray ("List", 3);
+		for (const auto& title : { "A", "B", "C" })
+		{
+			TodoItem item;
+			item.SetTitle (title);
+			ids << item.GetID ();
+			auto bytes = item.Serialize ();
+			if (ids.size () == 2)
+				bytes.chop (5);
+			file->setArrayIndex (ids.size () - 1);
+			file->setValue ("Item", bytes);
+		}
+		file->endArray ();
+		file->endGroup ();
+	}
+
+	{
+		WarningCollector warnings;
+		TodoStorage storage { Context };
+		QCOMPARE (storage.GetNumItems (), 2);
+		QCOMPARE (storage.GetItemAt (0)->GetID (), ids [0]);
+		QCOMPARE (storage.GetItemAt (1)->GetID (), ids [2]);
+		QCOMPARE (storage.FindItem (ids [1]), -1);
+		QCOMPARE (warnings.Take ().size (), 2);
+
+		const auto first = storage.GetItemAt (0);
+		first->SetTitle ("A2");
+		storage.UpdateItem (first);
+	}
+
+	TodoStorage storage { Context };
+	QCOMPARE (storage.GetNumItems (), 2);
+	QCOMPARE (storage.GetItemAt (0)->GetTitle (), "A2");
+	QCOMPARE (storage.GetItemAt (1)->GetTitle (), "C");
+	QCOMPARE (OpenFile ()->value ("Items/List/size").toInt (), 2);
+}
+
+void TodoStorageTest::reads ()
+{
+	TodoStorage storage { Context };
+	QVERIFY (!storage.GetItemByID ("nosuch"));
+	{
+		WarningCollector warnings;
+		QVERIFY (!storage.GetItemAt (0));
+		QVERIFY (!storage.GetItemAt (-1));
+		QCOMPARE (warnings.Take (), (QStringList { "index out of range 0 0", "index out of range -1 0" }));
+	}
+
+	const auto item = std::make_shared<TodoItem> ();
+	storage.AddItem (item);
+	QCOMPARE (storage.GetNumItems (), 1);
+	QCOMPARE (storage.FindItem (item->GetID ()), 0);
+	QVERIFY (storage.GetItemAt (0) != item);
+	QVERIFY (storage.GetAllItems ().first () != item);
+	QCOMPARE (storage.GetItemByID (item->GetID ())->GetID (), item->GetID ());
+}
+
+QTEST_GUILESS_MAIN (TodoStorageTest)
+#include "todostoragetest.moc"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <tests/support/fakehostplugin.h>
+
+namespace Velnor::TestSupport
+{
+	class FakeImEntry;
+	class FakeImHost;
+	class FakeImWire;
+
+	/** The root of a fake instant-messenger host plug-in: it takes general and
+	 * protocol sub-plug-ins, hands them to its FakeImHost and passes the host's
+	 * notifications to the core's entity manager.
+	 *
+	 * BuildPairedWorld makes the standard world: the account
+	 * "alice@example.net" with the contact "bob@example.org", the room
+	 * "room@conference.example.net" and its participant "carol"; a peer host
+	 * with the account "bob@example.org" and the contact "alice@example.net";
+	 * a wire between the two contacts.
+	 *
+	 * The invokable members let a test that sees this object only through
+	 * the plug-in manager drive it by name.
+	 */
+	class FakeImHostPlugin : public FakeHostPlugin
+	{
+		Q_OBJECT
+
+		FakeImHost *Host_;
+		FakeImHost *Peer_ = nullptr;
+		FakeImWire *Wire_ = nullptr;
+	public:
+		static const QByteArray GeneralClass;
+		static const QByteArray ProtocolClass;
+
+		explicit FakeImHostPlugin (const QByteArray& id, QObject *parent = nullptr);
+
+		FakeImHost* GetHost () const;
+		FakeImHost* GetPeer () const;
+		FakeImWire* GetWire () const;
+
+		void BuildPairedWorld ();
+
+		void Init (ICoreProxy_ptr proxy) override;
+		void AddPlugin (QObject *plugin) override;
+
+		Q_INVOKABLE QStringList AddedIds () const;
+		Q_INVOKABLE QStringList HostLog () const;
+		/** Types the text in the chat with the entry of the host (or of the peer). */
+		Q_INVOKABLE void Type (const QString& entryId, const QString& text, bool peer = false);
+		Q_INVOKABLE void Receive (const QString& entryId, const QString& text);
+		Q_INVOKABLE QStringList Shown (const QString& entryId, bool peer = false) const;
+		Q_INVOKABLE QStringList Sent (const QString& accountId, bool peer = false) const;
+		Q_INVOKABLE QStringList WireRecords () const;
+		Q_INVOKABLE int WirePending () const;
+		Q_INVOKABLE int NotificationCount () const;
+	private:
+		FakeImEntry* Find (const QString& entryId, bool peer) const;
+	};
+}
