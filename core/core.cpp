@@ -19,6 +19,7 @@
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "shell/application.h"
+#include "shell/debugmessagehandler.h"
 #include "plugins/coreinstanceobject.h"
 #include "plugins/coreplugin2manager.h"
 #include "windows/dockmanager.h"
@@ -183,7 +184,8 @@ namespace Velnor
 		{
 			for (const auto& loader : PluginManager_->GetAllAvailable ())
 			{
-				std::printf ("Found plugin: %s\n", loader->GetFileName ().toUtf8 ().constData ());
+				// A file name may hold line breaks and terminal controls.
+				std::printf ("Found plugin: %s\n", DebugHandler::EscapeForLog (loader->GetFileName ()).toUtf8 ().constData ());
 				std::fflush (stdout);
 			}
 			std::exit (0);

@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
-#include "settingsstore.h"
+#include <util/util/settingsstorefile.h>
 
 namespace Velnor
 {
@@ -33,27 +33,14 @@ namespace Util
 		return BaseSettingsManager::GetSettings ();
 	}
 
-	namespace
-	{
-		// The user's files that QSettings reads for the organisation and application.
-		QStringList GetUserStoreFiles (const QString& organization, const QString& application)
-		{
-			auto base = qEnvironmentVariable ("XDG_CONFIG_HOME");
-			if (base.isEmpty () || QDir::isRelativePath (base))
-				base = QDir::homePath () + "/.config";
-			return { base + '/' + organization + '/' + application + ".conf", base + '/' + organization + ".conf" };
-		}
-	}
-
 	QSettings* NamedSettingsManager::MakeSettings () const
 	{
 		const auto& organization = QCoreApplication::organizationName ();
 		const auto& application = GetStoreName (ComponentName_);
 
 		// Opening a FIFO in place of the store would block for ever.
-		for (const auto& file : GetUserStoreFiles (organization, application))
-			if (!IsUsableStoreFile (file))
-				return new QSettings { QString {}, QSettings::IniFormat };
+		if (!CanOpenSettingsStore (organization, application))
+			return new QSettings { QString {}, QSettings::IniFormat };
 
 		return new QSettings { organization, application };
 	}

@@ -1,6 +1,4 @@
 #include "settingsstore.h"
-#include <sys/stat.h>
-#include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
@@ -39,12 +37,6 @@ namespace Util
 			static WarnedFiles files;
 			return files;
 		}
-
-		WarnedFiles& RefusedFiles ()
-		{
-			static WarnedFiles files;
-			return files;
-		}
 	}
 
 	bool CommitSettings (QSettings& settings)
@@ -62,19 +54,6 @@ namespace Util
 					<< "cannot write the settings store"
 					<< file
 					<< (settings.status () == QSettings::AccessError ? "(access error)" : "(format error)");
-		return false;
-	}
-
-	bool IsUsableStoreFile (const QString& path)
-	{
-		struct stat st {};
-		if (stat (QFile::encodeName (path).constData (), &st) || S_ISREG (st.st_mode))
-			return true;
-
-		if (RefusedFiles ().Add (path))
-			qWarning () << "bool Velnor::Util::IsUsableStoreFile(const QString&)"
-					<< "refusing a settings store that is not a regular file, reading it as empty"
-					<< path;
 		return false;
 	}
 }

@@ -16,11 +16,5 @@ namespace Util
 	 * @return whether the store was written.
 	 */
 	XSD_API bool CommitSettings (QSettings& settings);
-
-	/** Whether the file can be read as a settings store without blocking: it is missing
-	 * or a regular file. Anything else (a FIFO, a device, a directory) is refused with a
-	 * warning, given once per file.
-	 */
-	XSD_API bool IsUsableStoreFile (const QString& path);
 }
 }
