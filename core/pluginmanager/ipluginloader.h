@@ -25,6 +25,11 @@ namespace Velnor::Loaders
 		 */
 		virtual bool Unload () = 0;
 
+		/** Destroys the plug-in object, if one was made, and leaves the
+		 * library loaded.
+		 */
+		virtual void DestroyInstance () = 0;
+
 		/** The plug-in root object, constructed on the first call; null while
 		 * the library is not loaded.
 		 */
