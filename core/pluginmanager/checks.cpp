@@ -2,14 +2,13 @@
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
+#include <initializer_list>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThreadPool>
-#include <QtConcurrentMap>
+#include <QSet>
+#include <thread>
+#include <atomic>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
 
@@ -106,81 +105,160 @@ namespace Velnor::Checks
 
 	namespace
 	{
-		std::optional<QString> CheckOne (const Loaders::IPluginLoader_ptr& loader, bool dumpTimes)
+		using Check_f = void (*) (Loaders::IPluginLoader_ptr);
+
+		/** One loader's checks, with the time they take in the debug log.
+		 */
+		class Run
 		{
-			QElapsedTimer timer;
-			if (dumpTimes)
+			const Loaders::IPluginLoader_ptr Loader_;
+			const bool DumpTimes_;
+			QElapsedTimer Timer_;
+		public:
+			std::optional<QString> Result_;
+			// Loaders of one file share Qt's library record: only the first reads ahead.
+			bool ReadAhead_ = true;
+
+			Run (Loaders::IPluginLoader_ptr loader, bool dumpTimes)
+			: Loader_ { std::move (loader) }
+			, DumpTimes_ { dumpTimes }
 			{
-				timer.start ();
-				qDebug () << loader->GetFileName () << ": beginning checks";
 			}
 
-			for (const auto check : { &IsFile, &TryLoad, &APILevel })
-				try
-				{
-					check (loader);
-				}
-				catch (const Fail& fail)
-				{
-					return fail.Message_;
-				}
+			void Begin ()
+			{
+				if (!DumpTimes_)
+					return;
+				Timer_.start ();
+				qDebug () << Loader_->GetFileName () << ": beginning checks";
+			}
 
-			if (dumpTimes)
-				qDebug () << loader->GetFileName ()
-						<< ": done checks in"
-						<< timer.elapsed ()
-						<< "ms";
-			return {};
-		}
+			/** Runs the checks until one fails; false then.
+			 */
+			bool Do (std::initializer_list<Check_f> checks)
+			{
+				if (Result_)
+					return false;
+				for (const auto check : checks)
+					try
+					{
+						check (Loader_);
+					}
+					catch (const Fail& fail)
+					{
+						Result_ = fail.Message_;
+						return false;
+					}
+				return true;
+			}
 
-		/** A share of the loaders, checked one after another on one thread.
-		 */
-		struct Batch
-		{
-			QList<int> Indexes_;
+			void End ()
+			{
+				if (DumpTimes_ && !Result_)
+					qDebug () << Loader_->GetFileName ()
+							<< ": done checks in"
+							<< Timer_.elapsed ()
+							<< "ms";
+			}
 		};
+
+		enum State
+		{
+			Free,
+			Claimed,
+			Done
+		};
+
+		/** The file check and the reading of the library's plug-in data.
+		 */
+		void IsFileAndRead (Loaders::IPluginLoader_ptr loader)
+		{
+			IsFile (loader);
+			loader->Prepare ();
+		}
 	}
 
 	QList<std::optional<QString>> RunLibraryChecks (const QList<Loaders::IPluginLoader_ptr>& loaders,
 			Mode mode, bool dumpTimes)
 	{
-		std::vector<std::optional<QString>> results (loaders.size ());
-		const auto toList = [&results] { return QList<std::optional<QString>> { results.begin (), results.end () }; };
+		std::vector<Run> runs;
+		runs.reserve (loaders.size ());
+		QSet<QString> files;
+		for (const auto& loader : loaders)
+		{
+			runs.emplace_back (loader, dumpTimes);
+			const auto& file = loader->GetFileName ();
+			runs.back ().ReadAhead_ = !files.contains (file);
+			files << file;
+		}
+
+		const auto results = [&runs]
+		{
+			QList<std::optional<QString>> result;
+			for (const auto& run : runs)
+				result << run.Result_;
+			return result;
+		};
 
 		if (mode == Mode::Sequential)
 		{
-			for (int i = 0; i < loaders.size (); ++i)
-				results [i] = CheckOne (loaders.at (i), dumpTimes);
-			return toList ();
-		}
-
-		// Loaders of one file share Qt's library record, which is not safe to
-		// load from two threads at once: such loaders go into one batch.
-		QHash<QString, int> file2batch;
-		QList<Batch> batches;
-		const int maxBatches = std::max (1, std::min (QThreadPool::globalInstance ()->maxThreadCount (), 4));
-		for (int i = 0; i < loaders.size (); ++i)
-		{
-			const auto& file = loaders.at (i)->GetFileName ();
-			auto pos = file2batch.find (file);
-			if (pos == file2batch.end ())
+			for (auto& run : runs)
 			{
-				const int next = file2batch.size () % maxBatches;
-				if (next >= batches.size ())
-					batches << Batch {};
-				pos = file2batch.insert (file, next);
+				run.Begin ();
+				run.Do ({ &IsFile, &TryLoad, &APILevel });
+				run.End ();
 			}
-			batches [*pos].Indexes_ << i;
+			return results ();
 		}
 
-		// The dynamic loader loads one library at a time, so a few threads take
-		// all the work there is to share (reading the files' plug-in data).
-		QtConcurrent::blockingMap (batches,
-				[&] (const Batch& batch)
-				{
-					for (const auto i : batch.Indexes_)
-						results [i] = CheckOne (loaders.at (i), dumpTimes);
-				});
-		return toList ();
+		// The dynamic loader takes one library at a time whatever the threads,
+		// threads waiting for it cost more than they gain, more readers fight
+		// over the process's memory map, and a pool thread costs an event
+		// dispatcher of its own. So one plain thread checks and reads the
+		// files ahead while this one loads them, in order, and takes over any
+		// file the reader has not reached yet.
+		std::vector<std::atomic<int>> states (runs.size ());
+		for (auto& state : states)
+			state.store (Free, std::memory_order_relaxed);
+		const auto claim = [&states] (size_t i)
+		{
+			int expected = Free;
+			return states [i].compare_exchange_strong (expected, Claimed, std::memory_order_acq_rel);
+		};
+		const auto readAhead = [&runs, &states] (size_t i)
+		{
+			auto& run = runs [i];
+			run.Begin ();
+			if (run.ReadAhead_)
+				run.Do ({ &IsFileAndRead });
+			else
+				run.Do ({ &IsFile });
+			states [i].store (Done, std::memory_order_release);
+		};
+
+		std::atomic<size_t> next { 0 };
+		const auto worker = [&next, &runs, &claim, &readAhead]
+		{
+			for (size_t i; (i = next++) < runs.size (); )
+				if (claim (i))
+					readAhead (i);
+		};
+
+		std::thread reader { worker };
+
+		for (size_t i = 0; i < runs.size (); ++i)
+		{
+			if (claim (i))
+				readAhead (i);
+			else
+				while (states [i].load (std::memory_order_acquire) != Done)
+					std::this_thread::yield ();
+
+			runs [i].Do ({ &TryLoad, &APILevel });
+			runs [i].End ();
+		}
+
+		reader.join ();
+		return results ();
 	}
 }

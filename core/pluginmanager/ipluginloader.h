@@ -19,6 +19,12 @@ namespace Velnor::Loaders
 		 */
 		virtual quint64 GetAPILevel () = 0;
 
+		/** Reads what loading needs from the library file, without loading
+		 * it; Load () does it when it has not been done. Safe on any thread
+		 * for loaders of different files.
+		 */
+		virtual void Prepare () = 0;
+
 		virtual bool Load () = 0;
 
 		/** Destroys the plug-in object and unloads the library.

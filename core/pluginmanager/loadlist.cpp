@@ -63,6 +63,9 @@ namespace Velnor
 
 	void LoadList::Write (const QString& path, const QString& key, const QVariant& value)
 	{
-		Settings_->setValue (Key (path, key), value);
+		// Every start records the same names: the file is rewritten only for a change.
+		const auto& fullKey = Key (path, key);
+		if (!Settings_->contains (fullKey) || Settings_->value (fullKey) != value)
+			Settings_->setValue (fullKey, value);
 	}
 }

@@ -32,14 +32,19 @@ namespace Velnor::Loaders
 		return QueryAPILevel (GetFileName ());
 	}
 
+	void SOPluginLoader::Prepare ()
+	{
+		// Setting the name reads the library's plug-in data from the file.
+		if (Loader_->fileName ().isEmpty ())
+			Loader_->setFileName (FileName_);
+	}
+
 	bool SOPluginLoader::Load ()
 	{
 		if (IsLoaded_)
 			return true;
 
-		// Setting the name reads the library's plug-in data from the file.
-		if (Loader_->fileName ().isEmpty ())
-			Loader_->setFileName (FileName_);
+		Prepare ();
 		if (!Loader_->load ())
 			return false;
 

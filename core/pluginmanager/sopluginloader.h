@@ -23,6 +23,7 @@ namespace Velnor::Loaders
 		~SOPluginLoader () override;
 
 		quint64 GetAPILevel () override;
+		void Prepare () override;
 		bool Load () override;
 		bool Unload () override;
 		void DestroyInstance () override;
