@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <core.h>
 #include <plugins/coreinstanceobject.h>
+#include <pluginmanager/iplugincore.h>
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
@@ -62,6 +63,28 @@ namespace
 		settings->beginGroup (QFileInfo { path }.canonicalFilePath ());
 		settings->setValue ("AllowLoad", allow);
 	}
+
+	/** The core as the plug-in manager sees it, recording what is asked of it.
+	 */
+	struct RecordingCore : IPluginCore
+	{
+		QStringList Calls_;
+
+		CoreInstanceObject* GetCoreInstanceObject () const override
+		{
+			return Core::Instance ().GetCoreInstanceObject ();
+		}
+
+		void SetupConnections (QObject *plugin) override
+		{
+			Calls_ << "connect:" + qobject_cast<IInfo*> (plugin)->GetName ();
+		}
+
+		void AddToNewTabMenu (QObject *plugin) override
+		{
+			Calls_ << "menu:" + qobject_cast<IInfo*> (plugin)->GetName ();
+		}
+	};
 
 	/** Runs the checks of the loading pass and the instance check.
 	 */
@@ -652,6 +675,18 @@ private slots:
 		QVERIFY (!checked ("Good"));
 
 		pm.SetAllPlugins (Qt::Checked);
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void theCoreIsThePassedOne ()
+	{
+		RecordingCore core;
+		PluginManager pm { core, {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good", "initthrows" }));
+		pm.Init (false);
+		// Hooked up in order, then put in the New-tab menu by name; the failed one never.
+		QCOMPARE (core.Calls_, (QStringList { "connect:Velnor", "connect:Good", "menu:Good", "menu:Velnor" }));
 		pm.Release ();
 		TakeLog ();
 	}
