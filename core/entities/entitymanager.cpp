@@ -165,7 +165,7 @@ namespace Velnor
 		if (!ask)
 			return true;
 
-		HandlerChoiceDialog dialog { Util::GetUserText (e) };
+		HandlerChoiceDialog dialog { Util::GetUserText (e), PM_ };
 		// Before the entries: the first entry fills the location box.
 		dialog.SetFilenameSuggestion (e.Location_);
 		for (int i = 0; i < numDownloaders; ++i)
