@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QtTest>
 #include <QMessageBox>
 #include <QPushButton>
@@ -253,6 +254,37 @@ private slots:
 		settings->beginGroup (Fixture ("dup2"));
 		QCOMPARE (settings->value ("Name").toString (), QString { "Dup2" });
 		QCOMPARE (settings->value ("Info").toString (), QString { "Info of Dup2" });
+		TakeLog ();
+	}
+
+	void unchangedLoadListIsNotRewritten ()
+	{
+		const auto record = []
+		{
+			PluginManager pm { Core::Instance (), {}, nullptr };
+			pm.CreateLoaders (Fixtures ({ "good" }));
+			pm.LoadPlugins ();
+		};
+		const auto& file = LoadListStore ()->fileName ();
+		const auto identity = [&file]
+		{
+			struct stat info {};
+			if (stat (QFile::encodeName (file).constData (), &info))
+				return std::pair<qint64, qint64> { -1, -1 };
+			return std::pair<qint64, qint64> { static_cast<qint64> (info.st_ino),
+					static_cast<qint64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+		};
+
+		record ();
+		const auto& before = identity ();
+		QVERIFY (before.first >= 0);
+		record ();
+		QCOMPARE (identity (), before);
+
+		// A change is written.
+		SetAllowLoad (Fixture ("good"), false);
+		SetAllowLoad (Fixture ("good"), true);
+		QVERIFY (identity () != before);
 		TakeLog ();
 	}
 
