@@ -109,7 +109,7 @@ namespace Velnor
 
 		StorageBackend_->Prepare ();
 
-		PluginManager_ = new PluginManager { GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
 	}
 
 	Core::~Core () = default;
@@ -427,7 +427,7 @@ namespace Velnor
 
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em;
+		EntityManager em { PluginManager_, [this] { return IsShuttingDown_; } };
 		if (id && provider)
 		{
 			const auto& result = em.DelegateEntity (entity);
@@ -441,7 +441,7 @@ namespace Velnor
 
 	void Core::handleCouldHandle (const Entity& entity, bool *could)
 	{
-		*could = EntityManager {}.CouldHandle (entity);
+		*could = EntityManager { PluginManager_, [this] { return IsShuttingDown_; } }.CouldHandle (entity);
 	}
 
 	void Core::queueEntity (Entity entity)
