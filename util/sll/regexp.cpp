@@ -170,6 +170,7 @@ QDataStream& operator>> (QDataStream& in, Velnor::Util::RegExp& rx)
 		qWarning () << Q_FUNC_INFO
 				<< "unknown version"
 				<< static_cast<quint8> (version);
+		in.setStatus (QDataStream::ReadCorruptData);
 		return in;
 	}
 

@@ -186,8 +186,9 @@ namespace Velnor::Util
 						return false;
 					break;
 				default:
-					// The reader reads nothing more and says so itself.
-					return true;
+					// The reader reads nothing more and says so itself; inside
+					// a value the rest could not be walked.
+					return !Depth_ || Corrupt ("unknown version of a nested entity", version);
 				}
 
 				return String () &&

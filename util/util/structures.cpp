@@ -79,6 +79,8 @@ QDataStream& operator>> (QDataStream& in, Velnor::Entity& e)
 		qWarning () << Q_FUNC_INFO
 				<< "unknown version"
 				<< version;
+		// The rest of the record is in a form this reader does not know.
+		in.setStatus (QDataStream::ReadCorruptData);
 		return in;
 	}
 

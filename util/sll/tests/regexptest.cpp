@@ -198,7 +198,8 @@ void RegExpTest::unknownVersion ()
 	Util::RegExp rx { "keep", Qt::CaseSensitive };
 	QDataStream in { QByteArray::fromHex (hex) };
 	in >> rx;
-	QCOMPARE (in.status (), QDataStream::Ok);
+	// The rest of the record is not read as anything else.
+	QCOMPARE (in.status (), QDataStream::ReadCorruptData);
 	QCOMPARE (rx.GetPattern (), QString { "keep" });
 	QCOMPARE (rx.GetCaseSensitivity (), Qt::CaseSensitive);
 	QVERIFY (rx.Matches ("keeper"));

@@ -126,7 +126,7 @@ private slots:
 		for (const qint16 version : { 0, 3, -1 })
 			QTest::addRow ("unknown version %d", version)
 					<< Write ([version] (QDataStream& out) { out << version << QVariant { 5 }; })
-					<< full << full << QDataStream::Ok
+					<< full << full << QDataStream::ReadCorruptData
 					<< QString { "unknown version %1$" }.arg (version);
 
 		const auto fullBytes = Serialize (full);
