@@ -1,6 +1,7 @@
 #include "passutils.h"
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QtDebug>
 #include <interfaces/ipersistentstorageplugin.h>
@@ -138,16 +139,28 @@ namespace Velnor::Util
 		dialog->setTextEchoMode (QLineEdit::Password);
 		dialog->setAttribute (Qt::WA_DeleteOnClose);
 
+		// The dialog may still be answered between the depender's death and its
+		// own deferred deletion: the continuations check the depender first.
+		const bool hasDepender = depender;
+		const QPointer<QObject> guard { depender };
+		const auto dependerAlive = [hasDepender, guard] { return !hasDepender || guard; };
 		if (depender)
 			QObject::connect (depender,
 					&QObject::destroyed,
 					dialog,
-					&QObject::deleteLater);
+					[dialog]
+					{
+						dialog->hide ();
+						dialog->deleteLater ();
+					});
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[dialog, cont]
+			[dialog, cont, dependerAlive]
 			{
+				if (!dependerAlive ())
+					return;
+
 				const auto& text = dialog->textValue ();
 				if (text.isEmpty ())
 					cont.Left ();
@@ -161,7 +174,11 @@ namespace Velnor::Util
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[cont] { cont.Left (); },
+			[cont, dependerAlive]
+			{
+				if (dependerAlive ())
+					cont.Left ();
+			},
 			dialog,
 			SIGNAL (rejected ()),
 			dialog

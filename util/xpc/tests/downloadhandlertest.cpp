@@ -277,11 +277,27 @@ void DownloadHandlerTest::continuationDestroysParent ()
 	if (finish)
 		Plugin_->FinishJob (10, "content");
 	else
+	{
+		// The plug-in got part of the file before the error.
+		QFile partial { location };
+		QVERIFY (partial.open (QIODevice::WriteOnly));
+		partial.write ("part");
+		partial.close ();
 		Plugin_->FailJob (10, IDownload::Error::NotFound);
+	}
 
 	QCOMPARE (log, QStringList { finish ? "right:content" : "left" });
 	QVERIFY (!handler);
-	QVERIFY (!QFile::exists (location));
+	if (finish)
+		QVERIFY (!QFile::exists (location));
+	else
+	{
+		// After a job error the file is left as the plug-in left it.
+		QFile partial { location };
+		QVERIFY (partial.open (QIODevice::ReadOnly));
+		QCOMPARE (partial.readAll (), QByteArray { "part" });
+		partial.remove ();
+	}
 }
 
 QTEST_GUILESS_MAIN (DownloadHandlerTest)
