@@ -1,4 +1,5 @@
 #include "entitystreamcheck.h"
+#include <algorithm>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -539,6 +540,38 @@ namespace Velnor::Util
 		};
 	}
 
+	namespace
+	{
+		EntityStreamCheck CheckOn (QIODevice *dev, const QDataStream& like)
+		{
+			QDataStream look { dev };
+			look.setVersion (like.version ());
+			look.setByteOrder (like.byteOrder ());
+			look.setFloatingPointPrecision (like.floatingPointPrecision ());
+			return Checker { look }.Run ();
+		}
+
+		// A sequential device cannot seek back: the check walks a copy of the
+		// bytes ahead, as many as the entity turns out to need (the window
+		// doubles while the entity runs past it), so reading many entities
+		// stays linear.
+		EntityStreamCheck CheckSequential (QIODevice *dev, const QDataStream& in)
+		{
+			constexpr qint64 FirstWindow = 4096;
+
+			const auto available = dev->bytesAvailable ();
+			for (auto window = std::min (FirstWindow, available); ; window = std::min (window * 2, available))
+			{
+				auto ahead = dev->peek (window);
+				QBuffer buffer { &ahead };
+				buffer.open (QIODevice::ReadOnly);
+				const auto result = CheckOn (&buffer, in);
+				if (result != EntityStreamCheck::PastEnd || window >= available)
+					return result;
+			}
+		}
+	}
+
 	EntityStreamCheck CheckEntityStream (QDataStream& in)
 	{
 		const auto dev = in.device ();
@@ -546,23 +579,10 @@ namespace Velnor::Util
 			return EntityStreamCheck::Ok;
 
 		if (dev->isSequential ())
-		{
-			auto ahead = dev->peek (dev->bytesAvailable ());
-			QBuffer buffer { &ahead };
-			buffer.open (QIODevice::ReadOnly);
-			QDataStream look { &buffer };
-			look.setVersion (in.version ());
-			look.setByteOrder (in.byteOrder ());
-			look.setFloatingPointPrecision (in.floatingPointPrecision ());
-			return Checker { look }.Run ();
-		}
+			return CheckSequential (dev, in);
 
 		const auto pos = dev->pos ();
-		QDataStream look { dev };
-		look.setVersion (in.version ());
-		look.setByteOrder (in.byteOrder ());
-		look.setFloatingPointPrecision (in.floatingPointPrecision ());
-		const auto result = Checker { look }.Run ();
+		const auto result = CheckOn (dev, in);
 		dev->seek (pos);
 		return result;
 	}
