@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QtDebug>
 #include <interfaces/structures.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -48,14 +49,14 @@ namespace Velnor::Util
 
 			bool Corrupt (const char *what)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what;
 				return Fail (EntityStreamCheck::Corrupt);
 			}
 
 			bool Corrupt (const char *what, qint64 value)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what
 						<< value;
 				return Fail (EntityStreamCheck::Corrupt);
@@ -63,7 +64,7 @@ namespace Velnor::Util
 
 			bool CorruptType (const char *what, int type)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what
 						<< type
 						<< QMetaType::typeName (type);

@@ -202,6 +202,36 @@ namespace Velnor::Util
 			s = out;
 		}
 
+		// gcc closes nested template arguments with "> >" and never writes
+		// the global scope's "::" before a name.
+		void Brackets (std::string& s)
+		{
+			std::string out;
+			out.reserve (s.size () + 8);
+			for (size_t i = 0; i < s.size (); ++i)
+			{
+				const auto c = s [i];
+				const auto inOperator = [&out]
+				{
+					for (const auto& name : { "operator", "operator>" })
+						if (out.size () >= std::char_traits<char>::length (name) &&
+								!out.compare (out.size () - std::char_traits<char>::length (name), std::string::npos, name))
+							return true;
+					return false;
+				};
+				if (c == ':' && i + 1 < s.size () && s [i + 1] == ':' &&
+						(out.empty () || std::string { " (<,*&" }.find (out.back ()) != std::string::npos))
+				{
+					++i;
+					continue;
+				}
+				out += c;
+				if (c == '>' && i + 1 < s.size () && s [i + 1] == '>' && !inOperator ())
+					out += ' ';
+			}
+			s = out;
+		}
+
 		// gcc's spelling of the integer types: "long unsigned int" for "unsigned long".
 		void IntegerTypes (std::string& s)
 		{
@@ -284,6 +314,7 @@ namespace Velnor::Util
 		Lambdas (s);
 		TemplateArgs (s);
 		PointerSpacing (s);
+		Brackets (s);
 		IntegerTypes (s);
 		ConversionOperators (s);
 		return s;

@@ -11,7 +11,8 @@ namespace Velnor::Util
 	 * Clang's forms become gcc's: "T&" for "T &", "T*" for "T *",
 	 * "{anonymous}" for "(anonymous namespace)", "<lambda(int)>" for a
 	 * lambda's call operator, "[with T = int; U = char]" for "[T = int, U = char]",
-	 * a class template's parameters by name, "long unsigned int" for "unsigned long",
+	 * a class template's parameters by name, "> >" for nested template
+	 * arguments, no "::" for the global scope, "long unsigned int" for "unsigned long",
 	 * and no return type for conversion operators and lambdas. gcc's own text
 	 * comes back unchanged.
 	 *

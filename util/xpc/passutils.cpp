@@ -7,6 +7,10 @@
 #include <interfaces/ipersistentstorageplugin.h>
 #include <interfaces/core/ipluginsmanager.h>
 #include <util/sll/slotclosure.h>
+#include <util/util/signature.h>
+
+// The rest of the system names the proxy type without its namespace in its logs.
+using ICoreProxy_ptr = Velnor::ICoreProxy_ptr;
 
 namespace Velnor::Util
 {
@@ -17,7 +21,7 @@ namespace Velnor::Util
 			const auto manager = proxy ? proxy->GetPluginsManager () : nullptr;
 			if (!manager)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "no plugins manager";
 				return {};
 			}
@@ -25,14 +29,12 @@ namespace Velnor::Util
 			return manager->GetAllOfInterface<IPersistentStoragePlugin*> ();
 		}
 
-		QString GetPasswordHelper (const QByteArray& key, const ICoreProxy_ptr& proxy)
+		QString GetPasswordHelper (const QByteArray& key, const ::ICoreProxy_ptr& proxy)
 		{
-			const char * const signature = "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&)";
-
 			const auto& result = GetPersistentData (key, proxy);
 			if (!result.isValid ())
 			{
-				qWarning () << signature
+				qWarning () << VELNOR_FUNC_INFO
 						<< "invalid result for key"
 						<< key;
 				return {};
@@ -53,7 +55,7 @@ namespace Velnor::Util
 				return list.isEmpty () ? QString () : list.first ().toString ();
 			}
 			default:
-				qWarning () << signature
+				qWarning () << VELNOR_FUNC_INFO
 						<< "unknown result type"
 						<< result.type ()
 						<< "for key"

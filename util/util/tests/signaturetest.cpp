@@ -97,6 +97,12 @@ private slots:
 		QTest::newRow ("destructor")
 				<< std::string { "Velnor::Util::Foo::~Foo()" }
 				<< std::string { "Velnor::Util::Foo::~Foo()" };
+		QTest::newRow ("nested template arguments")
+				<< std::string { "void Velnor::S(const QList<QPair<QString, QString>> &)" }
+				<< std::string { "void Velnor::S(const QList<QPair<QString, QString> >&)" };
+		QTest::newRow ("global scope type")
+				<< std::string { "int Velnor::Util::(anonymous namespace)::H(const ::ICoreProxy_ptr &)" }
+				<< std::string { "int Velnor::Util::{anonymous}::H(const ICoreProxy_ptr&)" };
 	}
 
 	void clangToGcc ()

@@ -215,8 +215,11 @@ void DownloadHandlerTest::urlFormUnreadableFile ()
 {
 	Outcome outcome;
 	new Util::DownloadHandler { QUrl { "http://example.org/x" }, GetEM (), outcome.ContentCont () };
+	const auto& location = Plugin_->AddedJobs_.value (0).Location_;
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot open downloaded file" });
+	const auto& message = "Velnor::Util::DownloadHandler::WrapContentCont(const Velnor::Util::DownloadHandler::ContentCont_t&)::<lambda()> "
+			"cannot open downloaded file \"" + location.toUtf8 () + "\" \"No such file or directory\"";
+	QTest::ignoreMessage (QtWarningMsg, message.constData ());
 	Plugin_->ReportFinished (10);
 	QCOMPARE (outcome.Log_, QStringList { "left" });
 	QCOMPARE (static_cast<int> (outcome.Error_), 4);

@@ -201,7 +201,7 @@ void PasswordsTest::syncDialog ()
 
 	SeenDialog seen;
 	AnswerNextDialog (answer, &seen);
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "invalid result for key \"key\"$" });
+	QTest::ignoreMessage (QtWarningMsg, "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&) invalid result for key \"key\"");
 	const auto& result = Util::GetPassword ("key", "Enter the password", Proxy_);
 
 	QVERIFY (seen.Shown_);
@@ -285,7 +285,7 @@ void PasswordsTest::asyncDependerDestroyed ()
 {
 	QStringList log;
 	auto depender = std::make_unique<QObject> ();
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "invalid result for key" });
+	QTest::ignoreMessage (QtWarningMsg, "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&) invalid result for key \"key\"");
 	Util::GetPassword ("key", "Password", Proxy_,
 			{ [&log] { log << "left"; }, [&log] (const QString&) { log << "right"; } },
 			depender.get ());
