@@ -23,6 +23,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTransform>
+#include <functional>
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
 #include <tests/support/sequentialreader.h>
@@ -242,6 +244,74 @@ private slots:
 							WriteTail (out, 0);
 						})
 				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt1 + " png size beyond its data");
+		// Values the check refuses although Qt's own reader takes them.
+		const auto value = [] (int type, const std::function<void (QDataStream&)>& body)
+		{
+			return Write ([type, &body] (QDataStream& out)
+					{
+						out << qint16 { 2 } << quint32 ( type ) << qint8 { 0 };
+						body (out);
+						WriteTail (out, 0);
+					});
+		};
+		QTest::newRow ("object pointer")
+				<< value (QMetaType::QObjectStar, [] (QDataStream& out) { out << quint64 { 0x1234 }; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused (CorruptType + " cannot check a value of type 39 QObject*");
+		QTest::newRow ("void pointer")
+				<< value (QMetaType::VoidStar, [] (QDataStream& out) { out << quint64 { 0x1234 }; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused (CorruptType + " cannot check a value of type 31 void*");
+		QTest::newRow ("easing function from elsewhere")
+				<< value (QMetaType::QEasingCurve,
+						[] (QDataStream& out) { out << quint8 { QEasingCurve::InOutQuad } << quint64 { 0x4141414141414141 } << false; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused (Corrupt1 + " easing curve with a function address from elsewhere");
+		QTest::newRow ("custom easing curve")
+				<< value (QMetaType::QEasingCurve,
+						[] (QDataStream& out) { out << quint8 { QEasingCurve::Custom } << quint64 { 0 } << false; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused (Corrupt1 + " easing curve with a function address from elsewhere");
+		QEasingCurve longBezier { QEasingCurve::BezierSpline };
+		for (int i = 1; i <= 10; ++i)
+			longBezier.addCubicBezierSegment ({ 0, 0 }, { 1, 1 }, { i / 10., i / 10. });
+		QTest::newRow ("bezier curve of ten segments") << Serialize (Make (longBezier)) << full << full
+				<< QDataStream::ReadCorruptData << Refused (Corrupt2 + " bad spline easing curve 30");
+		QTest::newRow ("brush style")
+				<< value (QMetaType::QBrush, [] (QDataStream& out) { out << quint8 { 20 } << QColor { Qt::red } << QTransform {}; })
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt2 + " bad brush style 20");
+		QTest::newRow ("pen style")
+				<< value (QMetaType::QPen, [] (QDataStream& out) { out << quint16 { 7 } << false; })
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt2 + " bad pen style 7");
+		QTest::newRow ("region ellipse")
+				<< value (QMetaType::QRegion,
+						[] (QDataStream& out) { out << quint32 { 20 } << qint32 { 2 } << QRect { 0, 0, 1 << 20, 1 << 20 }; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused (Corrupt1 + " region other than a list of rectangles");
+		QTest::newRow ("icon entry naming a file")
+				<< value (QMetaType::QIcon,
+						[] (QDataStream& out)
+						{
+							out << QString { "QPixmapIconEngine" } << qint32 { 1 } << qint32 { 0 } << QString { "/dev/zero" }
+									<< QSize { 16, 16 } << quint32 { 0 } << quint32 { 0 };
+						})
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt1 + " icon entry naming a file to load");
+		QTest::newRow ("theme icon with a path")
+				<< value (QMetaType::QIcon,
+						[] (QDataStream& out) { out << QString { "QIconLoaderEngine" } << QString { "../../../tmp/x" }; })
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt1 + " theme icon name with a path");
+		QTest::newRow ("icon engine of a plug-in")
+				<< value (QMetaType::QIcon, [] (QDataStream& out) { out << QString { "svg" } << qint32 { 0 } << qint32 { 0 }; })
+				<< full << full << QDataStream::ReadCorruptData
+				<< Refused ("bool Velnor::Util::{anonymous}::Checker::Icon() refusing the icon engine \"svg\"");
+		QTest::newRow ("json value type")
+				<< value (QMetaType::QJsonValue, [] (QDataStream& out) { out << quint8 { 9 }; })
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt2 + " bad json value type 9");
+		// Arrays announcing a million elements each, nested.
+		QTest::newRow ("cbor counts beyond data")
+				<< value (QMetaType::QCborValue,
+						[] (QDataStream& out) { out << QByteArray::fromHex ("9a000fffff").repeated (50); })
+				<< full << full << QDataStream::ReadCorruptData << Refused (Corrupt1 + " bad cbor data");
 	}
 
 	void roundTrip ()
@@ -543,6 +613,23 @@ private slots:
 				QCOMPARE (read, expected);
 			}
 		}
+	}
+
+	// A theme icon travels by its name.
+	void themeIconByName ()
+	{
+		const auto bytes = Write ([] (QDataStream& out)
+				{
+					out << qint16 { 2 } << quint32 { QMetaType::QIcon } << qint8 { 0 }
+							<< QString { "QIconLoaderEngine" } << QString { "document-open" };
+					WriteTail (out, 0);
+				});
+		QDataStream in { bytes };
+		Entity read;
+		in >> read;
+		QCOMPARE (in.status (), QDataStream::Ok);
+		QVERIFY (in.atEnd ());
+		QCOMPARE (read.Payload_.userType (), int { QMetaType::QIcon });
 	}
 
 	void extrasWrittenGreatestKeyFirst ()
