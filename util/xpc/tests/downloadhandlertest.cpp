@@ -147,7 +147,7 @@ void DownloadHandlerTest::delegationFailureThrows ()
 	Plugin_->Priority_ = -1;
 	Proxy_->GetFakePluginsManager ()->SetInitStage (TestSupport::FakePluginsManager::InitStage::NotStarted);
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "got an entity handle request before first init is complete:" });
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QMap\\(" });
+	QTest::ignoreMessage (QtWarningMsg, "QMap()");
 	QVERIFY_EXCEPTION_THROWN ((new Util::DownloadHandler { Util::MakeEntity (QUrl { "http://example.org/x" }), GetEM (), outcome.JobCont () }),
 			std::runtime_error);
 	QVERIFY (outcome.Log_.isEmpty ());

@@ -230,7 +230,7 @@ void HooksTest::nonSlotCounterpartRefused ()
 	QSignalSpy spy { &plugin, &SignalOnly::hookValue };
 
 	relay.RegisterHookable (&hookable);
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QObject::connect: No such slot" });
+	QTest::ignoreMessage (QtWarningMsg, "QObject::connect: No such slot Velnor::SignalOnly::hookValue(Velnor::IHookProxy_ptr,int)");
 	QTest::ignoreMessage (QtWarningMsg, ConnectFailed (&relay, &plugin).constData ());
 	relay.AddPlugin (&plugin);
 
