@@ -31,7 +31,14 @@ namespace Velnor::Util
 		Offset_ = 0;
 
 		if (!isOpen ())
+		{
+			// Opening clears the error text.
+			const auto code = error ();
+			const auto& text = errorString ();
 			open (ReadOnly | Unbuffered);
+			if (code != NoError)
+				setError (code, text);
+		}
 
 		setHeader (QNetworkRequest::ContentLengthHeader, Content_.size ());
 

@@ -10,10 +10,9 @@ namespace Velnor::Util
 	NetworkDiskCache::NetworkDiskCache (const QString& subDir, QObject *parent)
 	: QNetworkDiskCache { parent }
 	{
-		const auto& path = GetUserDir (UserDir::Cache, "network/" + subDir).absolutePath ();
-		GcGuard_ = NetworkDiskCacheGC::Instance ().RegisterDirectory (path,
+		setCacheDirectory (GetUserDir (UserDir::Cache, "network/" + subDir).absolutePath ());
+		GcGuard_ = NetworkDiskCacheGC::Instance ().RegisterDirectory (cacheDirectory (),
 				[this] { return maximumCacheSize (); });
-		setCacheDirectory (path);
 	}
 
 	NetworkDiskCache::~NetworkDiskCache ()

@@ -44,6 +44,8 @@ namespace Velnor::Util
 	NetworkDiskCacheGC::NetworkDiskCacheGC ()
 	: Timer_ { new QTimer { this } }
 	{
+		qRegisterMetaType<QMap<QString, qint64>> ("QMap<QString,qint64>");
+
 		Timer_->setInterval (60 * 60 * 1000);
 		connect (Timer_,
 				&QTimer::timeout,
