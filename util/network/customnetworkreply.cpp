@@ -43,7 +43,12 @@ namespace Velnor::Util
 		setHeader (QNetworkRequest::ContentLengthHeader, Content_.size ());
 
 		QTimer::singleShot (0, this, &CustomNetworkReply::readyRead);
-		QTimer::singleShot (0, this, &CustomNetworkReply::finished);
+		QTimer::singleShot (0, this,
+				[this]
+				{
+					setFinished (true);
+					emit finished ();
+				});
 	}
 
 	void CustomNetworkReply::SetContent (const QString& content)
