@@ -16,14 +16,16 @@ namespace Velnor::Util
 	{
 		struct ScanResult
 		{
-			QMultiMap<QDateTime, QString> Files_;
+			// By creation time, in milliseconds since the epoch (cheaper to compare
+			// than local date-times).
+			QMultiMap<qint64, QString> Files_;
 			qint64 TotalSize_ = 0;
 		};
 
-		QDateTime GetCreationTime (const QFileInfo& info)
+		qint64 GetCreationTime (const QFileInfo& info)
 		{
-			const auto& birth = info.birthTime ();
-			return birth.isValid () ? birth : info.lastModified ();
+			const auto& birth = info.fileTime (QFileDevice::FileBirthTime);
+			return (birth.isValid () ? birth : info.fileTime (QFileDevice::FileModificationTime)).toMSecsSinceEpoch ();
 		}
 
 		ScanResult ScanDirectory (const QString& path)
