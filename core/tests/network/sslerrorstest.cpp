@@ -29,6 +29,7 @@ namespace Velnor
 		{
 			int Count_ = 0;
 			QString Url_;
+			bool Answered_ = false;
 		};
 
 		void AnswerSsl (const std::shared_ptr<DialogSeen>& seen, Answer answer,
@@ -54,6 +55,7 @@ namespace Velnor
 										return;
 									const char *names [] = { "RememberNot_", "RememberFile_", "RememberHost_" };
 									dialog->findChild<QRadioButton*> (names [remember])->setChecked (true);
+									seen->Answered_ = true;
 									answer == Answer::Ignore ? dialog->accept () : dialog->reject ();
 								});
 					});
@@ -210,6 +212,7 @@ namespace Velnor
 			const auto reply = Fetch (MakeUrl ("/late/answer"), &running);
 			QCOMPARE (reply->error (), QNetworkReply::OperationCanceledError);
 			QCOMPARE (seen->Count_, 1);
+			QVERIFY (!seen->Answered_);
 
 			// The late answer is still remembered.
 			const auto& key = Util::EncodeSslExceptionKey (MakeUrl ("/late/answer").toString ());
@@ -226,6 +229,8 @@ namespace Velnor
 
 			const QPointer<SslErrorsHandler> handler = new SslErrorsHandler { reply, { QSslError { QSslError::SelfSignedCertificate } } };
 			QVERIFY (!reply);
+			// The wait ended with the reply, not with the answer.
+			QVERIFY (!seen->Answered_);
 			QVERIFY (handler);
 
 			// Answered later: remembered, and then the handler goes.

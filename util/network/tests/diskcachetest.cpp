@@ -64,17 +64,20 @@ namespace Velnor::Util
 	private slots:
 		void freshCacheEstimates ()
 		{
-			NetworkDiskCache cache { "fresh" };
+			TestCache cache { "fresh" };
 			cache.setMaximumCacheSize (10 * MiB);
 			QCOMPARE (cache.cacheSize (), qint64 { -1 });
 
-			// insert() calls expire(): the size is unknown, so it starts a scan.
+			// The size is unknown: expire() starts a scan and answers an estimate.
+			QCOMPARE (cache.expire (), 8 * MiB);
+			QTRY_COMPARE (cache.cacheSize () >= 0, true);
+			const auto before = cache.cacheSize ();
+
 			const auto device = cache.prepare (MakeMeta (QUrl { "http://example.com/a" }));
 			QVERIFY (device);
 			device->write ("hello");
 			cache.insert (device);
-			QTRY_COMPARE (cache.cacheSize () >= 0, true);
-			QVERIFY (cache.cacheSize () >= 5);
+			QVERIFY (cache.cacheSize () >= before + 5);
 		}
 
 		void stallDevices ()
