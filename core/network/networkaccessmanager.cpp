@@ -225,7 +225,8 @@ namespace Velnor
 
 	void NetworkAccessManager::setCookiesEnabled ()
 	{
-		CookieJar_->SetEnabled (Settings_.property ("EnableCookies").toBool ());
+		// Until the settings description gives a value, cookies are on.
+		CookieJar_->SetEnabled (Settings_.Property ("EnableCookies", true).toBool ());
 	}
 
 	void NetworkAccessManager::setMatchDomainExactly ()
@@ -248,7 +249,7 @@ namespace Velnor
 
 	void NetworkAccessManager::handleCacheSize ()
 	{
-		const auto megabytes = std::max<qint64> (Settings_.property ("CacheSize").toLongLong (), 0);
+		const auto megabytes = std::max<qint64> (Settings_.Property ("CacheSize", 50).toLongLong (), 0);
 		Cache_->setMaximumCacheSize (megabytes * 1048576);
 	}
 }
