@@ -26,6 +26,7 @@ namespace Velnor::Util
 			QCOMPARE (reply.header (QNetworkRequest::ContentLengthHeader).toInt (), 12);
 			QVERIFY (order.isEmpty ());
 			QTRY_COMPARE (order, (QStringList { "readyRead", "finished" }));
+			QVERIFY (reply.isFinished ());
 
 			char buf [5];
 			QList<qint64> counts;
