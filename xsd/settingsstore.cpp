@@ -43,6 +43,9 @@ namespace Util
 	{
 		settings.sync ();
 		const auto& file = settings.fileName ();
+		// A store refused as unreadable has been reported already.
+		if (file.isEmpty ())
+			return false;
 		if (settings.status () == QSettings::NoError)
 		{
 			FailedWrites ().Remove (file);

@@ -490,8 +490,11 @@ namespace Velnor
 
 			const auto process = sandbox.Start ({});
 			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
-			QCOMPARE (Terminate (*process), 0);
-			QVERIFY (sandbox.ReadLog ("warning.log").contains ("refusing a settings store that is not a regular file"));
+			const auto code = Terminate (*process);
+			const auto& err = process->readAllStandardError ();
+			QVERIFY2 (code == 0, err.constData ());
+			// Before the logger is installed: the warning goes to the standard error.
+			QVERIFY2 (err.contains ("refusing a settings store that is not a regular file"), err.constData ());
 		}
 	};
 }
