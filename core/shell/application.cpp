@@ -32,6 +32,7 @@
 #include "shell/startuppassword.h"
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
+#include "tags/tagsdictionary.h"
 
 namespace po = boost::program_options;
 
@@ -295,6 +296,7 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+		RegisterTagsDictionaryType ();
 	}
 
 	void Application::SetupIconPaths ()
