@@ -184,12 +184,24 @@ private slots:
 		const auto before = f.Engine_->GetIcon ("blue");
 		QCOMPARE (ColorOf (before), QColor { "blue" });
 
+		QAction action { "action" };
+		action.setProperty ("ActionIcon", "blue");
+		action.setProperty ("ActionIconOff", "green");
+		f.Engine_->UpdateIconset ({ &action });
+		QCOMPARE (ColorOf (action.icon (), QIcon::On), QColor { "blue" });
+
 		f.Settings_.setProperty ("IconSet", "beta");
 		f.Engine_->UpdateIconset ({});
 		QCOMPARE (calls, 1);
 		QCOMPARE (QIcon::themeName (), QString { "beta" });
 		// The cache was emptied: beta's "blue" is red.
 		QCOMPARE (ColorOf (f.Engine_->GetIcon ("blue")), QColor { "red" });
+
+		// Updating re-icons from the new set (which lacks "green": no icon).
+		action.setProperty ("ActionIconOff", QVariant {});
+		f.Engine_->UpdateIconset ({ &action });
+		QCOMPARE (ColorOf (action.icon ()), QColor { "red" });
+		QCOMPARE (calls, 1);
 
 		f.Engine_->UpdateIconset ({});
 		f.Engine_->UpdateTabIcons ({});
