@@ -15,6 +15,8 @@
 #include <QtConcurrentMap>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihaveshortcuts.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
@@ -379,7 +381,7 @@ namespace Velnor
 		case 2:
 		{
 			const auto instance = GetRowInstance (GetRowLoader (index.row ()));
-			if (instance && instance->qt_metacast (VELNOR_IID_IHAVESETTINGS))
+			if (qobject_cast<IHaveSettings*> (instance))
 				return common | Qt::ItemIsEditable;
 			return common;
 		}
@@ -588,7 +590,7 @@ namespace Velnor
 	{
 		const auto coreObj = Core::Instance ().GetCoreInstanceObject ();
 		coreObj->GetSettingsTab ()->showSettingsFor (plugin);
-		coreObj->OpenSettingsTab ();
+		coreObj->TabOpenRequested (coreObj->GetSettingsTab ()->GetTabClassInfo ().TabClass_);
 	}
 
 	ILoadProgressReporter_ptr PluginManager::CreateLoadProgressReporter ()
@@ -774,7 +776,7 @@ namespace Velnor
 
 		const auto shortcuts = core.GetCoreInstanceObject ()->GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESHORTCUTS))
+			if (qobject_cast<IHaveShortcuts*> (object))
 				shortcuts->AddObject (object);
 
 		const auto& all = GetAllPlugins ();
