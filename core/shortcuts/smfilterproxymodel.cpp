@@ -7,7 +7,7 @@ namespace Velnor
 		if (!parent.isValid ())
 			return true;
 
-		const auto& pattern = filterRegularExpression ().pattern ();
+		const auto& pattern = filterRegExp ().pattern ();
 		if (pattern.isEmpty ())
 			return true;
 
