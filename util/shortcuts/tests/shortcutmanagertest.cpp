@@ -6,6 +6,8 @@
 #include <util/shortcuts/util.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/fakeentitymanager.h>
+#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/fakeroutinghandler.h>
 #include <tests/support/fakeshortcutproxy.h>
 
 using namespace Velnor;
@@ -209,6 +211,28 @@ private slots:
 		em->HandleCalls_.clear ();
 		manager.AnnounceGlobalShorcuts ();
 		QCOMPARE (em->HandleCalls_.size (), 2);
+	}
+
+	void globalShortcutReachesAHandler ()
+	{
+		const auto em = Proxy_->GetFakeEntityManager ();
+		em->Dispatch_ = true;
+		TestSupport::FakeRoutingHandler handler { "org.Velnor.Tests.GlobalKeys" };
+		handler.Answer_.Priority_ = 1;
+		Proxy_->GetFakePluginsManager ()->AddPlugin (&handler);
+
+		Util::ShortcutManager manager { Proxy_ };
+		QAction receiver;
+		QSignalSpy triggered { &receiver, &QAction::triggered };
+		manager.RegisterGlobalShortcut ("Toggle", &receiver, "trigger", { "Toggle", Seqs ({ "Meta+T" }), {} });
+		manager.AnnounceGlobalShorcuts ();
+
+		// The binding component invokes the method on the receiver when the key is pressed.
+		QCOMPARE (handler.Received_.size (), 1);
+		const auto& entity = handler.Received_.first ();
+		QVERIFY (QMetaObject::invokeMethod (entity.Additional_ ["Receiver"].value<QObject*> (),
+					entity.Additional_ ["Method"].toByteArray ().constData ()));
+		QCOMPARE (triggered.size (), 1);
 	}
 
 	void createShortcuts ()
