@@ -17,8 +17,7 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/idownload.h>
 #include <interfaces/ientityhandler.h>
-#include "core.h"
-#include "pluginmanager/pluginmanager.h"
+#include <interfaces/core/ipluginsmanager.h>
 
 namespace Velnor
 {
@@ -31,9 +30,10 @@ namespace Velnor
 		}
 	}
 
-	HandlerChoiceDialog::HandlerChoiceDialog (const QString& text, QWidget *parent)
+	HandlerChoiceDialog::HandlerChoiceDialog (const QString& text, IPluginsManager *pm, QWidget *parent)
 	: QDialog { parent }
 	, Buttons_ { new QButtonGroup }
+	, PM_ { pm }
 	{
 		setObjectName ("HandlerChoiceDialog");
 		setWindowTitle (tr ("Choose entity handler"));
@@ -207,8 +207,7 @@ namespace Velnor
 		if (!checked)
 			return nullptr;
 
-		const auto pm = Core::Instance ().GetPluginManager ();
-		return pm ? pm->GetPluginByID (checked->property ("PluginID").toByteArray ()) : nullptr;
+		return PM_ ? PM_->GetPluginByID (checked->property ("PluginID").toByteArray ()) : nullptr;
 	}
 
 	QString HandlerChoiceDialog::GetFilename ()

@@ -14,7 +14,7 @@
 #include <xsd/xmlsettingsdialog.h>
 #include "pluginmanager/pluginmanager.h"
 #include "plugins/coreplugin2manager.h"
-#include "plugins/coreproxy.h"
+#include "plugins/deferredcoreproxy.h"
 #include "plugins/coresettingsmodels.h"
 #include "shell/xmlsettingsmanager.h"
 #include "shortcuts/shortcutmanager.h"
@@ -31,9 +31,10 @@ namespace Velnor
 {
 	namespace
 	{
+		// The core makes this object while it is being made itself.
 		ICoreProxy_ptr MakeProxy (ICoreProxy_ptr proxy)
 		{
-			return proxy ? proxy : std::make_shared<CoreProxy> ();
+			return proxy ? proxy : std::make_shared<DeferredCoreProxy> ();
 		}
 
 		void SetStringsSource (Util::XmlSettingsDialog& dialog, const QString& property, const QStringList& strings)
