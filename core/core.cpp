@@ -12,6 +12,8 @@
 #include <QtDebug>
 #include <interfaces/interfaceids.h>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihavetabs.h>
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
@@ -71,7 +73,7 @@ namespace Velnor
 
 		bool ImplementsIHaveTabs (QObject *object)
 		{
-			return object->qt_metacast (VELNOR_IID_IHAVETABS);
+			return qobject_cast<IHaveTabs*> (object);
 		}
 	}
 
@@ -371,7 +373,7 @@ namespace Velnor
 			return result;
 
 		for (const auto object : PluginManager_->GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESETTINGS))
+			if (qobject_cast<IHaveSettings*> (object))
 				result << object;
 		return result;
 	}
