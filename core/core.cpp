@@ -1,4 +1,5 @@
 #include "core.h"
+#include "tags/tagsviewer.h"
 #include <stdexcept>
 #include <cstdio>
 #include <QAbstractNetworkCache>
@@ -96,6 +97,14 @@ namespace Velnor
 
 		// Icons asked for before the core settings page applies "IconSet" come from it too.
 		IconThemeEngine_->UpdateIconset ({});
+
+		CoreThemeHooks hooks;
+		hooks.ListIconSets_ = [this] { return GetIconThemeEngine ()->ListIconSets (); };
+		hooks.UpdateTabIcons_ = [this] (const QList<QTabWidget*>& widgets) { GetIconThemeEngine ()->UpdateTabIcons (widgets); };
+		hooks.GetColorThemesModel_ = [this] { return GetColorThemeEngine ()->GetThemesModel (); };
+		hooks.SetColorTheme_ = [this] (const QString& name) { GetColorThemeEngine ()->SetTheme (name); };
+		hooks.MakeTagsViewer_ = [this] () -> QWidget* { return new TagsViewer { *GetTagsManager () }; };
+		CoreInstanceObj_->SetThemeHooks (hooks);
 
 		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
 		relay->RegisterHookable (NetworkAccessManager_.get ());

@@ -122,6 +122,8 @@ namespace Velnor
 		SetStringsSource (*SettingsDialog_, "AppQStyle", ListAppStyles (xsm.property ("AppQStyle").toString ()));
 
 		SettingsDialog_->SetCustomWidget ("ShortcutManager", ShortcutManager_.data ());
+		if (ThemeHooks_.MakeTagsViewer_)
+			SettingsDialog_->SetCustomWidget ("TagsViewer", ThemeHooks_.MakeTagsViewer_ ());
 
 		const auto& lang = xsm.property ("Language").toString ();
 		if (lang != "system")

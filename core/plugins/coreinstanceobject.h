@@ -28,7 +28,8 @@ namespace Velnor
 	class IShortcutProxy;
 
 	/** What the core settings page needs of the icon and colour theme
-	 * engines beyond their interfaces. Unset hooks leave their parts out.
+	 * engines and the tags manager beyond their interfaces. Unset hooks leave
+	 * their parts out.
 	 */
 	struct CoreThemeHooks
 	{
@@ -36,6 +37,7 @@ namespace Velnor
 		std::function<void (const QList<QTabWidget*>&)> UpdateTabIcons_;
 		std::function<QAbstractItemModel* ()> GetColorThemesModel_;
 		std::function<void (const QString&)> SetColorTheme_;
+		std::function<QWidget* ()> MakeTagsViewer_;
 	};
 
 	/** The core as a plug-in of its own: the first plug-in of the order, the

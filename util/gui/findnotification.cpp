@@ -8,6 +8,7 @@
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/core/ishortcutproxy.h>
 #include <util/shortcuts/util.h>
+#include "clearlineeditaddon.h"
 
 namespace Velnor::Util
 {
@@ -86,6 +87,9 @@ namespace Velnor::Util
 		QMetaObject::connectSlotsByName (this);
 
 		setFocusProxy (Ui_->Pattern_);
+		// Escape closes the bar rather than only clearing the field.
+		const auto clear = new ClearLineEditAddon { proxy, Ui_->Pattern_ };
+		clear->SetEscClearsEdit (false);
 
 		CreateShortcuts (GetCoreSequences (proxy, "Find.Show"),
 				[this]
