@@ -366,7 +366,11 @@ namespace Velnor::Util
 
 	void FlatToFoldersProxyModel::HandleRowInserted (int row)
 	{
+		// A row of a source without columns has no index yet; it comes with its first data.
 		const QPersistentModelIndex idx { SourceModel_->index (row, 0) };
+		if (!idx.isValid ())
+			return;
+
 		for (const auto& tag : TagsOf (row))
 			AddForTag (tag, idx);
 	}
@@ -374,6 +378,9 @@ namespace Velnor::Util
 	void FlatToFoldersProxyModel::HandleRowRemoved (int row)
 	{
 		const QPersistentModelIndex idx { SourceModel_->index (row, 0) };
+		if (!idx.isValid ())
+			return;
+
 		for (const auto& tag : TagsOf (row))
 			RemoveFromTag (tag, idx);
 
@@ -385,6 +392,9 @@ namespace Velnor::Util
 	void FlatToFoldersProxyModel::HandleChanged (const QModelIndex& source)
 	{
 		const QPersistentModelIndex idx { source };
+		if (!idx.isValid ())
+			return;
+
 
 		const auto& newList = TagsOf (source.row ());
 		const QSet<QString> newTags { newList.begin (), newList.end () };

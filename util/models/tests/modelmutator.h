@@ -59,7 +59,10 @@ namespace Velnor::Test
 		void Step ()
 		{
 			const auto parent = RandomParent ();
-			switch (Rng_.bounded (10))
+			const auto op = Rng_.bounded (10);
+			if (qEnvironmentVariableIsSet ("VN_MUTATOR_TRACE"))
+				qDebug () << "op" << op;
+			switch (op)
 			{
 			case 0:
 			case 1:
