@@ -316,6 +316,10 @@ namespace Velnor::Util
 
 		if (first != -1)
 		{
+			// Views read the rows while their removal is announced.
+			for (int i = first; i <= last; ++i)
+				children.at (i)->Detach ();
+
 			beginRemoveRows ({}, first, last);
 			children.erase (children.begin () + first, children.begin () + last + 1);
 			endRemoveRows ();

@@ -51,6 +51,15 @@ namespace Velnor::Util
 		return {};
 	}
 
+	void ModelItem::Detach ()
+	{
+		Model_ = nullptr;
+		SrcIdx_ = {};
+		for (const auto& child : Children_)
+			if (child)
+				child->Detach ();
+	}
+
 	const QModelIndex& ModelItem::GetIndex () const
 	{
 		return SrcIdx_;

@@ -38,6 +38,9 @@ namespace Velnor::Util
 		ModelItem_ptr GetParent () const;
 		QVector<ModelItem_ptr>& GetChildren ();
 		const QVector<ModelItem_ptr>& GetChildren () const;
+		/** Forgets the source in this node and all below it, keeping the nodes. */
+		void Detach ();
+
 		/** The position among the parent's children, -1 without a parent or when absent. */
 		int GetRow () const;
 	};

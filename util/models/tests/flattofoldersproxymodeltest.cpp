@@ -100,6 +100,7 @@ private slots:
 	void disabledRowsFollowed ();
 	void silentTagChangeThenRemoval ();
 	void childRowsOfSourceIgnored ();
+	void rowsBeforeColumns ();
 	void randomChanges_data ();
 	void randomChanges ();
 };
@@ -325,6 +326,24 @@ void FlatToFoldersProxyModelTest::childRowsOfSourceIgnored ()
 	QCOMPARE (Folders (f.Model_), (QStringList { f.A_ }));
 	row->removeRow (0);
 	QCOMPARE (ItemsOf (f.Model_, 0), (QStringList { "one" }));
+}
+
+void FlatToFoldersProxyModelTest::rowsBeforeColumns ()
+{
+	// A cleared source has no columns: its new rows have no index until they get data.
+	Fixture f;
+	f.Source_.clear ();
+	f.Source_.insertRows (0, 2);
+	QCOMPARE (f.Model_.rowCount (), 0);
+
+	const auto item = new QStandardItem { "one" };
+	item->setData (QStringList { f.A_ }, TagsListRole);
+	f.Source_.setItem (1, 0, item);
+	QCOMPARE (Folders (f.Model_), (QStringList { f.A_ }));
+	QCOMPARE (ItemsOf (f.Model_, 0), (QStringList { "one" }));
+
+	f.Source_.removeRows (0, 2);
+	QCOMPARE (f.Model_.rowCount (), 0);
 }
 
 void FlatToFoldersProxyModelTest::randomChanges_data ()

@@ -78,6 +78,9 @@ namespace Velnor::Test
 			{
 				QList<QList<QStandardItem*>> rows { MakeRow (), MakeRow () };
 				const auto at = Rng_.bounded (parent->rowCount () + 1);
+				// Rows of an item without columns have no indexes.
+				if (!parent->columnCount ())
+					parent->setColumnCount (2);
 				parent->insertRows (at, 2);
 				for (int i = 0; i < rows.size (); ++i)
 					for (int c = 0; c < rows [i].size (); ++c)
