@@ -11,12 +11,14 @@
 #include <QModelIndex>
 #include <QPointF>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/util/translator.h>
@@ -293,6 +295,8 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+
+		qmlRegisterType<Util::PlotItem> ("org.VN.common", 1, 0, "Plot");
 	}
 
 	void Application::SetupIconPaths ()
