@@ -1,5 +1,6 @@
 #include "plotitem.h"
 #include <cmath>
+#include <optional>
 #include <QPainter>
 #include <QThread>
 #include <QtDebug>
@@ -13,6 +14,29 @@
 
 namespace Velnor::Util
 {
+	namespace
+	{
+		// QML hands a point list inside a map as a list of point variants.
+		std::optional<QList<QPointF>> ToPoints (const QVariant& variant)
+		{
+			if (variant.userType () == qMetaTypeId<QList<QPointF>> ())
+				return variant.value<QList<QPointF>> ();
+			if (variant.userType () != QMetaType::QVariantList)
+				return variant.canConvert<QList<QPointF>> () ?
+						std::optional { variant.value<QList<QPointF>> () } :
+						std::nullopt;
+
+			QList<QPointF> result;
+			for (const auto& item : variant.toList ())
+			{
+				if (item.userType () != QMetaType::QPointF)
+					return {};
+				result << item.toPointF ();
+			}
+			return result;
+		}
+	}
+
 	PlotItem::PlotItem (QQuickItem *parent)
 	: QQuickPaintedItem { parent }
 	{
@@ -74,8 +98,8 @@ namespace Velnor::Util
 		{
 			const auto& map = item.toMap ();
 			const auto& color = map ["color"];
-			const auto& points = map ["points"];
-			if (!color.canConvert<QString> () || !points.canConvert<QList<QPointF>> ())
+			const auto& points = ToPoints (map ["points"]);
+			if (!color.canConvert<QString> () || !points)
 			{
 				qWarning () << Q_FUNC_INFO
 						<< "invalid map"
@@ -85,7 +109,7 @@ namespace Velnor::Util
 				continue;
 			}
 
-			Multipoints_.push_back ({ QColor { color.toString () }, points.value<QList<QPointF>> () });
+			Multipoints_.push_back ({ QColor { color.toString () }, *points });
 		}
 
 		emit multipointsChanged ();

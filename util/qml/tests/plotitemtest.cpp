@@ -167,6 +167,8 @@ void PlotItemTest::loadsInQml ()
 				color: "steelblue"
 				plotTitle: "Load"
 				leftAxisEnabled: true
+				points: [Qt.point (0, 1), Qt.point (1, 3)]
+				multipoints: [{ color: "red", points: [Qt.point (0, 1), Qt.point (1, 3)] }]
 			})", {});
 	QVERIFY2 (component.isReady (), qPrintable (component.errorString ()));
 
@@ -176,6 +178,10 @@ void PlotItemTest::loadsInQml ()
 	QCOMPARE (plot->GetColor (), QColor { "steelblue" });
 	QCOMPARE (plot->GetPlotTitle (), QString { "Load" });
 	QVERIFY (plot->GetLeftAxisEnabled ());
+	QCOMPARE (plot->GetPoints (), Points.mid (0, 2));
+	const auto& series = plot->GetMultipoints ().toList ();
+	QCOMPARE (series.size (), 1);
+	QCOMPARE (series.at (0).toMap () ["points"].value<QList<QPointF>> (), Points.mid (0, 2));
 
 	object->setProperty ("points", QVariant::fromValue (Points));
 	QCOMPARE (plot->GetPoints (), Points);
@@ -189,8 +195,6 @@ void PlotItemTest::rendersDefaultCurve ()
 
 	const auto& picture = item.RenderPicture ();
 	QCOMPARE (picture.size (), QSize (120, 80));
-	if (qEnvironmentVariableIsSet ("VN_PLOT_DUMP"))
-		picture.save (qgetenv ("VN_PLOT_DUMP"));
 	QVERIFY (CurvePixels (picture) > 500);
 
 	// Below the curve's peak the area is filled at 30 percent over the background.
