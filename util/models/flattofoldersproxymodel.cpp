@@ -366,6 +366,9 @@ namespace Velnor::Util
 
 	void FlatToFoldersProxyModel::HandleRowInserted (int row)
 	{
+		if (!SourceModel_)
+			return;
+
 		// A row of a source without columns has no index yet; it comes with its first data.
 		const QPersistentModelIndex idx { SourceModel_->index (row, 0) };
 		if (!idx.isValid ())
@@ -377,6 +380,9 @@ namespace Velnor::Util
 
 	void FlatToFoldersProxyModel::HandleRowRemoved (int row)
 	{
+		if (!SourceModel_)
+			return;
+
 		const QPersistentModelIndex idx { SourceModel_->index (row, 0) };
 		if (!idx.isValid ())
 			return;
@@ -391,6 +397,9 @@ namespace Velnor::Util
 
 	void FlatToFoldersProxyModel::HandleChanged (const QModelIndex& source)
 	{
+		if (!SourceModel_)
+			return;
+
 		const QPersistentModelIndex idx { source };
 		if (!idx.isValid ())
 			return;

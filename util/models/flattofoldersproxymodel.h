@@ -81,10 +81,6 @@ namespace Velnor::Util
 
 		QModelIndex MapToSource (const QModelIndex& index) const;
 		QList<QModelIndex> MapFromSource (const QModelIndex& source) const;
-	private:
-		FlatTreeItem* NodeOf (const QModelIndex& index) const;
-		QModelIndex FolderIndex (const FlatTreeItem_ptr& folder) const;
-		QStringList TagsOf (int row) const;
 
 		FlatTreeItem_ptr GetFolder (const QString& tag);
 		FlatTreeItem_ptr FindFolder (const QString& tag) const;
@@ -95,6 +91,10 @@ namespace Velnor::Util
 		void HandleRowInserted (int row);
 		void HandleRowRemoved (int row);
 		void HandleChanged (const QModelIndex& source);
+	private:
+		FlatTreeItem* NodeOf (const QModelIndex& index) const;
+		QModelIndex FolderIndex (const FlatTreeItem_ptr& folder) const;
+		QStringList TagsOf (int row) const;
 	private slots:
 		void handleDataChanged (const QModelIndex& topLeft, const QModelIndex& bottomRight);
 		void handleModelReset ();
