@@ -15,6 +15,8 @@
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
+#include <util/db/keychaincredentialstore.h>
+#include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
@@ -71,8 +73,10 @@ namespace Velnor
 	}
 
 	Core::Core ()
-	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> () }
-	, StorageBackend_ { std::make_shared<SQLStorageBackend> () }
+	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> (XmlSettingsManager::Instance (),
+				Util::CreateIfNotExists ("core").filePath ("cookies.txt")) }
+	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
+				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
@@ -108,8 +112,9 @@ namespace Velnor
 				&Core::error);
 
 		StorageBackend_->Prepare ();
+		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
-		PluginManager_ = new PluginManager { GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
 	}
 
 	Core::~Core () = default;
@@ -427,7 +432,7 @@ namespace Velnor
 
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em;
+		EntityManager em { PluginManager_, [this] { return IsShuttingDown_; } };
 		if (id && provider)
 		{
 			const auto& result = em.DelegateEntity (entity);
@@ -441,7 +446,7 @@ namespace Velnor
 
 	void Core::handleCouldHandle (const Entity& entity, bool *could)
 	{
-		*could = EntityManager {}.CouldHandle (entity);
+		*could = EntityManager { PluginManager_, [this] { return IsShuttingDown_; } }.CouldHandle (entity);
 	}
 
 	void Core::queueEntity (Entity entity)

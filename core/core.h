@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QModelIndex>
 #include <interfaces/structures.h>
+#include "pluginmanager/iplugincore.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -26,6 +27,7 @@ namespace Velnor
 	 * entities into the entity manager and tears everything down at quit.
 	 */
 	class Core : public QObject
+			   , public IPluginCore
 	{
 		Q_OBJECT
 
@@ -55,7 +57,7 @@ namespace Velnor
 		NetworkAccessManager* GetNetworkAccessManager () const;
 		StorageBackend* GetStorageBackend () const;
 		NewTabMenuManager* GetNewTabMenuManager () const;
-		CoreInstanceObject* GetCoreInstanceObject () const;
+		CoreInstanceObject* GetCoreInstanceObject () const override;
 		RootWindowsManager* GetRootWindowsManager () const;
 		DockManager* GetDockManager () const;
 		IShortcutProxy* GetShortcutProxy () const;
@@ -72,8 +74,8 @@ namespace Velnor
 		/** Connects a plug-in's entity signals and, for tab plug-ins, its tab
 		 * signals to the root windows.
 		 */
-		void SetupConnections (QObject *plugin);
-		void AddToNewTabMenu (QObject *plugin);
+		void SetupConnections (QObject *plugin) override;
+		void AddToNewTabMenu (QObject *plugin) override;
 
 		void TryToAddJob (const QString& what);
 

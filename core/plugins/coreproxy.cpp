@@ -11,7 +11,9 @@ namespace Velnor
 {
 	CoreProxy::CoreProxy (QObject *parent)
 	: QObject { parent }
-	, EM_ { new EntityManager { this } }
+	, EM_ { new EntityManager { Core::Instance ().GetPluginManager (),
+			[] { return Core::Instance ().IsShuttingDown (); },
+			this } }
 	{
 	}
 
