@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QtDebug>
+#include <util/util/signature.h>
 #include <interfaces/core/itagsmanager.h>
 
 namespace Velnor
@@ -267,7 +268,7 @@ namespace Velnor::Util
 			const auto& folder = FindFolder (tag);
 			if (!folder)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "could not find folder for tag"
 						<< tag
 						<< SourceModel_;

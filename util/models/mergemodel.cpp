@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -81,7 +82,7 @@ namespace Velnor::Util
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO << e.what ();
+			qWarning () << VELNOR_FUNC_INFO << e.what ();
 			return {};
 		}
 	}
@@ -147,7 +148,7 @@ namespace Velnor::Util
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO << e.what ();
+			qWarning () << VELNOR_FUNC_INFO << e.what ();
 			return {};
 		}
 	}
@@ -179,7 +180,7 @@ namespace Velnor::Util
 			QList<QModelIndex> chain;
 			for (auto idx = source; idx.isValid (); idx = idx.parent ())
 				chain.prepend (idx);
-			qWarning () << Q_FUNC_INFO << "no next item for" << source << chain;
+			qWarning () << VELNOR_FUNC_INFO << "no next item for" << source << chain;
 			return {};
 		}
 		return createIndex (node->GetRow (), source.column (), node.get ());
@@ -278,7 +279,7 @@ namespace Velnor::Util
 		const auto pos = FindModel (model);
 		if (pos == Models_.end ())
 		{
-			qWarning () << Q_FUNC_INFO << "not found model" << model;
+			qWarning () << VELNOR_FUNC_INFO << "not found model" << model;
 			return;
 		}
 

@@ -1,6 +1,7 @@
 #include "modeliterator.h"
 #include <QAbstractItemModel>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -39,7 +40,7 @@ namespace Velnor::Util
 			return Col_;
 		}
 
-		qWarning () << Q_FUNC_INFO << "unknown direction";
+		qWarning () << VELNOR_FUNC_INFO << "unknown direction";
 		return Row_;
 	}
 
@@ -53,7 +54,7 @@ namespace Velnor::Util
 			return Col_;
 		}
 
-		qWarning () << Q_FUNC_INFO << "unknown direction";
+		qWarning () << VELNOR_FUNC_INFO << "unknown direction";
 		return Row_;
 	}
 

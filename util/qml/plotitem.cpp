@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QtDebug>
+#include <util/util/signature.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
@@ -101,10 +102,10 @@ namespace Velnor::Util
 			const auto& points = ToPoints (map ["points"]);
 			if (!color.canConvert<QString> () || !points)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "invalid map"
 						<< map;
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "ignoring this point";
 				continue;
 			}
@@ -333,7 +334,7 @@ namespace Velnor::Util
 	{
 		if (QThread::currentThread () != thread ())
 		{
-			qWarning () << Q_FUNC_INFO << "called outside the item's thread";
+			qWarning () << VELNOR_FUNC_INFO << "called outside the item's thread";
 			return {};
 		}
 

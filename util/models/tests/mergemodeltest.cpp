@@ -230,7 +230,7 @@ void MergeModelTest::removeModel ()
 	first.insertRows (0, 1);
 	QCOMPARE (model.rowCount (), 1);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "not found model" });
+	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^void Velnor::Util::MergeModel::RemoveModel\\(QAbstractItemModel\\*\\) not found model" });
 	model.RemoveModel (&first);
 	QCOMPARE (model.Size (), 1);
 }

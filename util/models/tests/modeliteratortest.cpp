@@ -78,10 +78,12 @@ void ModelIteratorTest::postfixAndCompound ()
 void ModelIteratorTest::unknownDirectionStepsRow ()
 {
 	ModelIterator it { &Model_, 0, 0, static_cast<ModelIterator::Direction> (7) };
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown direction" });
+	QTest::ignoreMessage (QtWarningMsg, "int& Velnor::Util::ModelIterator::GetIncrementable() unknown direction");
 	++it;
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown direction" });
+	QTest::ignoreMessage (QtWarningMsg, "int& Velnor::Util::ModelIterator::GetIncrementable() unknown direction");
 	++it;
+	QTest::ignoreMessage (QtWarningMsg, "int Velnor::Util::ModelIterator::GetIncrementable() const unknown direction");
+	QCOMPARE (it - ModelIterator (&Model_, 0, 0), 2);
 	QCOMPARE (it.GetRow (), 2);
 	QCOMPARE (it.GetCol (), 0);
 }

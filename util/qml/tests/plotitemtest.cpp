@@ -139,8 +139,8 @@ void PlotItemTest::multipoints ()
 	};
 	for (int i = 0; i < 2; ++i)
 	{
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "invalid map" });
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ignoring this point" });
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^void Velnor::Util::PlotItem::SetMultipoints\\(const QVariant&\\) invalid map QMap\\(" });
+		QTest::ignoreMessage (QtWarningMsg, "void Velnor::Util::PlotItem::SetMultipoints(const QVariant&) ignoring this point");
 	}
 	item.SetMultipoints (list);
 	QCOMPARE (spy.size (), 1);
