@@ -2,6 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QStandardItemModel>
+#include <tests/support/fakecoreproxy.h>
 #include <tests/support/faketagsmanager.h>
 #include <util/models/flattofoldersproxymodel.h>
 #include "modelmutator.h"
@@ -68,15 +69,15 @@ namespace
 
 	struct Fixture
 	{
-		TestSupport::FakeTagsManager Tags_;
-		const QString A_ = Tags_.Plant ("alpha");
-		const QString B_ = Tags_.Plant ("beta");
+		TestSupport::FakeCoreProxy Proxy_;
+		const QString A_ = Proxy_.GetFakeTagsManager ()->Plant ("alpha");
+		const QString B_ = Proxy_.GetFakeTagsManager ()->Plant ("beta");
 		RecordingSource Source_;
 		Util::FlatToFoldersProxyModel Model_;
 
 		Fixture ()
 		{
-			Model_.SetTagsManager (&Tags_);
+			Model_.SetTagsManager (Proxy_.GetTagsManager ());
 			Model_.SetSourceModel (&Source_);
 		}
 	};
