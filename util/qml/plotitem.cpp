@@ -23,9 +23,11 @@ namespace Velnor::Util
 			if (variant.userType () == qMetaTypeId<QList<QPointF>> ())
 				return variant.value<QList<QPointF>> ();
 			if (variant.userType () != QMetaType::QVariantList)
-				return variant.canConvert<QList<QPointF>> () ?
-						std::optional { variant.value<QList<QPointF>> () } :
-						std::nullopt;
+			{
+				if (!variant.canConvert<QList<QPointF>> ())
+					return {};
+				return variant.value<QList<QPointF>> ();
+			}
 
 			QList<QPointF> result;
 			for (const auto& item : variant.toList ())
