@@ -208,6 +208,15 @@ namespace Velnor::Util::XDG
 		};
 	}
 
+	namespace
+	{
+		// The whole bytes: the QByteArray overload would stop at a NUL.
+		QString Decode (const QByteArray& bytes)
+		{
+			return QString::fromUtf8 (bytes.constData (), bytes.size ());
+		}
+	}
+
 	DesktopParser::Group2Keys_t DesktopParser::operator() (const QByteArray& data)
 	{
 		Group2Keys_t result;
@@ -219,10 +228,10 @@ namespace Velnor::Util::XDG
 				QStringList values;
 				values.reserve (field.Values_.size ());
 				for (const auto& value : field.Values_)
-					values << QString::fromUtf8 (value);
-				keys [QString::fromUtf8 (field.Key_)] [QString::fromUtf8 (field.Lang_)] = values;
+					values << Decode (value);
+				keys [Decode (field.Key_)] [Decode (field.Lang_)] = values;
 			}
-			result [QString::fromUtf8 (group.Name_)] = keys;
+			result [Decode (group.Name_)] = keys;
 		}
 		return result;
 	}

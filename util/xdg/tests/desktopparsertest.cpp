@@ -77,6 +77,7 @@ private slots:
 		QTest::newRow ("empty group") << QByteArray { "[G]\n" } << QString { "[G]" };
 		QTest::newRow ("cr in value") << head + "A=1\nB=x\ry\n" << g + "A=1";
 		QTest::newRow ("utf-8") << head + "Name[ru]=\xD0\x98\xD0\xBC\xD1\x8F\n" << g + QString::fromUtf8 ("Name[ru]=\xD0\x98\xD0\xBC\xD1\x8F");
+		QTest::newRow ("nul in value") << head + QByteArray { "K=a\0b\n", 6 } << g + QString { "K=a" } + QChar {} + "b";
 		QTest::newRow ("empty input") << QByteArray {} << QString {};
 	}
 
