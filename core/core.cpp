@@ -15,6 +15,8 @@
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
+#include <util/db/keychaincredentialstore.h>
+#include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
@@ -71,8 +73,10 @@ namespace Velnor
 	}
 
 	Core::Core ()
-	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> () }
-	, StorageBackend_ { std::make_shared<SQLStorageBackend> () }
+	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> (XmlSettingsManager::Instance (),
+				Util::CreateIfNotExists ("core").filePath ("cookies.txt")) }
+	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
+				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
@@ -108,6 +112,7 @@ namespace Velnor
 				&Core::error);
 
 		StorageBackend_->Prepare ();
+		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
 		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
 	}

@@ -19,6 +19,7 @@
 #include <interfaces/core/ishortcutproxy.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
+#include <util/util/qtexception.h>
 #include <util/util/translator.h>
 #include "shell/commandline.h"
 #include "core.h"
@@ -288,6 +289,7 @@ namespace Velnor
 	{
 		qRegisterMetaType<QModelIndex> ("QModelIndex");
 		qRegisterMetaType<QModelIndex*> ("QModelIndexStar");
+		qRegisterMetaType<Util::QtException_ptr> ("Velnor::Util::QtException_ptr");
 		Util::RegisterEntityMetaType ();
 		qRegisterMetaType<IHookProxy_ptr> ("Velnor::IHookProxy_ptr");
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");

@@ -33,6 +33,8 @@ namespace Velnor::TestSupport
 				return "Forbidden";
 			case 404:
 				return "Not Found";
+			case 407:
+				return "Proxy Authentication Required";
 			case 500:
 				return "Internal Server Error";
 			default:

@@ -100,7 +100,7 @@ namespace Velnor
 		void typesCrossQueuedConnections_data ()
 		{
 			QTest::addColumn<QByteArray> ("name");
-			for (const auto name : { "QModelIndex", "QModelIndexStar", "Velnor::Entity", "Entity",
+			for (const auto name : { "QModelIndex", "QModelIndexStar", "Velnor::Util::QtException_ptr", "Velnor::Entity", "Entity",
 					"Velnor::IHookProxy_ptr", "QKeySequences_t", "QList<QPointF>" })
 				QTest::newRow (name) << QByteArray { name };
 		}
