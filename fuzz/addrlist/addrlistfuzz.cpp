@@ -8,8 +8,11 @@ using namespace Velnor::Util;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
-	static const bool registered = [] { AddressesModelManager::RegisterTypes (); return true; } ();
-	Q_UNUSED (registered)
+	static const int type = []
+		{
+			AddressesModelManager::RegisterTypes ();
+			return QMetaType::type ("Velnor::Util::AddrList_t");
+		} ();
 
 	const auto& input = QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size));
 	{
@@ -18,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		ReadAddrList (in, list);
 	}
 	{
-		// As the settings store reads it.
+		// As a stored variant of the type reads it; Qt's readers of its own types are not ours.
 		QDataStream in { input };
-		QVariant value;
-		in >> value;
+		AddrList_t list;
+		QMetaType::load (in, type, &list);
 	}
 	return 0;
 }
