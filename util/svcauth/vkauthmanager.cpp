@@ -1,4 +1,5 @@
 #include "vkauthmanager.h"
+#include <util/util/signature.h>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -131,7 +132,7 @@ namespace Velnor::Util::SvcAuth
 	{
 		if (!QueueMgr_)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot manage request queue if queue manager wasn't set";
 			return {};
 		}
@@ -144,7 +145,7 @@ namespace Velnor::Util::SvcAuth
 	{
 		if (!QueueMgr_)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot manage request queue if queue manager wasn't set";
 			return {};
 		}
@@ -172,7 +173,7 @@ namespace Velnor::Util::SvcAuth
 	void VkAuthManager::RequestURL (const QUrl& url)
 	{
 		// A fragment may carry a key.
-		qDebug () << Q_FUNC_INFO << url.toString (QUrl::RemoveFragment);
+		qDebug () << VELNOR_FUNC_INFO << url.toString (QUrl::RemoveFragment);
 
 		const auto reply = AuthNam_->get (QNetworkRequest { url });
 		connect (reply,
@@ -188,7 +189,7 @@ namespace Velnor::Util::SvcAuth
 
 		if (reply->error () != QNetworkReply::NoError)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< QMetaEnum::fromType<QNetworkReply::NetworkError> ().valueToKey (reply->error ())
 					<< reply->errorString ();
 
@@ -238,7 +239,7 @@ namespace Velnor::Util::SvcAuth
 
 	void VkAuthManager::FailAuthorization (const char *reason)
 	{
-		qWarning () << Q_FUNC_INFO << reason;
+		qWarning () << VELNOR_FUNC_INFO << reason;
 		RequestInFlight_ = false;
 		emit authCanceled ();
 	}
@@ -262,7 +263,7 @@ namespace Velnor::Util::SvcAuth
 		KeyLifetime_ = query.queryItemValue ("expires_in").toInt ();
 		KeyReceivedAt_ = Now ();
 
-		qDebug () << Q_FUNC_INFO << KeyLifetime_;
+		qDebug () << VELNOR_FUNC_INFO << KeyLifetime_;
 
 		RequestInFlight_ = false;
 		InvokeQueues (AuthKey_);
@@ -279,7 +280,7 @@ namespace Velnor::Util::SvcAuth
 		const auto err = QUrlQuery { url }.queryItemValue ("err").toInt ();
 
 		RequestInFlight_ = false;
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "got error"
 				<< err;
 

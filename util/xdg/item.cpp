@@ -1,4 +1,5 @@
 #include "item.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QFile>
 #include <QProcess>
@@ -152,7 +153,7 @@ namespace Velnor::Util::XDG
 			const auto& parts = SplitExec (Command_);
 			if (!parts)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "unterminated quote in command"
 						<< Command_;
 				return;
@@ -162,7 +163,7 @@ namespace Velnor::Util::XDG
 
 			const auto& program = parts->first ();
 			if (!QProcess::startDetached (program, parts->mid (1), WorkingDirectory_))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "unable to start"
 						<< program
 						<< "in"
@@ -180,7 +181,7 @@ namespace Velnor::Util::XDG
 		}
 		case Type::Directory:
 		case Type::Other:
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "don't know how to execute this type of app";
 			break;
 		}

@@ -1,4 +1,5 @@
 #include "paths.h"
+#include <util/util/signature.h>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ namespace Velnor::Util::XDG
 				return { "/usr/share/applications", "/usr/local/share/applications" };
 			}
 
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown type"
 					<< static_cast<int> (type);
 			return {};
@@ -116,7 +117,7 @@ namespace Velnor::Util::XDG
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "error parsing"
 						<< path
 						<< e.what ();
@@ -125,7 +126,7 @@ namespace Velnor::Util::XDG
 
 			if (!item->IsValid ())
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "invalid item"
 						<< path;
 				continue;
@@ -152,7 +153,7 @@ namespace Velnor::Util::XDG
 		if (result.isNull ())
 			result = GetAppIcon (name, root);
 		if (result.isNull ())
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< name
 					<< "not found";
 		return result;

@@ -1,4 +1,5 @@
 #include "addressesmodelmanager.h"
+#include <util/util/signature.h>
 #include <QDataStream>
 #include <QNetworkConfigurationManager>
 #include <QNetworkInterface>
@@ -90,7 +91,7 @@ namespace Velnor::Util
 		const auto& defaults = GetLocalAddresses (defaultPort);
 		const auto& addresses = Settings_->Property ("ListenAddresses",
 				QVariant::fromValue (defaults)).value<AddrList_t> ();
-		qDebug () << Q_FUNC_INFO << addresses;
+		qDebug () << VELNOR_FUNC_INFO << addresses;
 
 		for (const auto& address : addresses)
 			AppendRow (address);
