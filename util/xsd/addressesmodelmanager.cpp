@@ -73,6 +73,9 @@ namespace Velnor::Util
 		Model_->horizontalHeaderItem (1)->setData (DataSources::DataFieldType::Integer,
 				DataSources::DataSourceRole::FieldTypeRole);
 
+		// Deprecated, but the one source of configuration changes in Qt 5.
+		QT_WARNING_PUSH
+		QT_WARNING_DISABLE_DEPRECATED
 		const auto confManager = new QNetworkConfigurationManager { this };
 		connect (confManager,
 				&QNetworkConfigurationManager::configurationAdded,
@@ -86,6 +89,7 @@ namespace Velnor::Util
 				&QNetworkConfigurationManager::configurationChanged,
 				this,
 				&AddressesModelManager::updateAvailInterfaces);
+		QT_WARNING_POP
 		updateAvailInterfaces ();
 
 		const auto& defaults = GetLocalAddresses (defaultPort);

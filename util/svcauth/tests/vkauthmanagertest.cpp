@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebView>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <util/svcauth/vkauthmanager.h>
 #include <xsd/namedsettingsmanager.h>
@@ -114,7 +115,7 @@ private slots:
 
 		Proxy_ = TestSupport::FakeCoreProxy::Make ();
 		Proxy_->GetFakeEntityManager ()->Dispatch_ = false;
-		CoreSettings_ = std::make_unique<Util::NamedSettingsManager> ("VkTest" + QString::number (qrand ()));
+		CoreSettings_ = std::make_unique<Util::NamedSettingsManager> ("VkTest" + QString::number (QRandomGenerator::global ()->generate ()));
 		Proxy_->SettingsManager_ = CoreSettings_.get ();
 		Queue_ = std::make_unique<Util::QueueManager> (20);
 		Now_ = QDateTime { { 2026, 1, 1 }, { 12, 0 } };

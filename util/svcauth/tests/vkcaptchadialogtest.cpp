@@ -57,8 +57,8 @@ private slots:
 
 		const auto label = dialog->findChild<QLabel*> ("ImageLabel_");
 		QCOMPARE (label->text (), "loading...");
-		QTRY_VERIFY (label->pixmap () && !label->pixmap ()->isNull ());
-		QCOMPARE (label->pixmap ()->size (), (QSize { 20, 10 }));
+		QTRY_VERIFY (!label->pixmap (Qt::ReturnByValue).isNull ());
+		QCOMPARE (label->pixmap (Qt::ReturnByValue).size (), (QSize { 20, 10 }));
 
 		QSignalSpy spy { dialog.data (), &VkCaptchaDialog::gotCaptcha };
 		dialog->findChild<QLineEdit*> ("Text_")->setText ("x7k");
@@ -74,7 +74,7 @@ private slots:
 		QPointer<VkCaptchaDialog> dialog = new VkCaptchaDialog { Server_.GetUrl ("/text"), "c", &NAM_ };
 		const auto label = dialog->findChild<QLabel*> ("ImageLabel_");
 		QTRY_VERIFY (label->text ().isEmpty ());
-		QVERIFY (!label->pixmap () || label->pixmap ()->isNull ());
+		QVERIFY (label->pixmap (Qt::ReturnByValue).isNull ());
 		dialog->reject ();
 		QTRY_VERIFY (!dialog);
 	}

@@ -2,6 +2,7 @@
 #include <QDataStream>
 #include <QNetworkInterface>
 #include <QSignalSpy>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <util/xsd/addressesmodelmanager.h>
 #include <xsd/datasourceroles.h>
@@ -31,7 +32,7 @@ private slots:
 
 	void init ()
 	{
-		Store_ = "AddressesTest" + QString::number (qrand ());
+		Store_ = "AddressesTest" + QString::number (QRandomGenerator::global ()->generate ());
 		Reopen ();
 	}
 

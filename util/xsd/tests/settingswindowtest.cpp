@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <util/xsd/settingswindow.h>
 #include <xsd/namedsettingsmanager.h>
@@ -48,7 +49,7 @@ private slots:
 
 	void init ()
 	{
-		Settings_ = std::make_unique<Util::NamedSettingsManager> ("WindowTest" + QString::number (qrand ()));
+		Settings_ = std::make_unique<Util::NamedSettingsManager> ("WindowTest" + QString::number (QRandomGenerator::global ()->generate ()));
 	}
 
 	void cleanup ()

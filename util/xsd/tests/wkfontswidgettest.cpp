@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <util/xsd/iwkfontssettable.h>
 #include <util/xsd/wkfontswidget.h>
@@ -57,7 +58,7 @@ private slots:
 
 	void init ()
 	{
-		Settings_ = std::make_unique<Util::NamedSettingsManager> ("WkFontsTest" + QString::number (qrand ()));
+		Settings_ = std::make_unique<Util::NamedSettingsManager> ("WkFontsTest" + QString::number (QRandomGenerator::global ()->generate ()));
 	}
 
 	void cleanup ()
