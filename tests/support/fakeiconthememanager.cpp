@@ -1,23 +1,32 @@
 #include "fakeiconthememanager.h"
-#include <QAction>
-#include <QVariant>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QPixmap>
 
 namespace Velnor::TestSupport
 {
+	QIcon FakeIconThemeManager::MakeIcon (const QString& name)
+	{
+		const auto& hash = QCryptographicHash::hash (name.toUtf8 (), QCryptographicHash::Md5);
+		QPixmap px { 16, 16 };
+		px.fill (QColor { static_cast<quint8> (hash [0]), static_cast<quint8> (hash [1]), static_cast<quint8> (hash [2]) });
+		return QIcon { px };
+	}
+
 	QIcon FakeIconThemeManager::GetIcon (const QString& on, const QString&)
 	{
-		Requests_ << on;
-		return Icons_.value (on);
+		Asked_ << on;
+		return Missing_.contains (on) ? QIcon {} : MakeIcon (on);
 	}
 
 	void FakeIconThemeManager::UpdateIconset (const QList<QAction*>& actions)
 	{
-		for (const auto action : actions)
-			action->setIcon (GetIcon (action->property ("ActionIcon").toString ()));
+		Updated_ << actions;
 	}
 
-	void FakeIconThemeManager::ManageWidget (QObject*)
+	void FakeIconThemeManager::ManageWidget (QObject *widget)
 	{
+		Managed_ << widget;
 	}
 
 	void FakeIconThemeManager::RegisterChangeHandler (const std::function<void ()>&)

@@ -66,7 +66,8 @@ private slots:
 	{
 		Root_ = std::make_unique<QTemporaryDir> ();
 		Proxy_ = TestSupport::FakeCoreProxy::Make ();
-		Icons_ = {};
+		Icons_.Asked_.clear ();
+		Icons_.Missing_.clear ();
 		Proxy_->IconThemeManager_ = &Icons_;
 	}
 
@@ -133,9 +134,8 @@ private slots:
 		Write (Apps () + "absolute.desktop", Entry ("Abs", "C", Root_->path ().toUtf8 () + "/opt/icon.png"));
 		Write (Apps () + "none.desktop", Entry ("None", "C;C"));
 
-		QPixmap themed { 4, 4 };
-		themed.fill (Qt::blue);
-		Icons_.Icons_ ["themed"] = QIcon { themed };
+		// The theme has only "themed".
+		Icons_.Missing_ = { "pix", "order", Root_->path () + "/opt/icon" };
 
 		WritePixmap (Root_->path () + "/usr/share/pixmaps/pix.png", Qt::red);
 		// Every base and size of ".png" comes before any ".svg".
@@ -151,16 +151,17 @@ private slots:
 			const auto& icon = finder.FindItem (id)->GetIcon ();
 			return icon.isNull () ? QColor {} : icon.pixmap (4, 4).toImage ().pixelColor (1, 1);
 		};
-		QCOMPARE (color ("Theme"), QColor { Qt::blue });
+		QCOMPARE (color ("Theme"),
+				TestSupport::FakeIconThemeManager::MakeIcon ("themed").pixmap (4, 4).toImage ().pixelColor (1, 1));
 		QCOMPARE (color ("Pixmap"), QColor { Qt::red });
 		QCOMPARE (color ("Order"), QColor { Qt::green });
 		QVERIFY (finder.FindItem ("Abs")->GetIcon ().isNull ());
 		QVERIFY (finder.FindItem ("None")->GetIcon ().isNull ());
 
-		QVERIFY (Icons_.Requests_.contains ("themed"));
-		QVERIFY (Icons_.Requests_.contains ("pix"));
-		QVERIFY (Icons_.Requests_.contains (Root_->path () + "/opt/icon"));
-		QVERIFY (!Icons_.Requests_.contains (QString {}));
+		QVERIFY (Icons_.Asked_.contains ("themed"));
+		QVERIFY (Icons_.Asked_.contains ("pix"));
+		QVERIFY (Icons_.Asked_.contains (Root_->path () + "/opt/icon"));
+		QVERIFY (!Icons_.Asked_.contains (QString {}));
 	}
 
 	void symlinkCycle ()
