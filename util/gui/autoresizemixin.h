@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 class QWidget;
 class QWindow;
@@ -14,7 +14,7 @@ namespace Velnor::Util
 	/** Keeps a widget or window fitted into an area around an anchor while it resizes.
 	 * A child of what it serves; the area is asked anew at every fit.
 	 */
-	class UTIL_WIDGETS_API AutoResizeMixin : public QObject
+	class UTIL_GUI_API AutoResizeMixin : public QObject
 	{
 	public:
 		using AvailableGeometry_f = std::function<QRect ()>;

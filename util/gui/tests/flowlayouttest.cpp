@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QWidget>
 #include <QWidgetItem>
-#include <util/widgets/flowlayout.h>
+#include <util/gui/flowlayout.h>
 
 using namespace Velnor;
 

@@ -2,7 +2,7 @@
 
 #include <QLayout>
 #include <QStyle>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 namespace Velnor::Util
 {
@@ -11,7 +11,7 @@ namespace Velnor::Util
 	 * A negative spacing is taken from the parent: the parent widget's style or the parent
 	 * layout's spacing, else the style's spacing between two push buttons.
 	 */
-	class UTIL_WIDGETS_API FlowLayout : public QLayout
+	class UTIL_GUI_API FlowLayout : public QLayout
 	{
 		QList<QLayoutItem*> ItemList_;
 		int HSpace_;

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
-#include <util/models/tagsfiltermodel.h>
-#include "modelmutator.h"
+#include <util/tags/tagsfiltermodel.h>
+#include <tests/support/modelmutator.h>
 
 using namespace Velnor;
 

@@ -5,11 +5,11 @@
 #include <QTextBrowser>
 #include <interfaces/iwebbrowser.h>
 #include <tests/support/modalanswerer.h>
-#include <util/widgets/autoresizemixin.h>
-#include <util/widgets/colorbutton.h>
-#include <util/widgets/selectablebrowser.h>
-#include <util/widgets/showpixmaplabel.h>
-#include <util/widgets/unhoverdeletemixin.h>
+#include <util/gui/autoresizemixin.h>
+#include <util/gui/colorbutton.h>
+#include <util/gui/selectablebrowser.h>
+#include <util/gui/showpixmaplabel.h>
+#include <util/gui/unhoverdeletemixin.h>
 
 using namespace Velnor;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 class QTimer;
 
@@ -10,7 +10,7 @@ namespace Velnor::Util
 	/** Calls a slot of the watched object some time after the mouse left it. A child of the
 	 * watched object.
 	 */
-	class UTIL_WIDGETS_API UnhoverDeleteMixin : public QObject
+	class UTIL_GUI_API UnhoverDeleteMixin : public QObject
 	{
 		Q_OBJECT
 

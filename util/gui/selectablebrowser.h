@@ -3,7 +3,7 @@
 #include <memory>
 #include <QUrl>
 #include <QWidget>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 class QTextBrowser;
 
@@ -16,7 +16,7 @@ namespace Velnor
 namespace Velnor::Util
 {
 	/** Shows HTML in a web view when a web browser gives one, otherwise in a text browser. */
-	class UTIL_WIDGETS_API SelectableBrowser : public QWidget
+	class UTIL_GUI_API SelectableBrowser : public QWidget
 	{
 		Q_OBJECT
 

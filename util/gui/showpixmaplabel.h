@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPoint>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 class QLabel;
 class QPixmap;
@@ -11,5 +11,5 @@ namespace Velnor::Util
 	/** Shows the picture at pos in a tool window, scaled down to 90 % of the screen when it is
 	 * larger. A click or Escape closes it; it deletes itself when closed.
 	 */
-	UTIL_WIDGETS_API QLabel* ShowPixmapLabel (const QPixmap& pixmap, const QPoint& pos);
+	UTIL_GUI_API QLabel* ShowPixmapLabel (const QPixmap& pixmap, const QPoint& pos);
 }

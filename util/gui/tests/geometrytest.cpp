@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QScreen>
 #include <QWidget>
-#include <util/widgets/geometry.h>
-#include <util/widgets/palette.h>
+#include <util/gui/geometry.h>
+#include <util/gui/palette.h>
 
 using namespace Velnor;
 

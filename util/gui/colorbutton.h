@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QPushButton>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 namespace Velnor::Util
 {
 	/** A push button that shows a colour and lets the user choose another one. */
-	class UTIL_WIDGETS_API ColorButton : public QPushButton
+	class UTIL_GUI_API ColorButton : public QPushButton
 	{
 		Q_OBJECT
 

@@ -2,14 +2,14 @@
 
 #include <QSortFilterProxyModel>
 #include <QStringList>
-#include "modelsconfig.h"
+#include "tagsconfig.h"
 
 namespace Velnor::Util
 {
 	/** Filters top-level rows by text in any column or, in tags mode, by the tags a subclass
 	 * tells for each source row; the filter pattern is then a list of tags.
 	 */
-	class UTIL_MODELS_API TagsFilterModel : public QSortFilterProxyModel
+	class UTIL_TAGS_API TagsFilterModel : public QSortFilterProxyModel
 	{
 		Q_OBJECT
 	public:

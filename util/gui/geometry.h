@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include "widgetsconfig.h"
+#include "guiconfig.h"
 
 namespace Velnor::Util
 {
@@ -19,11 +19,11 @@ namespace Velnor::Util
 	/** The top-left corner at which a rectangle of the size, wanted at pos, lies within
 	 * the geometry; shiftAdd is taken off further on each axis that was corrected.
 	 */
-	UTIL_WIDGETS_API QPoint FitRect (QPoint pos, const QSize& size, const QRect& geometry,
+	UTIL_GUI_API QPoint FitRect (QPoint pos, const QSize& size, const QRect& geometry,
 			FitFlags flags = NoFlags, const QPoint& shiftAdd = {});
 
 	/** FitRect within the screen that holds pos. */
-	UTIL_WIDGETS_API QPoint FitRectScreen (QPoint pos, const QSize& size,
+	UTIL_GUI_API QPoint FitRectScreen (QPoint pos, const QSize& size,
 			FitFlags flags = NoFlags, const QPoint& shiftAdd = {});
 }
 
