@@ -1,5 +1,7 @@
 #include "basesettingsmanager.h"
 #include "settingsstore.h"
+#include <util/util/signature.h>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTimer>
 #include <QEvent>
@@ -28,7 +30,7 @@ namespace Util
 		// A write queued for this manager must never run once it is gone.
 		if (const auto threadManager = SettingsThreadManager::Existing ())
 			if (const auto dropped = threadManager->Forget (this))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "the manager is destroyed with unwritten settings, they are lost:"
 						<< dropped;
 	}
@@ -156,7 +158,7 @@ namespace Util
 				continue;
 
 			if (!QMetaObject::invokeMethod (object, entry.second.constData (), Q_ARG (QVariant, value)))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "could not find method in the metaobject"
 						<< propName
 						<< object
@@ -229,7 +231,7 @@ namespace Util
 					continue;
 
 				if (!QMetaObject::invokeMethod (object, entry.second.constData ()))
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not find method in the metaobject"
 							<< propName
 							<< object

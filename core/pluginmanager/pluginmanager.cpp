@@ -1,11 +1,13 @@
 // The plug-in manager's life cycle: discovery, checks, initialisation, release.
 #include "pluginmanager/pluginmanager.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihaveshortcuts.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
@@ -334,7 +336,7 @@ namespace Velnor
 
 		const auto shortcuts = Core_.GetCoreInstanceObject ()->GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESHORTCUTS))
+			if (qobject_cast<IHaveShortcuts*> (object))
 				shortcuts->AddObject (object);
 
 		const auto& all = GetAllPlugins ();
@@ -467,7 +469,7 @@ namespace Velnor
 			// or objects behind (connections, proxies, registrations), so its
 			// library stays in memory; the object no longer takes part, and its
 			// row and path show it as a plug-in that failed.
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "keeping the library of the failed plug-in loaded:"
 					<< object;
 			ForgetObject (object);

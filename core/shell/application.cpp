@@ -1,4 +1,5 @@
 #include "shell/application.h"
+#include <util/util/signature.h>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -11,12 +12,14 @@
 #include <QModelIndex>
 #include <QPointF>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/util/qtexception.h>
@@ -34,6 +37,7 @@
 #include "shell/startuppassword.h"
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
+#include "tags/tagsdictionary.h"
 
 namespace po = boost::program_options;
 
@@ -213,7 +217,7 @@ namespace Velnor
 		if (!QFileInfo { path }.isDir ())
 		{
 			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create the user directory"
 					<< QDir::homePath ();
 			QMessageBox::critical (nullptr,
@@ -263,10 +267,10 @@ namespace Velnor
 	{
 		const SingleInstanceLock lock { GetSocketPath () };
 		if (RestartMode_)
-			return ProbeRunningInstance (nullptr, Q_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
+			return ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
 
 		const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
-		return ProbeRunningInstance (&forwarded, Q_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
+		return ProbeRunningInstance (&forwarded, VELNOR_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
 	}
 
 	void Application::InitiateRestart ()
@@ -289,7 +293,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< QString::fromUtf8 (e.what ())
 					<< typeid (e).name ()
 					<< "for"
@@ -299,7 +303,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< receiver
 					<< event
 					<< event->type ();
@@ -375,6 +379,9 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+		RegisterTagsDictionaryType ();
+
+		qmlRegisterType<Util::PlotItem> ("org.VN.common", 1, 0, "Plot");
 	}
 
 	void Application::SetupIconPaths ()
@@ -395,7 +402,7 @@ namespace Velnor
 		if (stored.isEmpty ())
 			return true;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "asking for the start-up password";
 		return AskStartupPassword (stored);
 	}
@@ -421,21 +428,21 @@ namespace Velnor
 		const auto window = qobject_cast<MainWindow*> (rootWM->GetMainWindow (0));
 		if (!window)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no main window";
 			return;
 		}
 		window->showFirstTime ();
 		Splash_->finish (window);
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "the main window is"
 				<< (window->isVisible () ? "shown" : "hidden");
 	}
 
 	void Application::handleQuit ()
 	{
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "quitting";
 
 		Core::Instance ().Release ();
@@ -445,7 +452,7 @@ namespace Velnor
 		settings.Release ();
 		Util::BaseSettingsManager::FlushAllPendingWrites ();
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "settings written";
 	}
 
@@ -462,11 +469,11 @@ namespace Velnor
 		}
 
 		if (!setStyle (name))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown style"
 					<< name;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "style"
 				<< style ()->objectName ();
 	}
@@ -509,7 +516,7 @@ namespace Velnor
 	{
 		{
 			const SingleInstanceLock lock { GetSocketPath () };
-			if (const auto& probe = ProbeRunningInstance (nullptr, Q_FUNC_INFO);
+			if (const auto& probe = ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
 					probe.State_ != ProbeResult::State::NotRunning)
 			{
 				OldInstancePid_ = probe.PeerPid_;
@@ -526,7 +533,7 @@ namespace Velnor
 			if (!SocketGone_.hasExpired (OldInstanceGrace))
 				return;
 
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the old instance is still running, starting anyway"
 					<< OldInstancePid_;
 		}

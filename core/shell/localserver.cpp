@@ -1,4 +1,5 @@
 #include "shell/localserver.h"
+#include <util/util/signature.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -63,7 +64,7 @@ namespace Velnor
 		address.sun_family = AF_UNIX;
 		if (static_cast<size_t> (encoded.size ()) >= sizeof (address.sun_path))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "socket path too long"
 					<< path;
 			return false;
@@ -133,7 +134,7 @@ namespace Velnor
 				BackOffMs_ = 0;
 				if (Open_ >= MaxConnections_)
 				{
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "too many connections at once, closing a new one"
 							<< Open_;
 					close (fd);
@@ -155,7 +156,7 @@ namespace Velnor
 	void LocalServer::PauseAccepting (int error)
 	{
 		BackOffMs_ = BackOffMs_ ? std::min (BackOffMs_ * 2, LastBackOffMs) : FirstBackOffMs;
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "cannot accept a connection, trying again in"
 				<< BackOffMs_
 				<< "ms:"

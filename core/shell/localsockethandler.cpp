@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <util/util/signature.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ namespace Velnor
 		auto dir = qEnvironmentVariable ("XDG_RUNTIME_DIR");
 		if (!dir.isEmpty () && !IsOwnDirectory (dir))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "ignoring a runtime directory that is not the user's own:"
 					<< dir;
 			dir.clear ();
@@ -57,7 +58,7 @@ namespace Velnor
 			dir = Util::GetPrivateTempDir ();
 		if (dir.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no private directory for the local socket";
 			return {};
 		}
@@ -264,7 +265,7 @@ namespace Velnor
 			Server_ = std::make_unique<LocalServer> ();
 			const auto& path = GetSocketPath ();
 			if (path.isEmpty () || !Server_->Listen (path))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "going on without listening on the local socket"
 						<< path;
 		}
@@ -335,7 +336,7 @@ namespace Velnor
 			auto entity = Util::MakeEntity (payload, {}, params, {});
 			entity.Additional_ = additional;
 
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< payload
 					<< additional;
 
@@ -359,7 +360,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot parse the forwarded command line"
 					<< QString::fromUtf8 (e.what ())
 					<< arguments;

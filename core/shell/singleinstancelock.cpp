@@ -1,4 +1,5 @@
 #include "shell/singleinstancelock.h"
+#include <util/util/signature.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,7 +20,7 @@ namespace Velnor
 		Fd_ = open (path.constData (), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
 		if (Fd_ < 0)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot open the start-up lock"
 					<< path
 					<< std::strerror (errno);
@@ -29,7 +30,7 @@ namespace Velnor
 		struct stat st {};
 		if (fstat (Fd_, &st) || !S_ISREG (st.st_mode) || st.st_uid != geteuid ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the start-up lock is not a file of this user"
 					<< path;
 			Unlock ();
@@ -39,7 +40,7 @@ namespace Velnor
 		while (flock (Fd_, LOCK_EX))
 			if (errno != EINTR)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot take the start-up lock"
 						<< path
 						<< std::strerror (errno);
