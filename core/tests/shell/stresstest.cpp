@@ -159,7 +159,11 @@ namespace Velnor
 
 			std::vector<std::unique_ptr<Sandbox>> sandboxes;
 			for (int g = 0; g < Groups; ++g)
+			{
 				sandboxes.push_back (std::make_unique<Sandbox> ());
+				// Thousands of short runs: the leak check at each exit costs more than the run.
+				sandboxes.back ()->SetVariable ("ASAN_OPTIONS", qEnvironmentVariable ("ASAN_OPTIONS") + ":detect_leaks=0");
+			}
 
 			for (int round = 0; round < rounds; round += Groups)
 			{
