@@ -154,8 +154,12 @@ namespace Velnor::Faltrane::CrashHandler
 			TheState.AltStack_ = nullptr;
 		}
 
+		// AddressSanitizer's bookkeeping before a call that does not return (_exit) reads
+		// /proc/self/maps through stdio, allocating: the fault's road goes without it.
+#define FALTRANE_NO_ASAN __attribute__ ((no_sanitize ("address")))
+
 		// Starts the report program and waits for it: no allocation, no lock.
-		void RunReport ()
+		FALTRANE_NO_ASAN void RunReport ()
 		{
 			const auto prepared = TheState.Prepared_;
 			const pid_t child = _Fork ();
@@ -188,7 +192,7 @@ namespace Velnor::Faltrane::CrashHandler
 				;
 		}
 
-		void HandleFault (int signal, siginfo_t *info, void *context)
+		FALTRANE_NO_ASAN void HandleFault (int signal, siginfo_t *info, void *context)
 		{
 			if (TheState.Handling_.test_and_set ())
 				_exit (ExitReentered);
