@@ -17,6 +17,10 @@
 
 extern char **environ;
 
+// AddressSanitizer's bookkeeping before a call that does not return (_exit) reads
+// /proc/self/maps through stdio, allocating: the fault's road goes without it.
+#define FALTRANE_NO_ASAN __attribute__ ((no_sanitize ("address")))
+
 namespace Velnor::Faltrane::CrashHandler
 {
 	namespace
@@ -153,10 +157,6 @@ namespace Velnor::Faltrane::CrashHandler
 			munmap (TheState.AltStack_, AltStackSize);
 			TheState.AltStack_ = nullptr;
 		}
-
-		// AddressSanitizer's bookkeeping before a call that does not return (_exit) reads
-		// /proc/self/maps through stdio, allocating: the fault's road goes without it.
-#define FALTRANE_NO_ASAN __attribute__ ((no_sanitize ("address")))
 
 		// Starts the report program and waits for it: no allocation, no lock.
 		FALTRANE_NO_ASAN void RunReport ()
