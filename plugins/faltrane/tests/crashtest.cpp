@@ -366,6 +366,33 @@ namespace Velnor
 			QFETCH (QString, access);
 			QFETCH (bool, worker);
 
+			RunToReport (fault, signal, function, access, worker);
+		}
+
+		// Under Yama's scope 1 only an ancestor may attach: the handler names the report program.
+		void faultGivesReportUnderPtraceScope1 ()
+		{
+			const QString scopeFile { "/proc/sys/kernel/yama/ptrace_scope" };
+			if (!QFile::exists (scopeFile))
+				QSKIP ("no Yama on this system");
+
+			const auto& previous = ReadText (scopeFile).trimmed ();
+			QFile scope { scopeFile };
+			if (!scope.open (QIODevice::WriteOnly) || scope.write ("1\n") < 0 || !scope.flush ())
+				QSKIP ("the ptrace scope cannot be set here");
+			scope.close ();
+
+			const std::shared_ptr<void> restore { nullptr, [&] (void*)
+					{
+						QFile file { scopeFile };
+						if (file.open (QIODevice::WriteOnly))
+							file.write (previous.toLatin1 () + '\n');
+					} };
+			RunToReport ("read", SIGSEGV, "Velnor::Fixture::FaultRead", "Read to/from address 0x10", false);
+		}
+	private:
+		void RunToReport (const QString& fault, int signal, const QString& function, const QString& access, bool worker)
+		{
 			StartFaulting (RealTree_, fault, {}, true);
 			const auto pid = static_cast<pid_t> (Program_->processId ());
 
@@ -412,6 +439,7 @@ namespace Velnor
 
 			CheckRestarted (pid, RealTree_.Args ());
 		}
+	private slots:
 
 		void reportProgramGetsItsArgumentsOnly ()
 		{
