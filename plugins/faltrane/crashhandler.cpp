@@ -162,6 +162,9 @@ namespace Velnor::Faltrane::CrashHandler
 		FALTRANE_NO_ASAN void RunReport ()
 		{
 			const auto prepared = TheState.Prepared_;
+			if (!prepared)
+				return;
+
 			const pid_t child = _Fork ();
 			if (child == 0)
 			{
