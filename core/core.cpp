@@ -15,6 +15,8 @@
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
+#include <util/db/keychaincredentialstore.h>
+#include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
@@ -30,6 +32,9 @@
 #include "storage/storagebackend.h"
 #include "shell/xmlsettingsmanager.h"
 #include "pluginmanager/pluginmanager.h"
+#include "tags/tagsmanager.h"
+#include "themes/colorthemeengine.h"
+#include "themes/iconthemeengine.h"
 
 namespace Velnor
 {
@@ -71,16 +76,24 @@ namespace Velnor
 	}
 
 	Core::Core ()
-	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> () }
-	, StorageBackend_ { std::make_shared<SQLStorageBackend> () }
+	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> (XmlSettingsManager::Instance (),
+				Util::CreateIfNotExists ("core").filePath ("cookies.txt")) }
+	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
+				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
+	, IconThemeEngine_ { std::make_unique<IconThemeEngine> (XmlSettingsManager::Instance (),
+			"oxygen",
+			QCoreApplication::applicationDirPath () + "/icons/") }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
 	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
 	, DockManager_ { new DockManager { RootWindowsManager_.get (), this } }
 	{
 		// Plug-ins' entity signals are queued to the core.
 		Util::RegisterEntityMetaType ();
+
+		// Icons asked for before the core settings page applies "IconSet" come from it too.
+		IconThemeEngine_->UpdateIconset ({});
 
 		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
 		relay->RegisterHookable (NetworkAccessManager_.get ());
@@ -108,8 +121,9 @@ namespace Velnor
 				&Core::error);
 
 		StorageBackend_->Prepare ();
+		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
-		PluginManager_ = new PluginManager { GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
 	}
 
 	Core::~Core () = default;
@@ -163,6 +177,32 @@ namespace Velnor
 	IShortcutProxy* Core::GetShortcutProxy () const
 	{
 		return CoreInstanceObj_ ? CoreInstanceObj_->GetShortcutProxy () : nullptr;
+	}
+
+	IconThemeEngine* Core::GetIconThemeEngine () const
+	{
+		return IconThemeEngine_.get ();
+	}
+
+	ColorThemeEngine* Core::GetColorThemeEngine ()
+	{
+		if (!ColorThemeEngine_)
+			ColorThemeEngine_ = std::make_unique<ColorThemeEngine> ([this]
+					{
+						QList<QWidget*> windows;
+						const auto rootWM = RootWindowsManager_.get ();
+						for (int i = 0, count = rootWM ? rootWM->GetWindowsCount () : 0; i < count; ++i)
+							windows << rootWM->GetMainWindow (i);
+						return windows;
+					});
+		return ColorThemeEngine_.get ();
+	}
+
+	TagsManager* Core::GetTagsManager ()
+	{
+		if (!TagsManager_)
+			TagsManager_ = std::make_unique<TagsManager> (XmlSettingsManager::Instance ());
+		return TagsManager_.get ();
 	}
 
 	bool Core::IsShuttingDown () const
@@ -427,7 +467,7 @@ namespace Velnor
 
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em;
+		EntityManager em { PluginManager_, [this] { return IsShuttingDown_; } };
 		if (id && provider)
 		{
 			const auto& result = em.DelegateEntity (entity);
@@ -441,7 +481,7 @@ namespace Velnor
 
 	void Core::handleCouldHandle (const Entity& entity, bool *could)
 	{
-		*could = EntityManager {}.CouldHandle (entity);
+		*could = EntityManager { PluginManager_, [this] { return IsShuttingDown_; } }.CouldHandle (entity);
 	}
 
 	void Core::queueEntity (Entity entity)

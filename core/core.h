@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QModelIndex>
 #include <interfaces/structures.h>
+#include "pluginmanager/iplugincore.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -21,11 +22,15 @@ namespace Velnor
 	class RootWindowsManager;
 	class DockManager;
 	class IShortcutProxy;
+	class IconThemeEngine;
+	class ColorThemeEngine;
+	class TagsManager;
 
 	/** The core's central singleton: owns the long-lived managers, routes
 	 * entities into the entity manager and tears everything down at quit.
 	 */
 	class Core : public QObject
+			   , public IPluginCore
 	{
 		Q_OBJECT
 
@@ -34,6 +39,10 @@ namespace Velnor
 		std::shared_ptr<StorageBackend> StorageBackend_;
 		std::shared_ptr<LocalSocketHandler> LocalSocketHandler_;
 		std::shared_ptr<NewTabMenuManager> NewTabMenuManager_;
+		// Before the core pseudo-plug-in, which uses them.
+		std::unique_ptr<IconThemeEngine> IconThemeEngine_;
+		std::unique_ptr<ColorThemeEngine> ColorThemeEngine_;
+		std::unique_ptr<TagsManager> TagsManager_;
 		std::shared_ptr<CoreInstanceObject> CoreInstanceObj_;
 		std::shared_ptr<RootWindowsManager> RootWindowsManager_;
 		DockManager *DockManager_ = nullptr;
@@ -55,10 +64,21 @@ namespace Velnor
 		NetworkAccessManager* GetNetworkAccessManager () const;
 		StorageBackend* GetStorageBackend () const;
 		NewTabMenuManager* GetNewTabMenuManager () const;
-		CoreInstanceObject* GetCoreInstanceObject () const;
+		CoreInstanceObject* GetCoreInstanceObject () const override;
 		RootWindowsManager* GetRootWindowsManager () const;
 		DockManager* GetDockManager () const;
 		IShortcutProxy* GetShortcutProxy () const;
+
+		IconThemeEngine* GetIconThemeEngine () const;
+
+		/** Made on first use: it takes the application palette as it is then.
+		 */
+		ColorThemeEngine* GetColorThemeEngine ();
+
+		/** Made on first use.
+		 */
+		TagsManager* GetTagsManager ();
+
 		bool IsShuttingDown () const;
 
 		/** The core's part of the application's second start-up phase.
@@ -72,8 +92,8 @@ namespace Velnor
 		/** Connects a plug-in's entity signals and, for tab plug-ins, its tab
 		 * signals to the root windows.
 		 */
-		void SetupConnections (QObject *plugin);
-		void AddToNewTabMenu (QObject *plugin);
+		void SetupConnections (QObject *plugin) override;
+		void AddToNewTabMenu (QObject *plugin) override;
 
 		void TryToAddJob (const QString& what);
 

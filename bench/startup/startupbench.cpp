@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPluginLoader>
 #include <interfaces/iinfo.h>
+#include <pluginmanager/iplugincore.h>
 #include <pluginmanager/pluginmanager.h>
 
 namespace
@@ -19,6 +20,23 @@ namespace
 			result << dir.absoluteFilePath (name);
 		return result;
 	}
+
+	// The loading pass needs nothing of the core.
+	struct NoCore : Velnor::IPluginCore
+	{
+		Velnor::CoreInstanceObject* GetCoreInstanceObject () const override
+		{
+			return nullptr;
+		}
+
+		void SetupConnections (QObject*) override
+		{
+		}
+
+		void AddToNewTabMenu (QObject*) override
+		{
+		}
+	};
 
 	enum class Mode
 	{
@@ -52,7 +70,8 @@ namespace
 		}
 		else
 		{
-			Velnor::PluginManager pm { paths, nullptr, mode == Mode::Sequential };
+			NoCore core;
+			Velnor::PluginManager pm { core, paths, nullptr, mode == Mode::Sequential };
 			pm.LoadPlugins ();
 			if (!pm.GetPluginLoadErrors ().isEmpty ())
 				return -1;

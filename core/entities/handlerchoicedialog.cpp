@@ -1,4 +1,5 @@
 #include "entities/handlerchoicedialog.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,8 +18,7 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/idownload.h>
 #include <interfaces/ientityhandler.h>
-#include "core.h"
-#include "pluginmanager/pluginmanager.h"
+#include <interfaces/core/ipluginsmanager.h>
 
 namespace Velnor
 {
@@ -31,9 +31,10 @@ namespace Velnor
 		}
 	}
 
-	HandlerChoiceDialog::HandlerChoiceDialog (const QString& text, QWidget *parent)
+	HandlerChoiceDialog::HandlerChoiceDialog (const QString& text, IPluginsManager *pm, QWidget *parent)
 	: QDialog { parent }
 	, Buttons_ { new QButtonGroup }
+	, PM_ { pm }
 	{
 		setObjectName ("HandlerChoiceDialog");
 		setWindowTitle (tr ("Choose entity handler"));
@@ -122,7 +123,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not query"
 					<< e.what ()
 					<< info;
@@ -130,7 +131,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not query"
 					<< info;
 			return nullptr;
@@ -207,8 +208,7 @@ namespace Velnor
 		if (!checked)
 			return nullptr;
 
-		const auto pm = Core::Instance ().GetPluginManager ();
-		return pm ? pm->GetPluginByID (checked->property ("PluginID").toByteArray ()) : nullptr;
+		return PM_ ? PM_->GetPluginByID (checked->property ("PluginID").toByteArray ()) : nullptr;
 	}
 
 	QString HandlerChoiceDialog::GetFilename ()

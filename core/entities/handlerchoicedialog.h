@@ -15,6 +15,7 @@ namespace Velnor
 	class IInfo;
 	class IDownload;
 	class IEntityHandler;
+	class IPluginsManager;
 
 	/** Lets the user pick the plug-in that receives an entity and, for a
 	 * downloader, the directory to save to.
@@ -39,8 +40,11 @@ namespace Velnor
 		QMap<QString, IEntityHandler*> Handlers_;
 		QMap<QString, IInfo*> Infos_;
 		QString Suggestion_;
+		IPluginsManager * const PM_;
 	public:
-		explicit HandlerChoiceDialog (const QString& text, QWidget *parent = nullptr);
+		/** The plug-in manager finds the chosen plug-in by its identifier.
+		 */
+		HandlerChoiceDialog (const QString& text, IPluginsManager *pm, QWidget *parent = nullptr);
 		~HandlerChoiceDialog () override;
 
 		bool Add (const IInfo *info, IDownload *download);

@@ -1,33 +1,24 @@
+// The plug-in manager's life cycle: discovery, checks, initialisation, release.
 #include "pluginmanager/pluginmanager.h"
-#include <optional>
+#include <util/util/signature.h>
 #include <stdexcept>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
-#include <QMessageBox>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QPalette>
-#include <QSettings>
-#include <QtConcurrentMap>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
 #include <xsd/basesettingsmanager.h>
-#include "core.h"
 #include "plugins/coreproxy.h"
 #include "plugins/coreinstanceobject.h"
-#include "windows/settingstab.h"
-#include "shell/loadprogressreporter.h"
 #include "shell/splashscreen.h"
 #include "shell/application.h"
 #include "shortcuts/shortcutmanager.h"
 #include "pluginmanager/checks.h"
+#include "pluginmanager/iplugincore.h"
+#include "pluginmanager/loadlist.h"
 #include "pluginmanager/plugintreebuilder.h"
 #include "pluginmanager/sopluginloader.h"
 
@@ -42,76 +33,12 @@ namespace Velnor
 		constexpr auto ReleasePluginSig = "virtual void Velnor::PluginManager::ReleasePlugin(QObject*)";
 		constexpr auto ReleaseSig = "void Velnor::PluginManager::Release()";
 
-		std::shared_ptr<QSettings> OpenLoadList ()
-		{
-			return std::make_shared<QSettings> (QCoreApplication::organizationName (),
-					QCoreApplication::applicationName () + "-pg");
-		}
-
-		QSet<QByteArray> GetExpected (QObject *object)
-		{
-			if (const auto ready = qobject_cast<IPluginReady*> (object))
-				return ready->GetExpectedPluginClasses ();
-			return {};
-		}
-
 		QSet<QByteArray> GetClasses (QObject *object)
 		{
 			if (const auto plugin2 = qobject_cast<IPlugin2*> (object))
 				return plugin2->GetPluginClasses ();
 			return {};
 		}
-
-		using Check_f = void (*) (Loaders::IPluginLoader_ptr);
-
-		/** Runs the library checks on one loader; the result is the message
-		 * of the first failing check.
-		 */
-		struct CheckRunner
-		{
-			using result_type = std::optional<QString>;
-
-			QList<Check_f> Checks_;
-			bool DumpChecks_;
-
-			/** Loaders of one file share Qt's library record, which is not
-			 * safe to load from two threads at once: one lock per file.
-			 */
-			QHash<QString, std::shared_ptr<QMutex>> FileLocks_;
-
-			std::optional<QString> operator() (const Loaders::IPluginLoader_ptr& loader) const
-			{
-				const auto lock = FileLocks_.value (loader->GetFileName ());
-				std::optional<QMutexLocker> locker;
-				if (lock)
-					locker.emplace (lock.get ());
-
-				QElapsedTimer timer;
-				if (DumpChecks_)
-				{
-					timer.start ();
-					qDebug () << loader->GetFileName () << ": beginning checks";
-				}
-
-				for (const auto check : Checks_)
-					try
-					{
-						check (loader);
-					}
-					catch (const Checks::Fail& fail)
-					{
-						return fail.Message_;
-					}
-
-				if (DumpChecks_)
-					qDebug () << loader->GetFileName ()
-							<< ": done checks in"
-							<< timer.elapsed ()
-							<< "ms";
-				return {};
-			}
-		};
-
 	}
 
 	PluginManager::PluginLoadProcess::PluginLoadProcess (const QString& title, int max)
@@ -151,9 +78,12 @@ namespace Velnor
 		emit changed ();
 	}
 
-	PluginManager::PluginManager (const QStringList& explicitPaths, QObject *parent, bool multiprocess)
+	PluginManager::PluginManager (IPluginCore& core, const QStringList& explicitPaths,
+			QObject *parent, bool multiprocess)
 	: QAbstractItemModel { parent }
+	, Core_ { core }
 	, Multiprocess_ { multiprocess }
+	, LoadList_ { std::make_unique<LoadList> () }
 	, Headers_ { tr ("Name"), tr ("Description") }
 	, PluginTreeBuilder_ { std::make_shared<PluginTreeBuilder> () }
 	{
@@ -206,47 +136,21 @@ namespace Velnor
 
 	void PluginManager::CreateLoaders (const QStringList& paths)
 	{
-		const auto settings = OpenLoadList ();
-		settings->beginGroup ("Plugins");
 		for (const auto& path : paths)
 		{
 			const auto& canonical = QFileInfo { path }.canonicalFilePath ();
-			settings->beginGroup (canonical);
 			const auto loader = std::make_shared<Loaders::SOPluginLoader> (canonical);
-			if (settings->value ("AllowLoad", true).toBool ())
+			if (LoadList_->IsAllowed (canonical))
 				Loaders_ << loader;
 			AvailableLoaders_ << loader;
-			settings->endGroup ();
 		}
-		settings->endGroup ();
 	}
 
 	void PluginManager::LoadPlugins ()
 	{
-		const auto settings = OpenLoadList ();
-		settings->beginGroup ("Plugins");
-
-		QHash<QString, std::shared_ptr<QMutex>> fileLocks;
-		for (const auto& loader : Loaders_)
-		{
-			auto& lock = fileLocks [loader->GetFileName ()];
-			if (!lock)
-				lock = std::make_shared<QMutex> ();
-		}
-
-		const CheckRunner runner
-		{
-			{ &Checks::IsFile, &Checks::TryLoad, &Checks::APILevel },
-			qgetenv ("VN_DUMP_SOCHECKS") == "1",
-			fileLocks
-		};
-
-		QList<std::optional<QString>> results;
-		if (Multiprocess_)
-			for (const auto& loader : Loaders_)
-				results << runner (loader);
-		else
-			results = QtConcurrent::blockingMapped<QList<std::optional<QString>>> (Loaders_, runner);
+		const auto& results = Checks::RunLibraryChecks (Loaders_,
+				Multiprocess_ ? Checks::Mode::Sequential : Checks::Mode::Parallel,
+				qgetenv ("VN_DUMP_SOCHECKS") == "1");
 
 		for (int i = results.size () - 1; i >= 0; --i)
 			if (results.at (i))
@@ -277,40 +181,18 @@ namespace Velnor
 			const bool isDuplicate = id2file.contains (id);
 			if (isDuplicate)
 				PluginLoadErrors_ << tr ("Plugin with ID %1 is already loaded from %2; aborting load from %3.")
-						.arg (QString::fromUtf8 (id))
-						.arg (id2file.value (id))
-						.arg (file);
+						.arg (QString::fromUtf8 (id), id2file.value (id), file);
 			else
 				id2file [id] = file;
 
-			settings->beginGroup (file);
-			settings->setValue ("Name", info->GetName ());
-			settings->setValue ("Info", info->GetInfo ());
-			settings->endGroup ();
+			LoadList_->SetName (file, info->GetName ());
+			LoadList_->SetInfo (file, info->GetInfo ());
 
 			if (isDuplicate)
 				it = Loaders_.erase (it);
 			else
 				++it;
 		}
-
-		settings->endGroup ();
-	}
-
-	void PluginManager::SetAllPlugins (Qt::CheckState state)
-	{
-		const auto settings = OpenLoadList ();
-		settings->beginGroup ("Plugins");
-		for (int row = 0; row < AvailableLoaders_.size (); ++row)
-		{
-			settings->beginGroup (AvailableLoaders_.at (row)->GetFileName ());
-			settings->setValue ("AllowLoad", state == Qt::Checked);
-			settings->endGroup ();
-
-			const auto& idx = index (row, 0);
-			emit dataChanged (idx, idx);
-		}
-		settings->endGroup ();
 	}
 
 	const QStringList& PluginManager::GetPluginLoadErrors () const
@@ -328,348 +210,6 @@ namespace Velnor
 		StaticPlugins_ += objects;
 	}
 
-	Loaders::IPluginLoader_ptr PluginManager::GetRowLoader (int row) const
-	{
-		return AvailableLoaders_.value (row);
-	}
-
-	QObject* PluginManager::GetRowInstance (const Loaders::IPluginLoader_ptr& loader) const
-	{
-		// A library that failed its checks may be loaded, but its object must
-		// never be constructed from here.
-		if (!loader || !loader->IsLoaded () || !Loaders_.contains (loader))
-			return nullptr;
-		return loader->Instance ();
-	}
-
-	QModelIndex PluginManager::index (int row, int column, const QModelIndex&) const
-	{
-		return createIndex (row, column);
-	}
-
-	QModelIndex PluginManager::parent (const QModelIndex&) const
-	{
-		return {};
-	}
-
-	int PluginManager::rowCount (const QModelIndex& parent) const
-	{
-		return parent.isValid () ? 0 : AvailableLoaders_.size ();
-	}
-
-	int PluginManager::columnCount (const QModelIndex&) const
-	{
-		return Headers_.size () + 1;
-	}
-
-	QVariant PluginManager::headerData (int section, Qt::Orientation orientation, int role) const
-	{
-		if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-			return {};
-		return Headers_.value (section);
-	}
-
-	Qt::ItemFlags PluginManager::flags (const QModelIndex& index) const
-	{
-		const Qt::ItemFlags common = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-		switch (index.column ())
-		{
-		case 0:
-			return common | Qt::ItemIsUserCheckable;
-		case 2:
-		{
-			const auto instance = GetRowInstance (GetRowLoader (index.row ()));
-			if (instance && instance->qt_metacast (VELNOR_IID_IHAVESETTINGS))
-				return common | Qt::ItemIsEditable;
-			return common;
-		}
-		default:
-			return common;
-		}
-	}
-
-	QVariant PluginManager::data (const QModelIndex& index, int role) const
-	{
-		if (index.row () < 0 || index.column () < 0 || !index.model () ||
-				index.row () >= AvailableLoaders_.size ())
-			return {};
-
-		const auto& loader = AvailableLoaders_.at (index.row ());
-		const auto instance = GetRowInstance (loader);
-		const bool loaded = instance;
-		const auto info = qobject_cast<IInfo*> (instance);
-
-		switch (role)
-		{
-		case PluginObjectRole:
-			return instance ? QVariant::fromValue<QObject*> (instance) : QVariant {};
-		case PluginIDRole:
-			return info ? QVariant { info->GetUniqueID () } : QVariant {};
-		case PluginFilenameRole:
-			return loader->GetFileName ();
-		default:
-			break;
-		}
-
-		const auto readList = [&loader] (const QString& key, const QVariant& def = {})
-		{
-			const auto settings = OpenLoadList ();
-			settings->beginGroup ("Plugins");
-			settings->beginGroup (loader->GetFileName ());
-			return settings->value (key, def);
-		};
-
-		const auto foreground = [loaded]
-		{
-			return QApplication::palette ().brush (loaded ? QPalette::Active : QPalette::Disabled,
-					QPalette::WindowText);
-		};
-
-		switch (index.column ())
-		{
-		case 0:
-			switch (role)
-			{
-			case Qt::DisplayRole:
-				return readList ("Name");
-			case Qt::DecorationRole:
-			{
-				const auto& icon = info ? info->GetIcon () : QIcon {};
-				return icon.isNull () ? DefaultPluginIcon_ : icon;
-			}
-			case Qt::ForegroundRole:
-				return foreground ();
-			case Qt::CheckStateRole:
-				return readList ("AllowLoad", true).toBool () ? Qt::Checked : Qt::Unchecked;
-			default:
-				return {};
-			}
-		case 1:
-			switch (role)
-			{
-			case Qt::DisplayRole:
-				return readList ("Info");
-			case Qt::ForegroundRole:
-				return foreground ();
-			default:
-				return {};
-			}
-		case 2:
-			if (role == Qt::SizeHintRole)
-				return QSize { 32, 32 };
-			return {};
-		default:
-			return {};
-		}
-	}
-
-	bool PluginManager::setData (const QModelIndex& index, const QVariant& value, int role)
-	{
-		if (index.column () != 0 || role != Qt::CheckStateRole)
-			return false;
-
-		const auto loader = GetRowLoader (index.row ());
-		if (!loader)
-			return false;
-
-		const bool enable = value.toInt () != Qt::Unchecked;
-
-		const auto settings = OpenLoadList ();
-		settings->beginGroup ("Plugins");
-
-		if (!enable && Loaders_.contains (loader))
-		{
-			const auto object = loader->Instance ();
-
-			PluginTreeBuilder builder;
-			builder.AppendPlugins (Plugins_);
-			builder.Calculate ();
-			const auto& beforeList = builder.GetOrderedPlugins ();
-			auto dependants = QSet<QObject*> { beforeList.begin (), beforeList.end () };
-
-			builder.RemovePlugin (object);
-			builder.Calculate ();
-			for (const auto remaining : builder.GetOrderedPlugins ())
-				dependants.remove (remaining);
-			dependants.remove (object);
-
-			if (!dependants.isEmpty ())
-			{
-				QStringList lines;
-				for (const auto dependant : dependants)
-				{
-					const auto info = qobject_cast<IInfo*> (dependant);
-					lines << info->GetName () + " (" + info->GetInfo () + ")";
-				}
-
-				const auto& text = tr ("The following plugins would also be disabled as the result:") +
-						"<ul><li>" + lines.join ("</li><li>") + "</li></ul>" +
-						tr ("Are you sure you want to disable this one?");
-				if (QMessageBox::question (nullptr,
-							"Velnor",
-							text,
-							QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-					return false;
-
-				for (const auto dependant : dependants)
-				{
-					const auto depLoader = Obj2Loader_.value (dependant);
-					if (!depLoader)
-						continue;
-
-					settings->beginGroup (depLoader->GetFileName ());
-					settings->setValue ("AllowLoad", false);
-					settings->endGroup ();
-
-					const auto& depIndex = this->index (AvailableLoaders_.indexOf (depLoader), 0);
-					emit dataChanged (depIndex, depIndex);
-				}
-			}
-		}
-
-		settings->beginGroup (loader->GetFileName ());
-		settings->setValue ("AllowLoad", enable);
-		settings->endGroup ();
-
-		emit dataChanged (index, index);
-		return true;
-	}
-
-	QObjectList PluginManager::GetAllPlugins ()
-	{
-		if (!SortedValid_)
-		{
-			SortedValid_ = true;
-			SortedPlugins_ = PluginTreeBuilder_ ? PluginTreeBuilder_->GetOrderedPlugins () : QObjectList {};
-			std::stable_sort (SortedPlugins_.begin (), SortedPlugins_.end (),
-					[] (QObject *left, QObject *right)
-					{
-						return qobject_cast<IInfo*> (left)->GetName () <
-								qobject_cast<IInfo*> (right)->GetName ();
-					});
-		}
-		return SortedPlugins_;
-	}
-
-	QObject* PluginManager::GetPluginByID (const QByteArray& id)
-	{
-		if (!PluginID2Object_.contains (id))
-		{
-			QObject *found = nullptr;
-			for (const auto object : GetAllPlugins ())
-				if (qobject_cast<IInfo*> (object)->GetUniqueID () == id)
-				{
-					found = object;
-					break;
-				}
-			PluginID2Object_ [id] = found;
-		}
-		return PluginID2Object_.value (id);
-	}
-
-	QString PluginManager::GetPluginLibraryPath (const QObject *object) const
-	{
-		// An unloaded loader has no instance: null would match it.
-		if (!object)
-			return {};
-
-		for (const auto& loader : Loaders_)
-			if (loader->Instance () == object)
-				return loader->GetFileName ();
-		return {};
-	}
-
-	QObject* PluginManager::GetQObject ()
-	{
-		return this;
-	}
-
-	void PluginManager::OpenSettings (QObject *plugin)
-	{
-		const auto coreObj = Core::Instance ().GetCoreInstanceObject ();
-		coreObj->GetSettingsTab ()->showSettingsFor (plugin);
-		coreObj->OpenSettingsTab ();
-	}
-
-	ILoadProgressReporter_ptr PluginManager::CreateLoadProgressReporter ()
-	{
-		return std::make_shared<LoadProgressReporter> ();
-	}
-
-	QObjectList PluginManager::GetPluginsExpecting (const QByteArray& pluginClass)
-	{
-		QObjectList result;
-		for (const auto object : GetAllPlugins ())
-			if (GetExpected (object).contains (pluginClass))
-				result << object;
-		return result;
-	}
-
-	QObjectList PluginManager::FindParentPlugins (const QSet<QByteArray>& pluginClasses)
-	{
-		QObjectList result;
-		for (const auto& pluginClass : pluginClasses)
-			for (const auto object : GetPluginsExpecting (pluginClass))
-				if (!result.contains (object))
-					result << object;
-		return result;
-	}
-
-	QList<QObjectList::iterator> PluginManager::FindProviders (const QString& feature)
-	{
-		QList<QObjectList::iterator> result;
-		for (auto it = Plugins_.begin (); it != Plugins_.end (); ++it)
-			try
-			{
-				const auto info = qobject_cast<IInfo*> (*it);
-				if (info && info->GetProvidedFeatures ().contains (feature))
-					result << it;
-			}
-			catch (const std::exception& e)
-			{
-				qWarning () << "QList<QList<QObject*>::iterator> Velnor::PluginManager::FindProviders(const QString&)"
-						<< "failed to get providers with"
-						<< e.what ()
-						<< *it;
-			}
-		return result;
-	}
-
-	QList<QObjectList::iterator> PluginManager::FindProviders (const QSet<QByteArray>& pluginClasses)
-	{
-		QList<QObjectList::iterator> result;
-		for (auto it = Plugins_.begin (); it != Plugins_.end (); ++it)
-		{
-			const auto plugin2 = qobject_cast<IPlugin2*> (*it);
-			if (!plugin2)
-				continue;
-
-			const auto& classes = plugin2->GetPluginClasses ();
-			if (const auto info = qobject_cast<IInfo*> (*it))
-				qDebug () << Q_FUNC_INFO << info->GetName () << classes;
-			if (classes.intersects (pluginClasses))
-				result << it;
-		}
-		return result;
-	}
-
-	QString PluginManager::Name (int position) const
-	{
-		const auto info = qobject_cast<IInfo*> (Plugins_.value (position));
-		return info ? info->GetName () : QString {};
-	}
-
-	QString PluginManager::Info (int position) const
-	{
-		const auto info = qobject_cast<IInfo*> (Plugins_.value (position));
-		return info ? info->GetInfo () : QString {};
-	}
-
-	int PluginManager::GetSize () const
-	{
-		return AvailableLoaders_.size ();
-	}
-
 	PluginManager::InitStage PluginManager::GetInitStage () const
 	{
 		return InitStage_;
@@ -684,16 +224,22 @@ namespace Velnor
 		emit initStageChanged (stage);
 	}
 
-	void PluginManager::ForgetObject (QObject *object)
+	QObjectList PluginManager::ForgetObject (QObject *object)
 	{
-		Plugins_.removeAll (object);
-		Obj2Loader_.remove (object);
-		SortedPlugins_.removeAll (object);
-		for (auto it = PluginID2Object_.begin (); it != PluginID2Object_.end (); ++it)
-			if (*it == object)
-				*it = nullptr;
-		if (PluginTreeBuilder_)
-			PluginTreeBuilder_->RemovePlugin (object);
+		QObjectList gone { object };
+		gone += Adapted_.take (object);
+		for (const auto item : gone)
+		{
+			Plugins_.removeAll (item);
+			Obj2Loader_.remove (item);
+			SortedPlugins_.removeAll (item);
+			for (auto it = PluginID2Object_.begin (); it != PluginID2Object_.end (); ++it)
+				if (*it == item)
+					*it = nullptr;
+			if (PluginTreeBuilder_)
+				PluginTreeBuilder_->RemovePlugin (item);
+		}
+		return gone;
 	}
 
 	void PluginManager::CollectInstances ()
@@ -705,10 +251,40 @@ namespace Velnor
 			Obj2Loader_ [instance] = loader;
 
 			if (const auto adaptor = qobject_cast<IPluginAdaptor*> (instance))
-				Plugins_ += adaptor->GetPlugins ();
+			{
+				const auto& adapted = adaptor->GetPlugins ();
+				Adapted_ [instance] = adapted;
+				Plugins_ += adapted;
+			}
 		}
 
 		Plugins_ += StaticPlugins_;
+	}
+
+	void PluginManager::UnloadUnordered (const QObjectList& order)
+	{
+		bool adaptedGone = false;
+		for (const auto object : QObjectList { Plugins_ })
+		{
+			// Objects forgotten with their adaptor are skipped here unread.
+			if (order.contains (object) || !Obj2Loader_.contains (object))
+				continue;
+
+			const auto info = qobject_cast<IInfo*> (object);
+			qDebug () << InitSig
+					<< "will try to unload loader for failed instance"
+					<< (info ? info->GetUniqueID () : QByteArray { "<unknown>" });
+			const auto loader = Obj2Loader_.value (object);
+			// The object and what it adapts go with the library: nothing may
+			// refer to them from now on.
+			adaptedGone = ForgetObject (object).size () > 1 || adaptedGone;
+			Util::BaseSettingsManager::FlushAllPendingWrites ();
+			qDebug () << (loader->Unload () ? "true" : "false");
+		}
+
+		// Whatever depended on an adapted object that went has to go as well.
+		if (adaptedGone)
+			PluginTreeBuilder_->Calculate ();
 	}
 
 	void PluginManager::Init (bool safeMode)
@@ -721,32 +297,18 @@ namespace Velnor
 		if (safeMode)
 			Plugins_.clear ();
 
-		Plugins_.prepend (Core::Instance ().GetCoreInstanceObject ());
+		Plugins_.prepend (Core_.GetCoreInstanceObject ());
 
 		PluginTreeBuilder_->AppendPlugins (Plugins_);
 		PluginTreeBuilder_->Calculate ();
-		auto order = PluginTreeBuilder_->GetOrderedPlugins ();
 
 		// Lookups made before the plug-ins existed must not stick.
 		SortedValid_ = false;
 		SortedPlugins_.clear ();
 		PluginID2Object_.clear ();
 
-		for (const auto object : QObjectList { Plugins_ })
-		{
-			if (order.contains (object) || !Obj2Loader_.contains (object))
-				continue;
-
-			const auto info = qobject_cast<IInfo*> (object);
-			qDebug () << InitSig
-					<< "will try to unload loader for failed instance"
-					<< (info ? info->GetUniqueID () : QByteArray { "<unknown>" });
-			const auto loader = Obj2Loader_.value (object);
-			// The object goes with its library: nothing may refer to it from now on.
-			ForgetObject (object);
-			Util::BaseSettingsManager::FlushAllPendingWrites ();
-			qDebug () << (loader->Unload () ? "true" : "false");
-		}
+		UnloadUnordered (PluginTreeBuilder_->GetOrderedPlugins ());
+		auto order = PluginTreeBuilder_->GetOrderedPlugins ();
 
 		// The bars stay until the plug-ins are released: the splash screen
 		// repaints while a destroyed item is still on its list otherwise.
@@ -768,11 +330,10 @@ namespace Velnor
 
 		order = PluginTreeBuilder_->GetOrderedPlugins ();
 
-		auto& core = Core::Instance ();
 		for (const auto object : order)
-			core.SetupConnections (object);
+			Core_.SetupConnections (object);
 
-		const auto shortcuts = core.GetCoreInstanceObject ()->GetShortcutManager ();
+		const auto shortcuts = Core_.GetCoreInstanceObject ()->GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
 			if (object->qt_metacast (VELNOR_IID_IHAVESHORTCUTS))
 				shortcuts->AddObject (object);
@@ -821,7 +382,7 @@ namespace Velnor
 		SetInitStage (SecondDone);
 
 		for (const auto object : GetAllPlugins ())
-			core.AddToNewTabMenu (object);
+			Core_.AddToNewTabMenu (object);
 
 		SetInitStage (Complete);
 
@@ -858,9 +419,6 @@ namespace Velnor
 
 	QObject* PluginManager::TryFirstInit (QObjectList plugins, PluginLoadProcess *process)
 	{
-		const auto settings = OpenLoadList ();
-		settings->beginGroup ("Plugins");
-
 		for (const auto object : plugins)
 			try
 			{
@@ -873,9 +431,7 @@ namespace Velnor
 				const auto& path = GetPluginLibraryPath (object);
 				if (!path.isEmpty ())
 				{
-					settings->beginGroup (path);
-					settings->setValue ("Info", info->GetInfo ());
-					settings->endGroup ();
+					LoadList_->SetInfo (path, info->GetInfo ());
 					process->Increment ();
 				}
 			}
@@ -904,16 +460,19 @@ namespace Velnor
 	{
 		for (const auto object : failed)
 		{
-			if (!Obj2Loader_.contains (object))
+			const auto loader = Obj2Loader_.value (object);
+			if (!loader)
 				continue;
 
 			// A plug-in whose Init threw may have left references to its code
 			// or objects behind (connections, proxies, registrations), so its
-			// library stays in memory; the object no longer takes part.
-			qDebug () << Q_FUNC_INFO
+			// library stays in memory; the object no longer takes part, and its
+			// row and path show it as a plug-in that failed.
+			qDebug () << VELNOR_FUNC_INFO
 					<< "keeping the library of the failed plug-in loaded:"
 					<< object;
 			ForgetObject (object);
+			Loaders_.removeAll (loader);
 		}
 	}
 
@@ -927,10 +486,9 @@ namespace Velnor
 
 			info->Init (std::make_shared<CoreProxy> ());
 
-			auto& core = Core::Instance ();
-			core.SetupConnections (object);
+			Core_.SetupConnections (object);
 			info->SecondInit ();
-			core.AddToNewTabMenu (object);
+			Core_.AddToNewTabMenu (object);
 
 			if (const auto plugin2 = qobject_cast<IPlugin2*> (object))
 			{
@@ -1000,6 +558,9 @@ namespace Velnor
 		auto order = PluginTreeBuilder_ ? PluginTreeBuilder_->GetOrderedPlugins () : QObjectList {};
 		std::reverse (order.begin (), order.end ());
 
+		// Every plug-in is released while every library is still there: one
+		// released later may hold objects that an earlier one's code made.
+		QObjectList released;
 		for (const auto object : order)
 		{
 			const auto info = qobject_cast<IInfo*> (object);
@@ -1016,15 +577,7 @@ namespace Velnor
 			{
 				qDebug () << "Releasing" << info->GetName ();
 				info->Release ();
-
-				if (const auto loader = Obj2Loader_.value (object))
-				{
-					qDebug () << "Unloading" << loader->GetFileName ();
-					ForgetObject (object);
-					// Writes of the plug-in's settings still queued run while its code is there.
-					Util::BaseSettingsManager::FlushAllPendingWrites ();
-					loader->Unload ();
-				}
+				released << object;
 			}
 			catch (const std::exception& e)
 			{
@@ -1040,12 +593,44 @@ namespace Velnor
 			}
 		}
 
+		// Then the objects go, adapted ones with their roots, still before any unload.
+		QList<Loaders::IPluginLoader_ptr> unloading;
+		for (const auto object : released)
+		{
+			const auto loader = Obj2Loader_.value (object);
+			if (!loader)
+				continue;
+
+			ForgetObject (object);
+			try
+			{
+				loader->DestroyInstance ();
+			}
+			catch (...)
+			{
+				qWarning () << ReleaseSig
+						<< "unknown release error for"
+						<< object;
+			}
+			unloading << loader;
+		}
+
+		// Writes of the plug-ins' settings still queued run while their code is there.
+		Util::BaseSettingsManager::FlushAllPendingWrites ();
+
+		for (const auto& loader : unloading)
+		{
+			qDebug () << "Unloading" << loader->GetFileName ();
+			loader->Unload ();
+		}
+
 		LoadProcesses_.clear ();
 
 		qDebug () << ReleaseSig << "destroying loaders...";
 		PluginTreeBuilder_.reset ();
 		AvailableLoaders_.clear ();
 		Obj2Loader_.clear ();
+		Adapted_.clear ();
 		Plugins_.clear ();
 		Loaders_.clear ();
 		SortedPlugins_.clear ();

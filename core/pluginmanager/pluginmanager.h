@@ -11,11 +11,11 @@
 #include "shell/loadprocessbase.h"
 #include "pluginmanager/ipluginloader.h"
 
-class QSettings;
-
 namespace Velnor
 {
 	class PluginTreeBuilder;
+	class LoadList;
+	class IPluginCore;
 
 	/** The registry of plug-ins: finds, checks, orders, initialises and
 	 * releases them, and is the plug-in list model of the settings.
@@ -61,10 +61,14 @@ namespace Velnor
 			void ReportValue (int value) override;
 		};
 	private:
+		IPluginCore& Core_;
 		bool Multiprocess_ = false;
+		std::unique_ptr<LoadList> LoadList_;
 		QList<Loaders::IPluginLoader_ptr> Loaders_;
 		QObjectList Plugins_;
 		QMap<QObject*, Loaders::IPluginLoader_ptr> Obj2Loader_;
+		// The objects an IPluginAdaptor root made available, by root.
+		QMap<QObject*, QObjectList> Adapted_;
 		QList<Loaders::IPluginLoader_ptr> AvailableLoaders_;
 		QStringList Headers_;
 		QIcon DefaultPluginIcon_;
@@ -80,7 +84,8 @@ namespace Velnor
 		/** With explicit paths only those libraries are loaded (forced mode);
 		 * multiprocess makes the library checks run one after another.
 		 */
-		PluginManager (const QStringList& explicitPaths, QObject *parent, bool multiprocess = false);
+		PluginManager (IPluginCore& core, const QStringList& explicitPaths,
+				QObject *parent, bool multiprocess = false);
 		~PluginManager () override;
 
 		// The plug-in list model.
@@ -134,7 +139,11 @@ namespace Velnor
 		QObjectList FirstInitPlugins (PluginLoadProcess *process);
 		QObject* TryFirstInit (QObjectList plugins, PluginLoadProcess *process);
 		void UnloadFailed (const QObjectList& failed);
-		void ForgetObject (QObject *object);
+		void UnloadUnordered (const QObjectList& order);
+		/** Takes the object, and the objects it made available as an
+		 * adaptor, out of every list; returns the objects taken.
+		 */
+		QObjectList ForgetObject (QObject *object);
 		Loaders::IPluginLoader_ptr GetRowLoader (int row) const;
 		QObject* GetRowInstance (const Loaders::IPluginLoader_ptr& loader) const;
 	signals:

@@ -1,5 +1,6 @@
 #include "pluginmanager/sopluginloader.h"
 #include <limits>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QtDebug>
@@ -7,9 +8,20 @@
 
 namespace Velnor::Loaders
 {
+	namespace
+	{
+		// The name Qt's loader gives a file: the canonical path of a file,
+		// the name as given otherwise (a directory, say).
+		QString LoaderFileName (const QString& fileName)
+		{
+			const QFileInfo fi { fileName };
+			return fi.isFile () ? fi.canonicalFilePath () : fileName;
+		}
+	}
+
 	SOPluginLoader::SOPluginLoader (const QString& fileName)
-	: Loader_ { std::make_shared<QPluginLoader> (fileName) }
-	, FileName_ { fileName }
+	: Loader_ { std::make_shared<QPluginLoader> () }
+	, FileName_ { LoaderFileName (fileName) }
 	{
 		Loader_->setLoadHints (QLibrary::ExportExternalSymbolsHint);
 	}
@@ -21,11 +33,19 @@ namespace Velnor::Loaders
 		return QueryAPILevel (GetFileName ());
 	}
 
+	void SOPluginLoader::Prepare ()
+	{
+		// Setting the name reads the library's plug-in data from the file.
+		if (Loader_->fileName ().isEmpty ())
+			Loader_->setFileName (FileName_);
+	}
+
 	bool SOPluginLoader::Load ()
 	{
 		if (IsLoaded_)
 			return true;
 
+		Prepare ();
 		if (!Loader_->load ())
 			return false;
 
@@ -42,16 +62,25 @@ namespace Velnor::Loaders
 			return true;
 		}
 
+		DestroyInstance ();
 		IsLoaded_ = false;
-		if (const auto object = Loader_->instance ())
-			delete object;
 		Loader_->unload ();
 		return true;
 	}
 
+	void SOPluginLoader::DestroyInstance ()
+	{
+		// Asking Qt's loader for the instance would make a new one once it is gone.
+		delete Instance_.data ();
+	}
+
 	QObject* SOPluginLoader::Instance ()
 	{
-		return IsLoaded_ ? Loader_->instance () : nullptr;
+		if (!IsLoaded_)
+			return nullptr;
+		if (!Instance_)
+			Instance_ = Loader_->instance ();
+		return Instance_;
 	}
 
 	bool SOPluginLoader::IsLoaded () const
@@ -61,9 +90,7 @@ namespace Velnor::Loaders
 
 	QString SOPluginLoader::GetFileName () const
 	{
-		// Qt forgets names that are no library file (a directory, say).
-		const auto& name = Loader_->fileName ();
-		return name.isEmpty () ? FileName_ : name;
+		return FileName_;
 	}
 
 	QString SOPluginLoader::GetErrorString () const
@@ -83,9 +110,9 @@ namespace Velnor::Loaders
 
 		using APILevel_f = quint64 (*) ();
 		const auto getter = reinterpret_cast<APILevel_f> (library.resolve (APILevelsSymbol));
-		if (!getter)
-			return unknown;
-
-		return getter ();
+		const auto level = getter ? getter () : unknown;
+		// Qt counts every load: one left over keeps the library in memory for good.
+		library.unload ();
+		return level;
 	}
 }

@@ -1,4 +1,5 @@
 #include "shell/application.h"
+#include <util/util/signature.h>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include <interfaces/core/ishortcutproxy.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
+#include <util/util/qtexception.h>
 #include <util/util/translator.h>
 #include "shell/commandline.h"
 #include "core.h"
@@ -31,6 +33,7 @@
 #include "shell/startuppassword.h"
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
+#include "tags/tagsdictionary.h"
 
 namespace po = boost::program_options;
 
@@ -109,7 +112,7 @@ namespace Velnor
 		if (!QDir::home ().mkpath (".velnor") || !QFileInfo { QDir::home ().filePath (".velnor") }.isDir ())
 		{
 			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create the user directory"
 					<< QDir::homePath ();
 			QMessageBox::critical (nullptr,
@@ -184,10 +187,10 @@ namespace Velnor
 	bool Application::IsAlreadyRunning () const
 	{
 		if (RestartMode_)
-			return ProbeRunningInstance (nullptr, Q_FUNC_INFO);
+			return ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
 
 		const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
-		return ProbeRunningInstance (&forwarded, Q_FUNC_INFO);
+		return ProbeRunningInstance (&forwarded, VELNOR_FUNC_INFO);
 	}
 
 	void Application::InitiateRestart ()
@@ -210,7 +213,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< QString::fromUtf8 (e.what ())
 					<< typeid (e).name ()
 					<< "for"
@@ -220,7 +223,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< receiver
 					<< event
 					<< event->type ();
@@ -288,11 +291,13 @@ namespace Velnor
 	{
 		qRegisterMetaType<QModelIndex> ("QModelIndex");
 		qRegisterMetaType<QModelIndex*> ("QModelIndexStar");
+		qRegisterMetaType<Util::QtException_ptr> ("Velnor::Util::QtException_ptr");
 		Util::RegisterEntityMetaType ();
 		qRegisterMetaType<IHookProxy_ptr> ("Velnor::IHookProxy_ptr");
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+		RegisterTagsDictionaryType ();
 	}
 
 	void Application::SetupIconPaths ()
@@ -313,7 +318,7 @@ namespace Velnor
 		if (stored.isEmpty ())
 			return;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "asking for the start-up password";
 		if (!AskStartupPassword (stored))
 			std::exit (ExitPasswordOrListing);
@@ -340,21 +345,21 @@ namespace Velnor
 		const auto window = qobject_cast<MainWindow*> (rootWM->GetMainWindow (0));
 		if (!window)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no main window";
 			return;
 		}
 		window->showFirstTime ();
 		Splash_->finish (window);
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "the main window is"
 				<< (window->isVisible () ? "shown" : "hidden");
 	}
 
 	void Application::handleQuit ()
 	{
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "quitting";
 
 		Core::Instance ().Release ();
@@ -364,7 +369,7 @@ namespace Velnor
 		settings.Release ();
 		Util::BaseSettingsManager::FlushAllPendingWrites ();
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "settings written";
 	}
 
@@ -381,11 +386,11 @@ namespace Velnor
 		}
 
 		if (!setStyle (name))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown style"
 					<< name;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "style"
 				<< style ()->objectName ();
 	}
@@ -427,7 +432,7 @@ namespace Velnor
 	void Application::checkStillRunning ()
 	{
 		qint64 pid = 0;
-		if (ProbeRunningInstance (nullptr, Q_FUNC_INFO, &pid))
+		if (ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO, &pid))
 		{
 			OldInstancePid_ = pid;
 			return;
@@ -442,7 +447,7 @@ namespace Velnor
 			if (!SocketGone_.hasExpired (OldInstanceGrace))
 				return;
 
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the old instance is still running, starting anyway"
 					<< OldInstancePid_;
 		}

@@ -1,13 +1,159 @@
 #include "storage/storagebackend.h"
+#include <util/util/signature.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QtDebug>
+#include <util/db/credentialstore.h>
+#include <util/db/dblock.h>
 
 namespace Velnor
 {
-	SQLStorageBackend::SQLStorageBackend (QObject *parent)
-	: StorageBackend { parent }
+	namespace
 	{
+		const QString ConnectionName { "CoreConnection" };
+
+		bool RunStatement (const QSqlDatabase& db, const QString& text)
+		{
+			QSqlQuery query { db };
+			if (query.exec (text))
+				return true;
+			Util::DBLock::DumpError (query);
+			return false;
+		}
+	}
+
+	SQLStorageBackend::SQLStorageBackend (std::shared_ptr<Util::ICredentialStore> credentials,
+			const QString& dbPath,
+			QObject *parent)
+	: StorageBackend { parent }
+	, Credentials_ { std::move (credentials) }
+	, DB_ { QSqlDatabase::addDatabase ("QSQLITE", ConnectionName) }
+	{
+		QDir {}.mkpath (QFileInfo { dbPath }.absolutePath ());
+		DB_.setDatabaseName (dbPath);
+		if (!DB_.open ())
+			Util::DBLock::DumpError (DB_.lastError ());
+
+		if (!DB_.tables ().contains ("sitesAuth") &&
+				RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);"))
+			RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);");
+	}
+
+	SQLStorageBackend::~SQLStorageBackend ()
+	{
+		AuthGetter_ = QSqlQuery {};
+		AuthInserter_ = QSqlQuery {};
+		AuthUpdater_ = QSqlQuery {};
+		DB_.close ();
+		DB_ = QSqlDatabase {};
+		QSqlDatabase::removeDatabase (ConnectionName);
 	}
 
 	void SQLStorageBackend::Prepare ()
 	{
+		RunStatement (DB_, "PRAGMA journal_mode = TRUNCATE;");
+		RunStatement (DB_, "PRAGMA synchronous = OFF;");
+		RunStatement (DB_, "PRAGMA temp_store = MEMORY;");
+
+		AuthGetter_ = QSqlQuery { DB_ };
+		AuthGetter_.prepare ("SELECT login, password FROM sitesAuth WHERE realm = :realm;");
+		AuthInserter_ = QSqlQuery { DB_ };
+		AuthInserter_.prepare ("INSERT INTO sitesAuth (realm, login, password) VALUES (:realm, :login, :password);");
+		AuthUpdater_ = QSqlQuery { DB_ };
+		AuthUpdater_.prepare ("UPDATE sitesAuth SET login = :login, password = :password WHERE realm = :realm;");
+
+		MoveClearTextPasswords ();
+	}
+
+	QString SQLStorageBackend::GetCredentialKey (const QString& realm)
+	{
+		return "sitesAuth/" + realm;
+	}
+
+	void SQLStorageBackend::MoveClearTextPasswords ()
+	{
+		QSqlQuery select { DB_ };
+		if (!select.exec ("SELECT realm, password FROM sitesAuth WHERE password <> '';"))
+		{
+			Util::DBLock::DumpError (select);
+			return;
+		}
+
+		QList<QPair<QString, QString>> legacy;
+		while (select.next ())
+			legacy.append ({ select.value (0).toString (), select.value (1).toString () });
+		select.finish ();
+
+		for (const auto& [realm, password] : legacy)
+		{
+			// The clear text stays until the store has the password.
+			const auto& result = Credentials_->Write (GetCredentialKey (realm), password);
+			if (!result.IsOk ())
+			{
+				qWarning () << VELNOR_FUNC_INFO
+						<< "cannot move a stored password to the credential store:"
+						<< result.Error_;
+				return;
+			}
+
+			QSqlQuery blank { DB_ };
+			blank.prepare ("UPDATE sitesAuth SET password = '' WHERE realm = :realm;");
+			blank.bindValue (":realm", realm);
+			if (!blank.exec ())
+				Util::DBLock::DumpError (blank);
+		}
+	}
+
+	void SQLStorageBackend::GetAuth (const QString& realm, QString& login, QString& password)
+	{
+		AuthGetter_.bindValue (":realm", realm);
+		if (!AuthGetter_.exec ())
+		{
+			Util::DBLock::DumpError (AuthGetter_);
+			return;
+		}
+
+		if (AuthGetter_.next ())
+		{
+			login = AuthGetter_.value (0).toString ();
+			const auto& column = AuthGetter_.value (1).toString ();
+			const auto& stored = Credentials_->Read (GetCredentialKey (realm));
+			if (stored.IsOk ())
+				password = stored.Secret_;
+			else if (!column.isEmpty ())
+				password = column;
+		}
+		AuthGetter_.finish ();
+	}
+
+	bool SQLStorageBackend::SetAuth (const QString& realm, const QString& login, const QString& password)
+	{
+		AuthGetter_.bindValue (":realm", realm);
+		if (!AuthGetter_.exec ())
+		{
+			Util::DBLock::DumpError (AuthGetter_);
+			return false;
+		}
+		const bool exists = AuthGetter_.next ();
+		AuthGetter_.finish ();
+
+		const auto& stored = Credentials_->Write (GetCredentialKey (realm), password);
+		if (!stored.IsOk ())
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the password is not saved:"
+					<< stored.Error_;
+
+		auto& query = exists ? AuthUpdater_ : AuthInserter_;
+		query.bindValue (":realm", realm);
+		query.bindValue (":login", login);
+		query.bindValue (":password", QString { "" });
+		if (!query.exec ())
+		{
+			Util::DBLock::DumpError (query);
+			return false;
+		}
+		query.finish ();
+		return stored.IsOk ();
 	}
 }

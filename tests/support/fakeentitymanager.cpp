@@ -1,76 +1,15 @@
 #include "fakeentitymanager.h"
-#include <functional>
-#include <map>
-#include <QStringList>
+#include <util/util/signature.h>
 #include <QtDebug>
 #include <interfaces/idownload.h>
 #include <interfaces/ientityhandler.h>
-#include <interfaces/iinfo.h>
+#include <core/entities/entityrouting.h>
 #include "fakepluginsmanager.h"
 
 namespace Velnor::TestSupport
 {
 	namespace
 	{
-		template<typename T>
-		QList<QObject*> GetSubtype (const QObjectList& plugins,
-				const Entity& entity,
-				const std::function<HandleTestResult (T*, const Entity&)>& query)
-		{
-			std::map<int, QList<QObject*>> groups;
-			int dropBelow = 0;
-			for (const auto object : plugins)
-			{
-				const auto iface = qobject_cast<T*> (object);
-				if (!iface)
-					continue;
-
-				HandleTestResult result;
-				try
-				{
-					result = query (iface, entity);
-				}
-				catch (const std::exception& e)
-				{
-					qWarning () << Q_FUNC_INFO
-							<< "could not query"
-							<< e.what ()
-							<< object;
-					continue;
-				}
-				catch (...)
-				{
-					qWarning () << Q_FUNC_INFO
-							<< "could not query"
-							<< object;
-					continue;
-				}
-
-				if (result.Priority_ <= 0)
-					continue;
-				if (result.DropLower_)
-					dropBelow = std::max (dropBelow, result.Priority_);
-				groups [result.Priority_] << object;
-			}
-
-			const auto& ignored = entity.Additional_.value (QStringLiteral ("IgnorePlugins")).toStringList ();
-
-			QList<QObject*> joined;
-			for (const auto& [priority, group] : groups)
-			{
-				if (priority < dropBelow)
-					continue;
-				for (const auto object : group)
-				{
-					const auto info = qobject_cast<IInfo*> (object);
-					if (info && ignored.contains (QString::fromLatin1 (info->GetUniqueID ())))
-						continue;
-					joined << object;
-				}
-			}
-			return joined;
-		}
-
 		/* Before the first initialisation stage: the core's pair of warnings
 		 * (the caller's signature, the text and the payload, then the extras).
 		 */
@@ -98,7 +37,7 @@ namespace Velnor::TestSupport
 
 	IEntityManager::DelegationResult FakeEntityManager::DelegateEntity (Entity entity, QObject *desired)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyHandleText, entity))
 			return {};
 
 		entity.Parameters_ |= DownloadOnly;
@@ -116,7 +55,7 @@ namespace Velnor::TestSupport
 	{
 		HandleCalls_.append ({ entity, desired });
 
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyHandleText, entity))
 			return false;
 
 		if (!Dispatch_)
@@ -145,7 +84,7 @@ namespace Velnor::TestSupport
 
 	bool FakeEntityManager::CouldHandle (const Entity& entity)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyQueryText, entity))
 			return false;
 
 		return !GetCandidates (entity).isEmpty ();
@@ -153,7 +92,7 @@ namespace Velnor::TestSupport
 
 	QList<QObject*> FakeEntityManager::GetPossibleHandlers (const Entity& entity)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyQueryText, entity))
 			return {};
 
 		return GetCandidates (entity);
@@ -161,25 +100,6 @@ namespace Velnor::TestSupport
 
 	QList<QObject*> FakeEntityManager::GetCandidates (const Entity& entity)
 	{
-		QList<QObject*> result;
-		if (!(entity.Parameters_ & HandleOnly))
-			result += GetDownloaders (entity);
-		if (!(entity.Parameters_ & DownloadOnly))
-			result += GetHandlers (entity);
-		return result;
-	}
-
-	QList<QObject*> FakeEntityManager::GetDownloaders (const Entity& entity)
-	{
-		return GetSubtype<IDownload> (PM_->GetAllPlugins (),
-				entity,
-				[] (IDownload *download, const Entity& e) { return download->CouldDownload (e); });
-	}
-
-	QList<QObject*> FakeEntityManager::GetHandlers (const Entity& entity)
-	{
-		return GetSubtype<IEntityHandler> (PM_->GetAllPlugins (),
-				entity,
-				[] (IEntityHandler *handler, const Entity& e) { return handler->CouldHandle (e); });
+		return EntityRouting::FindReceivers (PM_->GetAllPlugins (), entity);
 	}
 }

@@ -11,11 +11,9 @@ namespace Velnor::TestSupport
 
 	/** An entity manager over the plug-ins of a FakePluginsManager.
 	 *
-	 * Candidates are the IDownload plug-ins (unless HandleOnly) followed by
-	 * the IEntityHandler plug-ins (unless DownloadOnly) that answer a
-	 * positive priority, each kind grouped by ascending priority, with
-	 * DropLower_ and "IgnorePlugins" applied. There is no dialog and no
-	 * external fallback. Before the first initialisation stage the calls
+	 * Candidates are chosen by the core's routing rule
+	 * (EntityRouting::FindReceivers). There is no dialog and no external
+	 * fallback. Before the first initialisation stage the calls
 	 * warn and refuse; HandleEntity () is recorded but not deferred.
 	 */
 	class FakeEntityManager : public QObject
@@ -51,10 +49,6 @@ namespace Velnor::TestSupport
 		bool CouldHandle (const Entity& entity) override;
 		QList<QObject*> GetPossibleHandlers (const Entity& entity) override;
 	private:
-		/** Downloaders (unless HandleOnly), then handlers (unless DownloadOnly).
-		 */
 		QList<QObject*> GetCandidates (const Entity& entity);
-		QList<QObject*> GetDownloaders (const Entity& entity);
-		QList<QObject*> GetHandlers (const Entity& entity);
 	};
 }

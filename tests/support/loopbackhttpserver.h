@@ -18,6 +18,9 @@ namespace Velnor::TestSupport
 	 * Responses are set per path (the request target with its query first,
 	 * then without); unknown paths get 404. Every request is recorded. Each
 	 * response closes its connection.
+	 *
+	 * Used as an HTTP proxy, it sees absolute targets ("http://host/path"),
+	 * which a handler answers (407 with "Proxy-Authenticate", for instance).
 	 */
 	class LoopbackHttpServer : public QObject
 	{

@@ -2,6 +2,7 @@
 #include <QDataStream>
 #include <QtDebug>
 #include <pcre.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -97,7 +98,7 @@ namespace Velnor::Util
 			else
 				re = pcre_compile (utf8.constData (), options, &error, &errorOffset, nullptr);
 			if (!re)
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "failed compiling"
 						<< pattern
 						<< error;
@@ -160,16 +161,17 @@ QDataStream& operator>> (QDataStream& in, Velnor::Util::RegExp& rx)
 	in >> version;
 	if (in.status () != QDataStream::Ok)
 	{
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "truncated stream";
 		return in;
 	}
 
 	if (version != 1)
 	{
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unknown version"
 				<< static_cast<quint8> (version);
+		in.setStatus (QDataStream::ReadCorruptData);
 		return in;
 	}
 
@@ -179,7 +181,7 @@ QDataStream& operator>> (QDataStream& in, Velnor::Util::RegExp& rx)
 			>> cs;
 	if (in.status () != QDataStream::Ok)
 	{
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "truncated stream";
 		return in;
 	}

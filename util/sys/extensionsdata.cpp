@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -74,7 +75,7 @@ namespace Velnor::Util
 		const auto mimes = Registry_->GetSubkeyNames (MimeDatabaseKey);
 		if (!mimes)
 		{
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "cannot list the sub-keys of"
 					<< MimeDatabaseKey;
 			return;
@@ -98,7 +99,7 @@ namespace Velnor::Util
 		const auto keys = Registry_->GetSubkeyNames ({});
 		if (!keys)
 		{
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "cannot list the sub-keys of the class root";
 			return;
 		}

@@ -1,5 +1,6 @@
 #include "fileremoveguard.h"
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -12,7 +13,7 @@ namespace Velnor::Util
 	{
 		close ();
 		if (!remove ())
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unable to remove file"
 					<< fileName ()
 					<< "; error:"

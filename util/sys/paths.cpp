@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -71,7 +72,7 @@ namespace Velnor::Util
 			return GetPathCandidates (SysPath::Share, "qml5/" + suffix);
 		}
 
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unknown system path"
 				<< static_cast<int> (root);
 		return {};
@@ -83,7 +84,7 @@ namespace Velnor::Util
 			if (QFile::exists (cand + filename))
 				return cand + filename;
 
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unable to find"
 				<< suffix
 				<< filename;
@@ -139,7 +140,7 @@ namespace Velnor::Util
 		if (mkdir (encoded.constData (), S_IRWXU) && errno != EEXIST)
 		{
 			const auto error = errno;
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create"
 					<< path
 					<< std::strerror (error);
@@ -148,7 +149,7 @@ namespace Velnor::Util
 
 		if (!IsPrivateDir (encoded))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "refusing a temporary directory that is not private to this user:"
 					<< path;
 			return {};
@@ -166,7 +167,7 @@ namespace Velnor::Util
 		QTemporaryFile file { dir + '/' + pattern };
 		if (!file.open ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create a temporary file for"
 					<< pattern
 					<< file.errorString ();

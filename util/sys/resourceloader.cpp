@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -69,11 +70,11 @@ namespace Velnor::Util
 		auto home = QDir::home ();
 		if (!home.exists (relPath))
 		{
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< relPath
 					<< "doesn't exist, trying to create it...";
 			if (!home.mkpath (relPath))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "failed to create"
 						<< relPath;
 		}
@@ -99,7 +100,7 @@ namespace Velnor::Util
 		}
 
 		if (!added)
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no prefixes have been added:"
 					<< candidates
 					<< "; rel path:"

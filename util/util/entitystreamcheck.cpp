@@ -1,13 +1,19 @@
 #include "entitystreamcheck.h"
+#include <algorithm>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEasingCurve>
+#include <QGradient>
 #include <QGuiApplication>
+#include <QJsonValue>
+#include <QPalette>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QtDebug>
 #include <interfaces/structures.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -47,14 +53,14 @@ namespace Velnor::Util
 
 			bool Corrupt (const char *what)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what;
 				return Fail (EntityStreamCheck::Corrupt);
 			}
 
 			bool Corrupt (const char *what, qint64 value)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what
 						<< value;
 				return Fail (EntityStreamCheck::Corrupt);
@@ -62,7 +68,7 @@ namespace Velnor::Util
 
 			bool CorruptType (const char *what, int type)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< what
 						<< type
 						<< QMetaType::typeName (type);
@@ -103,6 +109,16 @@ namespace Velnor::Util
 					return false;
 				In_ >> value;
 				return StatusOk ();
+			}
+
+			// Reads a value and steps back, so that a walker still sees it.
+			template<typename T>
+			bool Peek (T& value)
+			{
+				const auto pos = Dev_.pos ();
+				if (!Read (value))
+					return false;
+				return Dev_.seek (pos) || Fail (EntityStreamCheck::PastEnd);
 			}
 
 			int DoubleSize () const
@@ -186,8 +202,9 @@ namespace Velnor::Util
 						return false;
 					break;
 				default:
-					// The reader reads nothing more and says so itself.
-					return true;
+					// The reader reads nothing more and says so itself; inside
+					// a value the rest could not be walked.
+					return !Depth_ || Corrupt ("unknown version of a nested entity", version);
 				}
 
 				return String () &&
@@ -431,6 +448,377 @@ namespace Velnor::Util
 				return true;
 			}
 
+			bool Gui (int type)
+			{
+				return qobject_cast<QGuiApplication*> (QCoreApplication::instance ()) ||
+						CorruptType ("a gui value without a gui application", type);
+			}
+
+			bool Color ()
+			{
+				return Skip (11);
+			}
+
+			// A count of fixed-size items, checked against the bytes before Qt reserves it.
+			bool FixedItems (qint64 itemSize)
+			{
+				quint32 count = 0;
+				return Read (count) && Skip (qint64 { count } * itemSize);
+			}
+
+			bool Transform ()
+			{
+				return Skip (9 * DoubleSize ());
+			}
+
+			bool Font ()
+			{
+				const auto v = In_.version ();
+				if (!String () || (v >= QDataStream::Qt_5_4 && !String ()))
+					return false;
+				qint64 fixed = DoubleSize () + 4 + 1 + (v >= QDataStream::Qt_5_4 ? 2 : 1) + 3;
+				if (v >= QDataStream::Qt_4_3)
+					fixed += 2;
+				if (v >= QDataStream::Qt_4_4)
+					fixed += 1;
+				if (v >= QDataStream::Qt_4_5)
+					fixed += 8;
+				if (v >= QDataStream::Qt_5_4)
+					fixed += 1;
+				if (v >= QDataStream::Qt_5_6)
+					fixed += 1;
+				if (!Skip (fixed))
+					return false;
+				return v < QDataStream::Qt_5_13 || Sequence ([this] { return String (); });
+			}
+
+			bool Brush ()
+			{
+				quint8 style = 0;
+				if (!Read (style) || !Color ())
+					return false;
+
+				// Painting indexes tables by the style: only Qt's own styles pass.
+				if (style > Qt::TexturePattern ||
+						(style > Qt::ConicalGradientPattern && style < Qt::TexturePattern))
+					return Corrupt ("bad brush style", style);
+
+				const auto v = In_.version ();
+				if (style == Qt::TexturePattern)
+				{
+					if (!(v >= QDataStream::Qt_5_5 ? Image (QMetaType::QImage) : Image (QMetaType::QPixmap)))
+						return false;
+				}
+				else if (style >= Qt::LinearGradientPattern)
+				{
+					qint32 gradientType = 0;
+					qint32 spread = 0;
+					qint32 coordinates = 0;
+					qint32 interpolation = 0;
+					if (!Read (gradientType))
+						return false;
+					if (v >= QDataStream::Qt_4_3 && (!Read (spread) || !Read (coordinates)))
+						return false;
+					if (v >= QDataStream::Qt_4_5 && !Read (interpolation))
+						return false;
+					if (spread < QGradient::PadSpread || spread > QGradient::RepeatSpread ||
+							coordinates < QGradient::LogicalMode || coordinates > QGradient::ObjectMode ||
+							interpolation < QGradient::ColorInterpolation || interpolation > QGradient::ComponentInterpolation)
+						return Corrupt ("bad gradient mode");
+					if (!FixedItems (DoubleSize () + 11))
+						return false;
+					const int points = gradientType == QGradient::LinearGradient ? 4 :
+							gradientType == QGradient::RadialGradient ? 5 : 3;
+					if (!Skip (points * DoubleSize ()))
+						return false;
+				}
+				return v < QDataStream::Qt_4_3 || Transform ();
+			}
+
+			bool Pen ()
+			{
+				const auto v = In_.version ();
+				quint16 style = 0;
+				if (v < QDataStream::Qt_4_3)
+				{
+					quint8 style8 = 0;
+					if (!Read (style8))
+						return false;
+					style = style8;
+				}
+				else if (!Read (style) || !Skip (1))
+					return false;
+
+				const auto line = style & Qt::MPenStyle;
+				const auto cap = style & Qt::MPenCapStyle;
+				const auto join = style & Qt::MPenJoinStyle;
+				if (line > Qt::CustomDashLine ||
+						(cap != Qt::FlatCap && cap != Qt::SquareCap && cap != Qt::RoundCap) ||
+						(join != Qt::MiterJoin && join != Qt::BevelJoin && join != Qt::RoundJoin && join != Qt::SvgMiterJoin))
+					return Corrupt ("bad pen style", style);
+
+				if (!Skip (DoubleSize ()) || !Brush () || !Skip (DoubleSize ()) || !FixedItems (DoubleSize ()))
+					return false;
+				if (v >= QDataStream::Qt_4_3 && !Skip (DoubleSize ()))
+					return false;
+				return v < QDataStream::Qt_5_0 || Skip (1);
+			}
+
+			bool Palette ()
+			{
+				const auto v = In_.version ();
+				const int roles = v <= QDataStream::Qt_4_3 ? QPalette::AlternateBase + 1 :
+						v <= QDataStream::Qt_5_11 ? QPalette::ToolTipText + 1 :
+						QPalette::NColorRoles;
+				for (int i = 0; i < QPalette::NColorGroups * roles; ++i)
+					if (!Brush ())
+						return false;
+				return true;
+			}
+
+			bool Cursor ()
+			{
+				qint16 shape = 0;
+				if (!Read (shape))
+					return false;
+				if (shape != Qt::BitmapCursor)
+					return true;
+
+				bool isPixmap = false;
+				if (!Read (isPixmap))
+					return false;
+				if (isPixmap)
+					return Image (QMetaType::QPixmap) && Skip (8);
+				return Image (QMetaType::QBitmap) && Image (QMetaType::QBitmap) && Skip (8);
+			}
+
+			// An icon entry without a pixmap would have Qt load the file it names.
+			bool IconEntries ()
+			{
+				quint32 count = 0;
+				if (!Read (count))
+					return false;
+				for (quint32 i = 0; i < count; ++i)
+				{
+					qint32 nullMarker = 0;
+					if (!Peek (nullMarker) || !Image (QMetaType::QPixmap))
+						return false;
+					QString file;
+					if (!ReadChecked (file) || !Skip (16))
+						return false;
+					if (!nullMarker && !file.isEmpty ())
+						return Corrupt ("icon entry naming a file to load");
+				}
+				return true;
+			}
+
+			bool Icon ()
+			{
+				const auto v = In_.version ();
+				if (v < QDataStream::Qt_4_2)
+					return Image (QMetaType::QPixmap);
+				if (v == QDataStream::Qt_4_2)
+					return IconEntries ();
+
+				QString key;
+				if (!ReadChecked (key))
+					return false;
+				// A null icon has no engine.
+				if (key.isEmpty ())
+					return true;
+				if (key == QLatin1String ("QPixmapIconEngine"))
+					return IconEntries ();
+				if (key == QLatin1String ("QIconLoaderEngine"))
+				{
+					// A theme icon's name, looked up in the theme's folders.
+					QString name;
+					if (!ReadChecked (name))
+						return false;
+					return !name.contains ('/') || Corrupt ("theme icon name with a path");
+				}
+				// Engines of plug-ins read their own data and load files.
+				qWarning () << VELNOR_FUNC_INFO
+						<< "refusing the icon engine"
+						<< key;
+				return Fail (EntityStreamCheck::Corrupt);
+			}
+
+			// Qt writes a region as a byte array holding its rectangles.
+			bool Region ()
+			{
+				quint32 len = 0;
+				if (!Read (len))
+					return false;
+				if (len == 0 || len == 0xffffffff)
+					return true;
+				if (!Need (len))
+					return false;
+
+				qint32 command = 0;
+				quint32 count = 0;
+				if (len < 8 || !Read (command) || !Read (count))
+					return Corrupt ("region other than a list of rectangles");
+				if (command != 10 || qint64 { len } != 8 + qint64 { count } * 16)
+					return Corrupt ("region other than a list of rectangles");
+				return Skip (len - 8);
+			}
+
+			bool TextFormat ()
+			{
+				return Skip (4) && Sequence ([this] { return Skip (4) && Nested (&Checker::Variant); });
+			}
+
+			// The address of Qt's own function for a curve type, as this process writes it.
+			static quint64 OwnEasingFunction (quint8 type)
+			{
+				QByteArray bytes;
+				{
+					QDataStream out { &bytes, QIODevice::WriteOnly };
+					out << QEasingCurve { static_cast<QEasingCurve::Type> (type) };
+				}
+				QDataStream in { bytes };
+				quint8 writtenType = 0;
+				quint64 function = 0;
+				in >> writtenType >> function;
+				return function;
+			}
+
+			bool EasingCurve ()
+			{
+				quint8 type = 0;
+				quint64 function = 0;
+				bool hasConfig = false;
+				if (!Read (type) || !Read (function) || !Read (hasConfig))
+					return false;
+				// Qt writes the curve's function as an address and calls whatever
+				// address it reads: only this process's own function for the type passes.
+				if (type >= QEasingCurve::Custom || (function && function != OwnEasingFunction (type)))
+					return Corrupt ("easing curve with a function address from elsewhere");
+				if (!hasConfig)
+					return true;
+				if (!Skip (3 * DoubleSize ()))
+					return false;
+
+				// A Bezier curve with points needs them; Qt keeps at most nine cubic segments.
+				const bool bezier = type == QEasingCurve::BezierSpline;
+				if (In_.version () <= QDataStream::Qt_5_12)
+					return !bezier || Corrupt ("bezier easing curve without points");
+
+				quint32 points = 0;
+				if (!Peek (points) || !FixedItems (2 * DoubleSize ()))
+					return false;
+				if ((bezier || type == QEasingCurve::TCBSpline) &&
+						(points % 3 || points > 27 || (bezier && !points)))
+					return Corrupt ("bad spline easing curve", points);
+				return FixedItems (5 * DoubleSize ());
+			}
+
+			bool JsonValue ()
+			{
+				quint8 type = 0;
+				if (!Read (type))
+					return false;
+				switch (type)
+				{
+				case QJsonValue::Null:
+				case QJsonValue::Undefined:
+					return true;
+				case QJsonValue::Bool:
+					return Skip (1);
+				case QJsonValue::Double:
+					return Skip (DoubleSize ());
+				case QJsonValue::String:
+					return String ();
+				case QJsonValue::Array:
+				case QJsonValue::Object:
+					return ByteArray ();
+				default:
+					return Corrupt ("bad json value type", type);
+				}
+			}
+
+			// Qt reserves the element count a CBOR array or map announces (up to a
+			// million at every level): counts and lengths are checked against the bytes.
+			static bool CborItem (const uchar *&pos, const uchar *end, int depth)
+			{
+				if (depth > MaxDepth || pos >= end)
+					return false;
+
+				const auto initial = *pos++;
+				const int major = initial >> 5;
+				const int info = initial & 0x1f;
+
+				quint64 value = info;
+				if (info >= 24 && info <= 27)
+				{
+					const int size = 1 << (info - 24);
+					if (end - pos < size)
+						return false;
+					value = 0;
+					for (int i = 0; i < size; ++i)
+						value = (value << 8) | *pos++;
+				}
+				else if (info >= 28 && info <= 30)
+					return false;
+
+				const bool indefinite = info == 31;
+				const auto remaining = static_cast<quint64> (end - pos);
+				switch (major)
+				{
+				case 0:
+				case 1:
+					return !indefinite;
+				case 2:
+				case 3:
+					if (!indefinite)
+					{
+						if (value > remaining)
+							return false;
+						pos += value;
+						return true;
+					}
+					// Chunks of the same major type up to the break byte.
+					while (pos < end && *pos != 0xff)
+					{
+						if ((*pos >> 5) != major || (*pos & 0x1f) == 31 || !CborItem (pos, end, depth + 1))
+							return false;
+					}
+					return pos++ < end;
+				case 4:
+				case 5:
+				{
+					const int perEntry = major == 5 ? 2 : 1;
+					if (indefinite)
+					{
+						while (pos < end && *pos != 0xff)
+							for (int i = 0; i < perEntry; ++i)
+								if (!CborItem (pos, end, depth + 1))
+									return false;
+						return pos++ < end;
+					}
+					if (value > remaining / perEntry)
+						return false;
+					for (quint64 i = 0; i < value * perEntry; ++i)
+						if (!CborItem (pos, end, depth + 1))
+							return false;
+					return true;
+				}
+				case 6:
+					return !indefinite && CborItem (pos, end, depth + 1);
+				default:
+					return !indefinite;
+				}
+			}
+
+			bool Cbor ()
+			{
+				QByteArray data;
+				if (!ReadChecked (data))
+					return false;
+				auto pos = reinterpret_cast<const uchar*> (data.constData ());
+				return CborItem (pos, pos + data.size (), Depth_) || Corrupt ("bad cbor data");
+			}
+
 			bool Points (int coordSize)
 			{
 				quint32 count = 0;
@@ -483,6 +871,30 @@ namespace Velnor::Util
 				case QMetaType::QPixmap:
 				case QMetaType::QBitmap:
 					return Image (type);
+				case QMetaType::QFont:
+					return Gui (type) && Font ();
+				case QMetaType::QBrush:
+					return Gui (type) && Brush ();
+				case QMetaType::QPen:
+					return Gui (type) && Pen ();
+				case QMetaType::QPalette:
+					return Gui (type) && Palette ();
+				case QMetaType::QCursor:
+					return Gui (type) && Cursor ();
+				case QMetaType::QIcon:
+					return Gui (type) && Icon ();
+				case QMetaType::QRegion:
+					return Region ();
+				case QMetaType::QTextFormat:
+					return TextFormat ();
+				case QMetaType::QEasingCurve:
+					return EasingCurve ();
+				case QMetaType::QJsonValue:
+					return JsonValue ();
+				case QMetaType::QCborValue:
+				case QMetaType::QCborArray:
+				case QMetaType::QCborMap:
+					return Cbor ();
 
 				// Fixed-size values: Qt's own readers take what they need.
 				case QMetaType::Bool:
@@ -529,13 +941,49 @@ namespace Velnor::Util
 				}
 
 				// Types registered by the system's own components check
-				// their data themselves.
+				// their data themselves; one without stream operators fails to load.
 				if (type >= QMetaType::User)
 					return Load (type);
 
+				// Refused, since no reader of theirs can be made safe: pointers
+				// (QObject*, void*: an address from outside), model indexes (no
+				// stream form), and the types whose readers the walk above does
+				// not know.
 				return CorruptType ("cannot check a value of type", type);
 			}
 		};
+	}
+
+	namespace
+	{
+		EntityStreamCheck CheckOn (QIODevice *dev, const QDataStream& like)
+		{
+			QDataStream look { dev };
+			look.setVersion (like.version ());
+			look.setByteOrder (like.byteOrder ());
+			look.setFloatingPointPrecision (like.floatingPointPrecision ());
+			return Checker { look }.Run ();
+		}
+
+		// A sequential device cannot seek back: the check walks a copy of the
+		// bytes ahead, as many as the entity turns out to need (the window
+		// doubles while the entity runs past it), so reading many entities
+		// stays linear.
+		EntityStreamCheck CheckSequential (QIODevice *dev, const QDataStream& in)
+		{
+			constexpr qint64 FirstWindow = 4096;
+
+			const auto available = dev->bytesAvailable ();
+			for (auto window = std::min (FirstWindow, available); ; window = std::min (window * 2, available))
+			{
+				auto ahead = dev->peek (window);
+				QBuffer buffer { &ahead };
+				buffer.open (QIODevice::ReadOnly);
+				const auto result = CheckOn (&buffer, in);
+				if (result != EntityStreamCheck::PastEnd || window >= available)
+					return result;
+			}
+		}
 	}
 
 	EntityStreamCheck CheckEntityStream (QDataStream& in)
@@ -545,23 +993,10 @@ namespace Velnor::Util
 			return EntityStreamCheck::Ok;
 
 		if (dev->isSequential ())
-		{
-			auto ahead = dev->peek (dev->bytesAvailable ());
-			QBuffer buffer { &ahead };
-			buffer.open (QIODevice::ReadOnly);
-			QDataStream look { &buffer };
-			look.setVersion (in.version ());
-			look.setByteOrder (in.byteOrder ());
-			look.setFloatingPointPrecision (in.floatingPointPrecision ());
-			return Checker { look }.Run ();
-		}
+			return CheckSequential (dev, in);
 
 		const auto pos = dev->pos ();
-		QDataStream look { dev };
-		look.setVersion (in.version ());
-		look.setByteOrder (in.byteOrder ());
-		look.setFloatingPointPrecision (in.floatingPointPrecision ());
-		const auto result = Checker { look }.Run ();
+		const auto result = CheckOn (dev, in);
 		dev->seek (pos);
 		return result;
 	}

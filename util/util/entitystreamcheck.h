@@ -19,7 +19,12 @@ namespace Velnor::Util
 	 *
 	 * Every count is checked against the bytes available, nesting is
 	 * limited, and value types whose readers cannot be checked are refused.
-	 * The stream's position is left where it was.
+	 * Refused too, though Qt reads them: pointers, pixmaps without a GUI
+	 * application, icons of plug-in engines or naming files to load, easing
+	 * curves with a function address from another process, Bezier curves
+	 * Qt's reader cannot take, regions other than rectangle lists,
+	 * brush and pen styles Qt does not define. The warning names what was
+	 * refused. The stream's position is left where it was.
 	 */
 	EntityStreamCheck CheckEntityStream (QDataStream& in);
 }

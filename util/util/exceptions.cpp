@@ -7,21 +7,6 @@ namespace Velnor
 {
 	namespace
 	{
-		// Keeps the text in the exception's own buffer; what () must not throw.
-		template<typename F>
-		const char* ComposeWhat (QByteArray& what, const char *fallback, F&& compose) noexcept
-		{
-			try
-			{
-				what = compose ();
-				return what.constData ();
-			}
-			catch (...)
-			{
-				return fallback;
-			}
-		}
-
 		// The items in QDebug's default form: a blank after each, strings quoted.
 		template<typename... Items>
 		QByteArray DebugText (const Items&... items)
@@ -37,15 +22,54 @@ namespace Velnor
 	{
 	}
 
+	// A copy builds its own text: its most derived type may differ.
+	StandardException::StandardException (const StandardException& other)
+	: std::exception { other }
+	, Reason_ { other.Reason_ }
+	{
+	}
+
+	StandardException& StandardException::operator= (const StandardException& other)
+	{
+		if (this == &other)
+			return *this;
+
+		std::exception::operator= (other);
+		const std::lock_guard<std::mutex> lock { WhatGuard_ };
+		Reason_ = other.Reason_;
+		WhatBuilt_ = false;
+		What_.clear ();
+		return *this;
+	}
+
 	StandardException::~StandardException () noexcept = default;
+
+	const char* StandardException::BuildWhatOnce (QByteArray (*compose) (const StandardException&),
+			const char *fallback) const noexcept
+	{
+		try
+		{
+			const std::lock_guard<std::mutex> lock { WhatGuard_ };
+			if (!WhatBuilt_)
+			{
+				What_ = compose (*this);
+				WhatBuilt_ = true;
+			}
+			return What_.constData ();
+		}
+		catch (...)
+		{
+			return fallback;
+		}
+	}
 
 	const char* StandardException::what () const noexcept
 	{
-		return ComposeWhat (What_, "StandardException",
-				[this]
+		return BuildWhatOnce ([] (const StandardException& e)
 				{
-					return QByteArray { "StandardException (" } + typeid (*this).name () + "): " + Reason_.toLocal8Bit ();
-				});
+					return QByteArray { "StandardException (" } + typeid (e).name () + "): " + e.Reason_.toLocal8Bit ();
+				},
+				"StandardException");
 	}
 
 	DependencyException::DependencyException (const QString& reason)
@@ -65,8 +89,12 @@ namespace Velnor
 
 	const char* ReleaseFailureException::what () const noexcept
 	{
-		return ComposeWhat (What_, "ReleaseFailureException",
-				[this] { return DebugText (Reason_, "; holders:", Holders_); });
+		return BuildWhatOnce ([] (const StandardException& base)
+				{
+					const auto& e = static_cast<const ReleaseFailureException&> (base);
+					return DebugText (e.Reason_, "; holders:", e.Holders_);
+				},
+				"ReleaseFailureException");
 	}
 
 	InjectionFailureException::InjectionFailureException (const QString& reason)
@@ -93,7 +121,11 @@ namespace Velnor
 
 	const char* UnknownVersionException::what () const noexcept
 	{
-		return ComposeWhat (What_, "UnknownVersionException",
-				[this] { return DebugText ("UnknownVersionException: version", Version_, ";", Reason_); });
+		return BuildWhatOnce ([] (const StandardException& base)
+				{
+					const auto& e = static_cast<const UnknownVersionException&> (base);
+					return DebugText ("UnknownVersionException: version", e.Version_, ";", e.Reason_);
+				},
+				"UnknownVersionException");
 	}
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <mutex>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,12 +16,24 @@ namespace Velnor
 	{
 	protected:
 		QString Reason_;
+	private:
+		// The text is built on the first what () and kept while the object lives.
+		mutable std::mutex WhatGuard_;
+		mutable bool WhatBuilt_ = false;
 		mutable QByteArray What_;
 	public:
 		StandardException (const QString& reason);
+		StandardException (const StandardException&);
+		StandardException& operator= (const StandardException&);
 		~StandardException () noexcept override;
 
 		const char* what () const noexcept override;
+	protected:
+		/** Returns the text that compose () makes, built on the first call only.
+		 *
+		 * Falls back to the given text when composing throws.
+		 */
+		const char* BuildWhatOnce (QByteArray (*compose) (const StandardException&), const char *fallback) const noexcept;
 	};
 
 	class UTIL_API DependencyException : public StandardException

@@ -2,6 +2,7 @@
 #include <QDataStream>
 #include <QtDebug>
 #include "entitystreamcheck.h"
+#include <util/util/signature.h>
 
 namespace Velnor
 {
@@ -66,7 +67,7 @@ QDataStream& operator>> (QDataStream& in, Velnor::Entity& e)
 		in.setStatus (QDataStream::ReadPastEnd);
 		return in;
 	case Velnor::Util::EntityStreamCheck::Corrupt:
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "refusing malformed entity";
 		in.setStatus (QDataStream::ReadCorruptData);
 		return in;
@@ -76,9 +77,11 @@ QDataStream& operator>> (QDataStream& in, Velnor::Entity& e)
 	in >> version;
 	if (version != 1 && version != 2)
 	{
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unknown version"
 				<< version;
+		// The rest of the record is in a form this reader does not know.
+		in.setStatus (QDataStream::ReadCorruptData);
 		return in;
 	}
 

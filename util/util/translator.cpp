@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTranslator>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -115,7 +116,7 @@ namespace Velnor::Util
 			return transl;
 		}
 
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "could not load translation file for locale"
 				<< localeName
 				<< baseName

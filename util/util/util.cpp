@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QtDebug>
 #include <interfaces/structures.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -94,7 +95,7 @@ namespace Velnor::Util
 	{
 		if (px.isNull ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null pixmap";
 			return px;
 		}

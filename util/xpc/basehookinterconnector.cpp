@@ -1,13 +1,12 @@
 #include "basehookinterconnector.h"
 #include <QMetaMethod>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
 	namespace
 	{
-		const char * const ConnectSignature = "void Velnor::Util::{anonymous}::ConnectHookSignals(QObject*, QObject*, bool)";
-
 		bool IsHookSignal (const QMetaMethod& method)
 		{
 			if (method.methodType () != QMetaMethod::Signal)
@@ -32,7 +31,7 @@ namespace Velnor::Util
 				if (receiverMo->indexOfMethod (QMetaObject::normalizedSignature (signature.constData ())) == -1)
 				{
 					if (!destSlot)
-						qWarning () << ConnectSignature
+						qWarning () << VELNOR_FUNC_INFO
 								<< "not found meta method for"
 								<< signature
 								<< "in receiver object"
@@ -47,7 +46,7 @@ namespace Velnor::Util
 						receiver,
 						targetText.constData (),
 						Qt::UniqueConnection))
-					qWarning () << ConnectSignature
+					qWarning () << VELNOR_FUNC_INFO
 							<< "connect for"
 							<< sender
 							<< "->"
@@ -70,7 +69,7 @@ namespace Velnor::Util
 	{
 		if (!plugin)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null plugin";
 			return;
 		}
@@ -83,7 +82,7 @@ namespace Velnor::Util
 	{
 		if (!hookable)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null hookable";
 			return;
 		}

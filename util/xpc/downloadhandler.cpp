@@ -6,6 +6,7 @@
 #include <interfaces/core/ientitymanager.h>
 #include <util/sys/paths.h>
 #include "util.h"
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -16,7 +17,7 @@ namespace Velnor::Util
 			const auto& name = GetTemporaryName (QStringLiteral ("vn_temp.XXXXXX"));
 			if (name.isEmpty ())
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot make a temporary file name";
 				throw std::runtime_error { "Cannot make a temporary file name." };
 			}
@@ -82,7 +83,7 @@ namespace Velnor::Util
 				}
 				else
 				{
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "cannot open downloaded file"
 							<< location
 							<< file.errorString ();
@@ -100,7 +101,7 @@ namespace Velnor::Util
 
 		if (!entityManager)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null entity manager";
 			throw std::runtime_error { "Cannot delegate entity." };
 		}

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -29,7 +30,7 @@ namespace Velnor::Util
 		if (pos != Converters_.end ())
 			return (*pos) (value);
 
-		qWarning () << "QVariantMap Velnor::Util::Introspectable::operator()(const QVariant&) const"
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unregistered type"
 				<< type
 				<< value;

@@ -2,6 +2,7 @@
 #include <QStandardItem>
 #include <QtDebug>
 #include <interfaces/ijobholder.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -28,7 +29,7 @@ namespace Velnor::Util
 	{
 		if (!IsValidRow (row))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "ignoring an incomplete row"
 					<< row.size ();
 			return;
@@ -51,7 +52,7 @@ namespace Velnor::Util
 	{
 		if (!item)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null item";
 			return;
 		}
@@ -69,7 +70,7 @@ namespace Velnor::Util
 	{
 		if (!IsValidRow (row))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "ignoring an incomplete row"
 					<< row.size ();
 			return;

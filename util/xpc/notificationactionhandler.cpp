@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QtDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -51,7 +52,7 @@ namespace Velnor::Util
 	{
 		if (index < 0 || index >= ActionFunctions_.size ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "action index out of range"
 					<< index
 					<< ActionFunctions_.size ();

@@ -1,11 +1,16 @@
 #include "passutils.h"
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QtDebug>
 #include <interfaces/ipersistentstorageplugin.h>
 #include <interfaces/core/ipluginsmanager.h>
 #include <util/sll/slotclosure.h>
+#include <util/util/signature.h>
+
+// The rest of the system names the proxy type without its namespace in its logs.
+using ICoreProxy_ptr = Velnor::ICoreProxy_ptr;
 
 namespace Velnor::Util
 {
@@ -16,7 +21,7 @@ namespace Velnor::Util
 			const auto manager = proxy ? proxy->GetPluginsManager () : nullptr;
 			if (!manager)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "no plugins manager";
 				return {};
 			}
@@ -24,14 +29,12 @@ namespace Velnor::Util
 			return manager->GetAllOfInterface<IPersistentStoragePlugin*> ();
 		}
 
-		QString GetPasswordHelper (const QByteArray& key, const ICoreProxy_ptr& proxy)
+		QString GetPasswordHelper (const QByteArray& key, const ::ICoreProxy_ptr& proxy)
 		{
-			const char * const signature = "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&)";
-
 			const auto& result = GetPersistentData (key, proxy);
 			if (!result.isValid ())
 			{
-				qWarning () << signature
+				qWarning () << VELNOR_FUNC_INFO
 						<< "invalid result for key"
 						<< key;
 				return {};
@@ -52,7 +55,7 @@ namespace Velnor::Util
 				return list.isEmpty () ? QString () : list.first ().toString ();
 			}
 			default:
-				qWarning () << signature
+				qWarning () << VELNOR_FUNC_INFO
 						<< "unknown result type"
 						<< result.type ()
 						<< "for key"
@@ -138,16 +141,28 @@ namespace Velnor::Util
 		dialog->setTextEchoMode (QLineEdit::Password);
 		dialog->setAttribute (Qt::WA_DeleteOnClose);
 
+		// The dialog may still be answered between the depender's death and its
+		// own deferred deletion: the continuations check the depender first.
+		const bool hasDepender = depender;
+		const QPointer<QObject> guard { depender };
+		const auto dependerAlive = [hasDepender, guard] { return !hasDepender || guard; };
 		if (depender)
 			QObject::connect (depender,
 					&QObject::destroyed,
 					dialog,
-					&QObject::deleteLater);
+					[dialog]
+					{
+						dialog->hide ();
+						dialog->deleteLater ();
+					});
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[dialog, cont]
+			[dialog, cont, dependerAlive]
 			{
+				if (!dependerAlive ())
+					return;
+
 				const auto& text = dialog->textValue ();
 				if (text.isEmpty ())
 					cont.Left ();
@@ -161,7 +176,11 @@ namespace Velnor::Util
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[cont] { cont.Left (); },
+			[cont, dependerAlive]
+			{
+				if (dependerAlive ())
+					cont.Left ();
+			},
 			dialog,
 			SIGNAL (rejected ()),
 			dialog

@@ -7,6 +7,7 @@
 #include <interfaces/core/ientitymanager.h>
 #include <util/sll/slotclosure.h>
 #include "util.h"
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -21,7 +22,7 @@ namespace Velnor::Util
 	{
 		if (!EntityMgr_ || !menu)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null entity manager or menu"
 					<< EntityMgr_
 					<< menu;

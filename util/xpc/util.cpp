@@ -5,6 +5,7 @@
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/pz/constants.h>
 #include <interfaces/pz/entityfields.h>
+#include <util/util/signature.h>
 
 namespace Velnor::Util
 {
@@ -120,7 +121,7 @@ namespace Velnor::Util
 	{
 		if (!entityManager)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null entity manager";
 			return {};
 		}

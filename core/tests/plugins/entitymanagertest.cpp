@@ -63,6 +63,12 @@ namespace
 		}
 	};
 
+	EntityManager Em ()
+	{
+		auto& core = Core::Instance ();
+		return { core.GetPluginManager (), [&core] { return core.IsShuttingDown (); } };
+	}
+
 	HandleTestResult ParseAnswer (const QString& text)
 	{
 		if (text.isEmpty ())
@@ -171,10 +177,10 @@ private slots:
 		e.Payload_ = QUrl { "http://example.org/early" };
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "got an entity handle request before first init is complete:" });
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QMap\\(\\)$" });
-		QVERIFY (!EntityManager {}.HandleEntity (e));
-		QVERIFY (EntityManager {}.DelegateEntity (e).Handler_ == nullptr);
-		QVERIFY (!EntityManager {}.CouldHandle (e));
-		QVERIFY (EntityManager {}.GetPossibleHandlers (e).isEmpty ());
+		QVERIFY (!Em ().HandleEntity (e));
+		QVERIFY (Em ().DelegateEntity (e).Handler_ == nullptr);
+		QVERIFY (!Em ().CouldHandle (e));
+		QVERIFY (Em ().GetPossibleHandlers (e).isEmpty ());
 		QCOMPARE (Receivers (), QStringList {});
 
 		pm->Init (false);
@@ -303,15 +309,15 @@ private slots:
 		if (!ignored.isEmpty ())
 			e.Additional_ ["IgnorePlugins"] = ignored;
 
-		QCOMPARE (Ids (EntityManager {}.GetPossibleHandlers (e)), candidates);
-		QCOMPARE (EntityManager {}.CouldHandle (e), !candidates.isEmpty ());
+		QCOMPARE (Ids (Em ().GetPossibleHandlers (e)), candidates);
+		QCOMPARE (Em ().CouldHandle (e), !candidates.isEmpty ());
 		if ((params & HandleOnly) && (params & DownloadOnly))
 			for (const auto router : Routers_)
 				QCOMPARE (router->Asked_, 0);
 
 		bool shown = false;
 		const auto timer = AnswerDialog (choice, &shown);
-		QCOMPARE (EntityManager {}.HandleEntity (e), handled);
+		QCOMPARE (Em ().HandleEntity (e), handled);
 		delete timer.data ();
 
 		QCOMPARE (shown, dialog);
@@ -331,7 +337,7 @@ private slots:
 		e.Parameters_ = UserAction;
 
 		Reset ({ "", "", "", "1000" });
-		auto result = EntityManager {}.DelegateEntity (e);
+		auto result = Em ().DelegateEntity (e);
 		QVERIFY (!result.Handler_);
 		QCOMPARE (result.ID_, 0);
 		QVERIFY (External_->Opened_.isEmpty ());
@@ -339,7 +345,7 @@ private slots:
 
 		Reset ({ "", "1000" });
 		e.Parameters_ = {};
-		result = EntityManager {}.DelegateEntity (e);
+		result = Em ().DelegateEntity (e);
 		QCOMPARE (result.Handler_, Router ("d2"));
 		QCOMPARE (result.ID_, static_cast<FakeRoutingDownloader*> (Router ("d2"))->JobID_);
 		QVERIFY (Router ("d2")->Received_.first ().Parameters_ & DownloadOnly);
@@ -359,7 +365,7 @@ private slots:
 		Entity e;
 		e.Payload_ = QUrl { "http://example.org/x" };
 		e.Parameters_ = UserAction;
-		QVERIFY (EntityManager {}.HandleEntity (e, Router ("h2")));
+		QVERIFY (Em ().HandleEntity (e, Router ("h2")));
 		QCOMPARE (Receivers (), QStringList { "h2" });
 		for (const auto router : Routers_)
 			QCOMPARE (router->Asked_, 0);
@@ -372,7 +378,7 @@ private slots:
 		Entity e;
 		e.Payload_ = QUrl { "http://example.org/x" };
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "could not query query failed" });
-		QCOMPARE (Ids (EntityManager {}.GetPossibleHandlers (e)), QStringList { "h2" });
+		QCOMPARE (Ids (Em ().GetPossibleHandlers (e)), QStringList { "h2" });
 	}
 
 	void pluginSignals ()
@@ -429,8 +435,8 @@ private slots:
 					if (type == QtWarningMsg)
 						warnings << msg;
 				});
-		const bool could = EntityManager {}.CouldHandle (e);
-		const auto& handlers = EntityManager {}.GetPossibleHandlers (e);
+		const bool could = Em ().CouldHandle (e);
+		const auto& handlers = Em ().GetPossibleHandlers (e);
 		qInstallMessageHandler (previous);
 		QVERIFY (!could);
 		QVERIFY (handlers.isEmpty ());

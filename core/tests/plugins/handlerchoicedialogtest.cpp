@@ -84,7 +84,7 @@ private slots:
 
 	void handlersOnly ()
 	{
-		HandlerChoiceDialog dialog { "<b>thing</b>" };
+		HandlerChoiceDialog dialog { "<b>thing</b>", Core::Instance ().GetPluginManager () };
 		QVERIFY (dialog.Add (&Handler_, static_cast<IEntityHandler*> (&Handler_)));
 		QVERIFY (dialog.Add (&Handler2_, static_cast<IEntityHandler*> (&Handler2_)));
 		QCOMPARE (dialog.windowTitle (), QString { "Choose entity handler" });
@@ -101,14 +101,14 @@ private slots:
 	{
 		Remember ("dl", { "/a", "/b" });
 		{
-			HandlerChoiceDialog dialog { {} };
+			HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 			dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 			QCOMPARE (Items (dialog), (QStringList { "", "--", "/a", "/b" }));
 			QCOMPARE (Current (dialog), QString { "/a" });
 		}
 
 		CoreSettings ().setValue ("PreviousEntitySavePath", "/b");
-		HandlerChoiceDialog dialog { {} };
+		HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 		QCOMPARE (Current (dialog), QString { "/b" });
 	}
@@ -117,7 +117,7 @@ private slots:
 	{
 		Remember ("dl", { "/a", "/b" });
 		Remember ("otherdl", { "/c", "/a", "/d" });
-		HandlerChoiceDialog dialog { {} };
+		HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 		dialog.SetFilenameSuggestion ("/s");
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 		// Another plug-in's copy of an own path is listed once, among the own ones.
@@ -132,7 +132,7 @@ private slots:
 			twenty << QString { "/p%1" }.arg (i);
 		Remember ("dl", twenty);
 
-		HandlerChoiceDialog dialog { {} };
+		HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 		dialog.SetFilenameSuggestion ("/new");
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 		QCOMPARE (dialog.GetSelected (), &DL_);
@@ -144,7 +144,7 @@ private slots:
 		QVERIFY (!paths.contains ("/p19"));
 
 		// Choosing a remembered path moves it to the front without a copy.
-		HandlerChoiceDialog again { {} };
+		HandlerChoiceDialog again { {}, Core::Instance ().GetPluginManager () };
 		again.Add (&DL_, static_cast<IDownload*> (&DL_));
 		const auto box = again.findChild<QComboBox*> ("LocationsBox_");
 		box->setCurrentIndex (box->findText ("/p3"));
@@ -158,7 +158,7 @@ private slots:
 		const auto target = QDir::homePath () + "/picked";
 		QDir {}.mkpath (target);
 
-		HandlerChoiceDialog dialog { {} };
+		HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 
 		QString startedAt;
@@ -178,7 +178,7 @@ private slots:
 
 	void cancelledPickerGivesNothing ()
 	{
-		HandlerChoiceDialog dialog { {} };
+		HandlerChoiceDialog dialog { {}, Core::Instance ().GetPluginManager () };
 		dialog.Add (&DL_, static_cast<IDownload*> (&DL_));
 		TestSupport::AnswerNextModal ([] (QWidget *modal) { qobject_cast<QDialog*> (modal)->reject (); });
 		QCOMPARE (dialog.GetFilename (), QString {});

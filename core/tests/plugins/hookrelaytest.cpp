@@ -67,6 +67,7 @@ class HookRelayTest : public QObject
 
 	Subscriber Sub_ { "org.Velnor.Test.CoreSub" };
 	Subscriber Other_ { "org.Velnor.Test.Other" };
+	Subscriber Canceller_ { "org.Velnor.Test.Canceller" };
 private slots:
 	void initTestCase ()
 	{
@@ -81,9 +82,20 @@ private slots:
 
 	void withoutPluginsTheDefaultRuns ()
 	{
+		const auto relay = Core::Instance ().GetCoreInstanceObject ()->GetCorePlugin2Manager ();
 		Emitter early;
-		Core::Instance ().GetCoreInstanceObject ()->GetCorePlugin2Manager ()->RegisterHookable (&early);
+		relay->RegisterHookable (&early);
+
+		// A sub-plug-in that would cancel is there, but not handed to the relay yet.
+		Canceller_.Cancel_ = true;
 		QVERIFY (early.AddTab ());
+		QCOMPARE (Canceller_.TabAdding_, 0);
+
+		// Handed over, it is reached from the same hookable and cancels.
+		relay->AddPlugin (&Canceller_);
+		QVERIFY (!early.AddTab ());
+		QCOMPARE (Canceller_.TabAdding_, 1);
+		Canceller_.Cancel_ = false;
 	}
 
 	void onlyCoreSubPluginsAreReached ()

@@ -1,10 +1,13 @@
+#include <sys/stat.h>
 #include <QtTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <core.h>
 #include <plugins/coreinstanceobject.h>
+#include <pluginmanager/iplugincore.h>
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
@@ -48,7 +51,7 @@ namespace
 		return result;
 	}
 
-	std::shared_ptr<QSettings> LoadList ()
+	std::shared_ptr<QSettings> LoadListStore ()
 	{
 		return std::make_shared<QSettings> (QCoreApplication::organizationName (),
 				QCoreApplication::applicationName () + "-pg");
@@ -56,11 +59,33 @@ namespace
 
 	void SetAllowLoad (const QString& path, bool allow)
 	{
-		const auto settings = LoadList ();
+		const auto settings = LoadListStore ();
 		settings->beginGroup ("Plugins");
 		settings->beginGroup (QFileInfo { path }.canonicalFilePath ());
 		settings->setValue ("AllowLoad", allow);
 	}
+
+	/** The core as the plug-in manager sees it, recording what is asked of it.
+	 */
+	struct RecordingCore : IPluginCore
+	{
+		QStringList Calls_;
+
+		CoreInstanceObject* GetCoreInstanceObject () const override
+		{
+			return Core::Instance ().GetCoreInstanceObject ();
+		}
+
+		void SetupConnections (QObject *plugin) override
+		{
+			Calls_ << "connect:" + qobject_cast<IInfo*> (plugin)->GetName ();
+		}
+
+		void AddToNewTabMenu (QObject *plugin) override
+		{
+			Calls_ << "menu:" + qobject_cast<IInfo*> (plugin)->GetName ();
+		}
+	};
 
 	/** Runs the checks of the loading pass and the instance check.
 	 */
@@ -160,6 +185,37 @@ private slots:
 		QVERIFY (message.endsWith ("."));
 	}
 
+	void percentSignsInPathsStay ()
+	{
+		QTemporaryDir temp;
+		QVERIFY (temp.isValid ());
+		const auto& dir = QFileInfo { temp.path () }.canonicalFilePath () + "/p%1%2";
+		QVERIFY (QDir {}.mkpath (dir));
+		const auto copy = [&dir] (const QString& name)
+		{
+			const auto& target = dir + "/libvelnor_" + name + ".so";
+			QFile::copy (Fixture (name), target);
+			return target;
+		};
+
+		const auto& broken = copy ("broken");
+		const auto& loadFailure = RunChecks (broken);
+		QVERIFY2 (loadFailure.startsWith ("Could not load plugin from " + broken + ": "), qPrintable (loadFailure));
+
+		const auto& throwing = copy ("throwstd");
+		QCOMPARE (RunChecks (throwing),
+				"Could not load plugin from " + throwing + ": failed to construct plugin instance with exception oops.");
+
+		const auto& first = copy ("dup1");
+		const auto& second = copy ("dup2");
+		PluginManager pm { Core::Instance (), { first, second }, nullptr };
+		pm.LoadPlugins ();
+		QCOMPARE (pm.GetPluginLoadErrors (),
+				QStringList { "Plugin with ID org.Velnor.Fixture.Dup is already loaded from " + first +
+						"; aborting load from " + second + "." });
+		TakeLog ();
+	}
+
 	void loaderBasics ()
 	{
 		QCOMPARE (Loaders::SOPluginLoader::QueryAPILevel ({}), std::numeric_limits<quint64>::max ());
@@ -180,7 +236,7 @@ private slots:
 	void loadingPassMessages ()
 	{
 		const auto& paths = Fixtures ({ "good", "api19", "dup1", "broken", "dup2", "throwstd" });
-		PluginManager pm { paths, nullptr };
+		PluginManager pm { Core::Instance (), paths, nullptr };
 		pm.LoadPlugins ();
 
 		const auto& errors = pm.GetPluginLoadErrors ();
@@ -193,11 +249,42 @@ private slots:
 		QVERIFY (errors.at (3).contains ("with exception oops."));
 
 		// The refused duplicate's texts are recorded all the same.
-		const auto settings = LoadList ();
+		const auto settings = LoadListStore ();
 		settings->beginGroup ("Plugins");
 		settings->beginGroup (Fixture ("dup2"));
 		QCOMPARE (settings->value ("Name").toString (), QString { "Dup2" });
 		QCOMPARE (settings->value ("Info").toString (), QString { "Info of Dup2" });
+		TakeLog ();
+	}
+
+	void unchangedLoadListIsNotRewritten ()
+	{
+		const auto record = []
+		{
+			PluginManager pm { Core::Instance (), {}, nullptr };
+			pm.CreateLoaders (Fixtures ({ "good" }));
+			pm.LoadPlugins ();
+		};
+		const auto& file = LoadListStore ()->fileName ();
+		const auto identity = [&file]
+		{
+			struct stat info {};
+			if (stat (QFile::encodeName (file).constData (), &info))
+				return std::pair<qint64, qint64> { -1, -1 };
+			return std::pair<qint64, qint64> { static_cast<qint64> (info.st_ino),
+					static_cast<qint64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+		};
+
+		record ();
+		const auto& before = identity ();
+		QVERIFY (before.first >= 0);
+		record ();
+		QCOMPARE (identity (), before);
+
+		// A change is written.
+		SetAllowLoad (Fixture ("good"), false);
+		SetAllowLoad (Fixture ("good"), true);
+		QVERIFY (identity () != before);
 		TakeLog ();
 	}
 
@@ -221,7 +308,7 @@ private slots:
 		debugLines.clear ();
 		qputenv ("VN_DUMP_SOCHECKS", value);
 		// The broken library fails at loading: no timing line of its own.
-		PluginManager pm { Fixtures ({ "good", "broken" }), nullptr, true };
+		PluginManager pm { Core::Instance (), Fixtures ({ "good", "broken" }), nullptr, true };
 		const auto previous = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
 				{
 					if (type == QtDebugMsg)
@@ -246,9 +333,9 @@ private slots:
 	void sequentialChecksGiveTheSameResult ()
 	{
 		const auto& paths = Fixtures ({ "good", "api19", "broken" });
-		PluginManager parallel { paths, nullptr };
+		PluginManager parallel { Core::Instance (), paths, nullptr };
 		parallel.LoadPlugins ();
-		PluginManager sequential { paths, nullptr, true };
+		PluginManager sequential { Core::Instance (), paths, nullptr, true };
 		sequential.LoadPlugins ();
 		QCOMPARE (sequential.GetPluginLoadErrors (), parallel.GetPluginLoadErrors ());
 		QCOMPARE (sequential.GetPluginLoadErrors ().size (), 2);
@@ -258,11 +345,11 @@ private slots:
 	void forcedLoadingBySubstring ()
 	{
 		// Not a file: every found library whose path contains it; here none is found.
-		PluginManager none { { "velnor_good" }, nullptr };
+		PluginManager none { Core::Instance (), { "velnor_good" }, nullptr };
 		QCOMPARE (none.GetAllAvailable ().size (), 0);
 
 		SetAllowLoad (Fixture ("good"), false);
-		PluginManager forced { { Fixture ("good") }, nullptr };
+		PluginManager forced { Core::Instance (), { Fixture ("good") }, nullptr };
 		forced.LoadPlugins ();
 		QCOMPARE (forced.GetPluginLoadErrors (), QStringList {});
 		// Forced loading ignores the load list and shows no rows.
@@ -271,7 +358,7 @@ private slots:
 		TakeLog ();
 
 		// One file named twice: two loaders checked side by side, the second refused.
-		PluginManager twice { { Fixture ("good"), Fixture ("good") }, nullptr };
+		PluginManager twice { Core::Instance (), { Fixture ("good"), Fixture ("good") }, nullptr };
 		twice.LoadPlugins ();
 		QCOMPARE (twice.GetPluginLoadErrors (),
 				QStringList { QString { "Plugin with ID %1 is already loaded from %2; aborting load from %2." }
@@ -282,7 +369,7 @@ private slots:
 	void loadListAndRows ()
 	{
 		SetAllowLoad (Fixture ("api19"), false);
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.CreateLoaders (Fixtures ({ "good", "api19" }));
 		QCOMPARE (pm.rowCount (), 2);
 		QCOMPARE (pm.columnCount (), 3);
@@ -325,7 +412,7 @@ private slots:
 
 	void failedLibrariesAreRowsWithoutObjects ()
 	{
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.CreateLoaders (Fixtures ({ "api19", "throwstd", "good" }));
 		pm.Init (false);
 		TakeLog ();
@@ -348,7 +435,7 @@ private slots:
 
 	void initOrderHandOffAndRelease ()
 	{
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.CreateLoaders (Fixtures ({ "consumer", "host", "subb", "suba", "orphan", "middle", "provider",
 				"cyclea", "cycleb", "initdependant", "initthrows", "secondthrows", "coresub", "good" }));
 
@@ -429,12 +516,16 @@ private slots:
 		pm.Release ();
 		log = TakeLog ();
 
-		// Reverse order, each library unloaded right after its release.
-		QVERIFY (pos ("Consumer", "Release") < pos ("Consumer", "dtor"));
-		QVERIFY (pos ("Consumer", "dtor") < pos ("Middle", "Release"));
-		QVERIFY (pos ("Middle", "dtor") < pos ("Provider", "Release"));
-		QVERIFY (pos ("SubA", "dtor") < pos ("Host", "Release"));
-		QVERIFY (pos ("SubB", "dtor") < pos ("Host", "Release"));
+		// Reverse order; every plug-in released before any object goes.
+		QVERIFY (pos ("Consumer", "Release") >= 0);
+		QVERIFY (pos ("Consumer", "Release") < pos ("Middle", "Release"));
+		QVERIFY (pos ("Middle", "Release") < pos ("Provider", "Release"));
+		QVERIFY (pos ("SubA", "Release") < pos ("Host", "Release"));
+		QVERIFY (pos ("SubB", "Release") < pos ("Host", "Release"));
+		const auto firstDtor = std::find_if (log.begin (), log.end (),
+				[] (const QString& entry) { return entry.endsWith (":dtor"); });
+		QVERIFY (pos ("Provider", "Release") < std::distance (log.begin (), firstDtor));
+		QVERIFY (pos ("Provider", "dtor") >= 0);
 
 		// A library whose first stage threw stays in memory.
 		QCOMPARE (pos ("InitThrows", "dtor"), -1);
@@ -442,9 +533,137 @@ private slots:
 		QVERIFY (pm.GetAllPlugins ().isEmpty ());
 	}
 
+	void failedFirstStageShowsAsFailed ()
+	{
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "initthrows", "good" }));
+		pm.Init (false);
+		TakeLog ();
+
+		// The library stays loaded, its object constructed, but the row and
+		// the lookups show a plug-in that failed.
+		const auto object = pm.GetAllAvailable ().at (0)->Instance ();
+		QVERIFY (object);
+		QVERIFY (!pm.index (0, 0).data (PluginManager::PluginObjectRole).isValid ());
+		QVERIFY (!pm.index (0, 0).data (PluginManager::PluginIDRole).isValid ());
+		QCOMPARE (pm.index (0, 0).data (Qt::ForegroundRole).value<QBrush> (),
+				QApplication::palette ().brush (QPalette::Disabled, QPalette::WindowText));
+		QCOMPARE (pm.index (0, 1).data (Qt::ForegroundRole).value<QBrush> (),
+				QApplication::palette ().brush (QPalette::Disabled, QPalette::WindowText));
+		QCOMPARE (pm.flags (pm.index (0, 2)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+		QVERIFY (pm.GetPluginLibraryPath (object).isEmpty ());
+
+		QCOMPARE (pm.index (1, 0).data (Qt::ForegroundRole).value<QBrush> (),
+				QApplication::palette ().brush (QPalette::Active, QPalette::WindowText));
+		QCOMPARE (pm.GetPluginLibraryPath (pm.index (1, 0).data (PluginManager::PluginObjectRole).value<QObject*> ()),
+				Fixture ("good"));
+
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void adaptorWithUnmetNeedsTakesItsObjects ()
+	{
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "adaptorunmet", "good" }));
+		TakeLog ();
+		pm.Init (false);
+		auto log = TakeLog ();
+
+		const auto& adapted = Id ("AdaptorUnmet") + ".Adapted";
+		QVERIFY (log.contains (adapted + ":dtor"));
+		QVERIFY (!log.contains (adapted + ":Init"));
+		QVERIFY (log.contains (Id ("Good") + ":SecondInit"));
+		QCOMPARE (Names (pm.GetAllPlugins ()), (QStringList { "Good", "Velnor" }));
+		QVERIFY (!pm.GetPluginByID (adapted.toUtf8 ()));
+
+		// The dependants check walks the plug-in list: nothing freed is left there.
+		QVERIFY (pm.setData (pm.index (1, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY (pm.setData (pm.index (1, 0), Qt::Checked, Qt::CheckStateRole));
+
+		pm.Release ();
+		log = TakeLog ();
+		QVERIFY (!log.contains (adapted + ":Release"));
+		QVERIFY (log.contains (Id ("Good") + ":Release"));
+	}
+
+	void adaptedObjectsAreReleasedBeforeTheirAdaptorGoes ()
+	{
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "adaptorok" }));
+		TakeLog ();
+		pm.Init (false);
+		auto log = TakeLog ();
+
+		const auto& root = Id ("AdaptorOk");
+		const auto& adapted = root + ".Adapted";
+		// The root needs what its adapted object provides.
+		QVERIFY (log.indexOf (adapted + ":Init") >= 0);
+		QVERIFY (log.indexOf (adapted + ":Init") < log.indexOf (root + ":Init"));
+		QCOMPARE (Names (pm.GetAllPlugins ()), (QStringList { "Adapted", "AdaptorOk", "Velnor" }));
+
+		pm.Release ();
+		log = TakeLog ();
+		QVERIFY (log.indexOf (root + ":Release") >= 0);
+		QVERIFY (log.indexOf (root + ":Release") < log.indexOf (adapted + ":Release"));
+		QVERIFY (log.indexOf (adapted + ":Release") < log.indexOf (root + ":dtor"));
+		QVERIFY (log.indexOf (adapted + ":dtor") >= 0);
+	}
+
+	void secondStageStandardExceptionIsLogged ()
+	{
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "secondthrowsstd", "good" }));
+		TakeLog ();
+		QTest::ignoreMessage (QtWarningMsg,
+				QRegularExpression { "^void Velnor::PluginManager::Init\\(bool\\) while initializing "
+						"Velnor::Fixture::Plugin\\(0x[0-9a-f]+\\) got second stage failed$" });
+		pm.Init (false);
+		const auto& log = TakeLog ();
+
+		QVERIFY (log.contains (Id ("SecondThrowsStd") + ":SecondInit"));
+		QVERIFY (log.contains (Id ("Good") + ":SecondInit"));
+		QCOMPARE (pm.GetInitStage (), PluginManager::Complete);
+		// It stays in the system as it is.
+		QCOMPARE (Names (pm.GetAllPlugins ()), (QStringList { "Good", "SecondThrowsStd", "Velnor" }));
+		pm.Release ();
+		TakeLog ();
+	}
+
+	void everyPluginIsReleasedBeforeAnyUnload ()
+	{
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "maker", "taker" }));
+		pm.Init (false);
+		TakeLog ();
+
+		static QStringList debugLines;
+		debugLines.clear ();
+		const auto previous = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
+				{
+					if (type == QtDebugMsg)
+						debugLines << msg;
+				});
+		pm.Release ();
+		qInstallMessageHandler (previous);
+		const auto& log = TakeLog ();
+
+		// The taker, released last, deletes the maker's object while the maker's code is there.
+		QVERIFY (log.indexOf (Id ("Maker") + ":Release") >= 0);
+		QVERIFY (log.indexOf (Id ("Maker") + ":Release") < log.indexOf (Id ("Taker") + ":Release"));
+		QVERIFY (log.indexOf (Id ("Taker") + ":Release") < log.indexOf (Id ("Maker") + ":made:dtor"));
+		QVERIFY (log.indexOf (Id ("Maker") + ":made:dtor") < log.indexOf (Id ("Maker") + ":dtor"));
+
+		const auto& releasing = debugLines.filter (QRegularExpression { "^Releasing " });
+		const auto& unloading = debugLines.filter (QRegularExpression { "^Unloading " });
+		QCOMPARE (releasing.size (), 3);
+		QCOMPARE (unloading.size (), 2);
+		QVERIFY (debugLines.lastIndexOf (releasing.last ()) < debugLines.indexOf (unloading.first ()));
+	}
+
 	void dependantsQuestion ()
 	{
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.CreateLoaders (Fixtures ({ "provider", "middle", "consumer", "good" }));
 		pm.Init (false);
 		TakeLog ();
@@ -492,9 +711,21 @@ private slots:
 		TakeLog ();
 	}
 
+	void theCoreIsThePassedOne ()
+	{
+		RecordingCore core;
+		PluginManager pm { core, {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good", "initthrows" }));
+		pm.Init (false);
+		// Hooked up in order, then put in the New-tab menu by name; the failed one never.
+		QCOMPARE (core.Calls_, (QStringList { "connect:Velnor", "connect:Good", "menu:Good", "menu:Velnor" }));
+		pm.Release ();
+		TakeLog ();
+	}
+
 	void safeMode ()
 	{
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.CreateLoaders (Fixtures ({ "good" }));
 		QSignalSpy stages { &pm, &PluginManager::initStageChanged };
 		TakeLog ();
@@ -514,7 +745,7 @@ private slots:
 		QStringList log;
 		host.Log_ = &log;
 
-		PluginManager pm { {}, nullptr };
+		PluginManager pm { Core::Instance (), {}, nullptr };
 		pm.AddStaticPlugins ({ &host });
 		// Lookups before the plug-ins exist do not stick.
 		QVERIFY (pm.GetAllPlugins ().isEmpty ());

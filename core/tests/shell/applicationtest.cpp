@@ -100,7 +100,7 @@ namespace Velnor
 		void typesCrossQueuedConnections_data ()
 		{
 			QTest::addColumn<QByteArray> ("name");
-			for (const auto name : { "QModelIndex", "QModelIndexStar", "Velnor::Entity", "Entity",
+			for (const auto name : { "QModelIndex", "QModelIndexStar", "Velnor::Util::QtException_ptr", "Velnor::Entity", "Entity",
 					"Velnor::IHookProxy_ptr", "QKeySequences_t", "QList<QPointF>" })
 				QTest::newRow (name) << QByteArray { name };
 		}
@@ -200,16 +200,35 @@ namespace Velnor
 			// The image is a resource of the program only; the bars need a size.
 			splash->resize (500, 300);
 
+			// One bar per process, one under the other from the top.
+			const int barHeight = static_cast<int> (splash->fontMetrics ().height () * 1.3);
+			const auto slot = [barHeight] (const QImage& image, int index)
+			{
+				return image.copy (0, 10 + index * barHeight, image.width (), barHeight);
+			};
+			const auto& empty = splash->grab ().toImage ();
+
 			LoadProgressReporter reporter;
 			auto first = reporter.InitiateProcess ("Cache", 0, 10);
 			const auto second = reporter.InitiateProcess ("Plugins", 0, 4);
 			first->ReportValue (3);
 			second->Increment ();
-			QVERIFY (!splash->grab ().isNull ());
+			const auto& both = splash->grab ().toImage ();
+			// The start-up's own bars may be there already: the new ones follow them.
+			int cache = 0;
+			while (cache < 8 && slot (both, cache) == slot (empty, cache))
+				++cache;
+			QVERIFY (cache < 8);
+			const int plugins = cache + 1;
+			QVERIFY (slot (both, plugins) != slot (empty, plugins));
+			QVERIFY (slot (both, cache) != slot (both, plugins));
 
-			// A released process leaves the splash screen: painting must not touch it.
+			// A released process leaves the splash screen: the other bar moves up
+			// and nothing is painted where it was.
 			first.reset ();
-			QVERIFY (!splash->grab ().isNull ());
+			const auto& one = splash->grab ().toImage ();
+			QCOMPARE (slot (one, cache), slot (both, plugins));
+			QCOMPARE (slot (one, plugins), slot (empty, plugins));
 		}
 	};
 }

@@ -68,7 +68,7 @@ private slots:
 		QCoreApplication::setApplicationName ("Velnor");
 		Core::Instance ();
 
-		PM_ = std::make_unique<PluginManager> (QStringList {}, nullptr);
+		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
 		PM_->CreateLoaders ({ Fixture ("tolvekhost"), Fixture ("tolveksub"), Fixture ("tolvekprotocol") });
 		TakeLog ();
 		PM_->Init (false);

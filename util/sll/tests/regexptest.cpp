@@ -79,18 +79,22 @@ void RegExpTest::defaultMatchesNothing ()
 void RegExpTest::badPattern_data ()
 {
 	QTest::addColumn<QString> ("pattern");
+	QTest::addColumn<QByteArray> ("warning");
 
-	QTest::newRow ("unclosed group") << "(abc";
-	QTest::newRow ("unclosed class") << "[abc";
-	QTest::newRow ("nothing to repeat") << "*a";
-	QTest::newRow ("embedded null") << QString { "a" } + QChar { 0 } + "|b";
+	const QByteArray prefix { "static pcre* Velnor::Util::PCREWrapper::Compile(const QString&, Qt::CaseSensitivity) failed compiling " };
+	QTest::newRow ("unclosed group") << "(abc" << prefix + "\"(abc\" missing )";
+	QTest::newRow ("unclosed class") << "[abc" << prefix + "\"[abc\" missing terminating ] for character class";
+	QTest::newRow ("nothing to repeat") << "*a" << prefix + "\"*a\" nothing to repeat";
+	QTest::newRow ("embedded null") << QString { "a" } + QChar { 0 } + "|b"
+			<< prefix + "\"a\\u0000|b\" pattern contains a null character";
 }
 
 void RegExpTest::badPattern ()
 {
 	QFETCH (QString, pattern);
+	QFETCH (QByteArray, warning);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "PCREWrapper::Compile.*failed compiling" });
+	QTest::ignoreMessage (QtWarningMsg, warning.constData ());
 	const Util::RegExp rx { pattern, Qt::CaseSensitive };
 	for (const auto& text : { QString {}, QString { "abc" }, QString { "b" }, pattern })
 		QVERIFY (!rx.Matches (text));
@@ -164,14 +168,15 @@ void RegExpTest::streamBytes ()
 	QCOMPARE (bytes.toHex (), QByteArray { "0100000002006201" "0100000002006200" });
 
 	// A pattern that does not compile keeps its text in the stream and fails again on reading.
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "failed compiling" });
+	const char * const failed = "static pcre* Velnor::Util::PCREWrapper::Compile(const QString&, Qt::CaseSensitivity) failed compiling \"(\" missing )";
+	QTest::ignoreMessage (QtWarningMsg, failed);
 	const Util::RegExp bad { "(", Qt::CaseSensitive };
 	bytes.clear ();
 	{
 		QDataStream out { &bytes, QIODevice::WriteOnly };
 		out << bad;
 	}
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "failed compiling" });
+	QTest::ignoreMessage (QtWarningMsg, failed);
 	Util::RegExp read;
 	QDataStream in { bytes };
 	in >> read;
@@ -194,11 +199,12 @@ void RegExpTest::unknownVersion ()
 	QFETCH (QByteArray, hex);
 	QFETCH (QString, message);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { QRegularExpression::escape (message) + "$" });
+	QTest::ignoreMessage (QtWarningMsg, ("QDataStream& operator>>(QDataStream&, Velnor::Util::RegExp&) " + message).toUtf8 ().constData ());
 	Util::RegExp rx { "keep", Qt::CaseSensitive };
 	QDataStream in { QByteArray::fromHex (hex) };
 	in >> rx;
-	QCOMPARE (in.status (), QDataStream::Ok);
+	// The rest of the record is not read as anything else.
+	QCOMPARE (in.status (), QDataStream::ReadCorruptData);
 	QCOMPARE (rx.GetPattern (), QString { "keep" });
 	QCOMPARE (rx.GetCaseSensitivity (), Qt::CaseSensitive);
 	QVERIFY (rx.Matches ("keeper"));
@@ -219,7 +225,7 @@ void RegExpTest::truncatedStream ()
 {
 	QFETCH (QByteArray, hex);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "truncated stream" });
+	QTest::ignoreMessage (QtWarningMsg, "QDataStream& operator>>(QDataStream&, Velnor::Util::RegExp&) truncated stream");
 	Util::RegExp rx { "keep", Qt::CaseInsensitive };
 	QDataStream in { QByteArray::fromHex (hex) };
 	in >> rx;

@@ -48,8 +48,9 @@ private slots:
 	void removeGuardMissingFile ()
 	{
 		const auto& path = Dir_.filePath ("never-created");
-		QTest::ignoreMessage (QtWarningMsg,
-				QRegularExpression { "unable to remove file \"" + QRegularExpression::escape (path) + "\" ; error: \"\\S.*\"$" });
+		const auto& message = "virtual Velnor::Util::FileRemoveGuard::~FileRemoveGuard() unable to remove file \"" +
+				path.toUtf8 () + "\" ; error: \"No such file or directory\"";
+		QTest::ignoreMessage (QtWarningMsg, message.constData ());
 		FileRemoveGuard guard { path };
 	}
 

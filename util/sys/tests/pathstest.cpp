@@ -157,7 +157,7 @@ private slots:
 
 	void pathCandidatesUnknown ()
 	{
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown system path 7$" });
+		QTest::ignoreMessage (QtWarningMsg, "QStringList Velnor::Util::GetPathCandidates(Velnor::Util::SysPath, QString) unknown system path 7");
 		QVERIFY (GetPathCandidates (static_cast<SysPath> (7), "x").isEmpty ());
 	}
 
@@ -171,10 +171,11 @@ private slots:
 		QCOMPARE (GetSysPath (SysPath::QML, dirName, "Item.qml"), dir + "/Item.qml");
 		QCOMPARE (GetSysPathUrl (SysPath::QML, dirName, "Item.qml"), QUrl::fromLocalFile (dir + "/Item.qml"));
 
-		QTest::ignoreMessage (QtWarningMsg,
-				QRegularExpression { "unable to find \"" + dirName + "\" \"Missing.qml\"$" });
+		const auto& missing = "QString Velnor::Util::GetSysPath(Velnor::Util::SysPath, const QString&, const QString&) "
+				"unable to find \"" + dirName.toUtf8 () + "\" \"Missing.qml\"";
+		QTest::ignoreMessage (QtWarningMsg, missing.constData ());
 		QVERIFY (GetSysPath (SysPath::QML, dirName, "Missing.qml").isNull ());
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unable to find" });
+		QTest::ignoreMessage (QtWarningMsg, missing.constData ());
 		QVERIFY (GetSysPathUrl (SysPath::QML, dirName, "Missing.qml").isEmpty ());
 
 		QDir { dir }.removeRecursively ();
@@ -262,7 +263,9 @@ private slots:
 		else
 			MakeFile (dir);
 
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "not private to this user" });
+		const auto& refused = "QString Velnor::Util::GetPrivateTempDir() "
+				"refusing a temporary directory that is not private to this user: \"" + dir.toUtf8 () + '"';
+		QTest::ignoreMessage (QtWarningMsg, refused.constData ());
 		const auto& name = GetTemporaryName ("vn_temp.XXXXXX");
 		qputenv ("TMPDIR", old);
 

@@ -1,8 +1,15 @@
 #include <QtTest>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 #include <util/util/exceptions.h>
 
 using namespace Velnor;
+
+Q_DECLARE_METATYPE (std::function<std::shared_ptr<std::exception> ()>)
 
 class ExceptionsTest : public QObject
 {
@@ -89,6 +96,56 @@ private slots:
 
 		const auto copy = e;
 		QCOMPARE (QByteArray { copy.what () }, text);
+	}
+
+	void whatStaysValid_data ()
+	{
+		using Make_f = std::function<std::shared_ptr<std::exception> ()>;
+		QTest::addColumn<Make_f> ("make");
+
+		QTest::newRow ("standard") << Make_f { [] { return std::make_shared<StandardException> ("a reason"); } };
+		QTest::newRow ("injection") << Make_f { [] { return std::make_shared<InjectionFailureException> ("a reason"); } };
+		QTest::newRow ("release failure") << Make_f { [] { return std::make_shared<ReleaseFailureException> ("a reason", QList<QObject*> {}); } };
+		QTest::newRow ("unknown version") << Make_f { [] { return std::make_shared<UnknownVersionException> (4, "a reason"); } };
+	}
+
+	// The text of the first call is still there after later calls, from any thread.
+	void whatStaysValid ()
+	{
+		using Make_f = std::function<std::shared_ptr<std::exception> ()>;
+		QFETCH (Make_f, make);
+
+		const auto e = make ();
+		const char * const first = e->what ();
+		const QByteArray expected { first };
+		QVERIFY (expected.contains ("a reason"));
+
+		const char * const second = e->what ();
+		QCOMPARE (second, first);
+		QCOMPARE (QByteArray { first }, expected);
+
+		const auto fresh = make ();
+		std::vector<std::thread> threads;
+		std::atomic<int> mismatches { 0 };
+		for (int i = 0; i < 8; ++i)
+			threads.emplace_back ([&fresh, &expected, &mismatches]
+					{
+						const char * const mine = fresh->what ();
+						for (int j = 0; j < 200; ++j)
+							if (fresh->what () != mine || expected != mine)
+								++mismatches;
+					});
+		for (auto& thread : threads)
+			thread.join ();
+		QCOMPARE (mismatches.load (), 0);
+	}
+
+	void assignmentTakesTheNewReason ()
+	{
+		StandardException e { "old" };
+		QVERIFY (QByteArray { e.what () }.endsWith ("old"));
+		e = StandardException { "new" };
+		QCOMPARE (QByteArray { e.what () }, Prefix<StandardException> () + "new");
 	}
 };
 

@@ -199,7 +199,7 @@ private slots:
 		Util::DrawOverlayText (px, "1", {}, QPen { Qt::red }, QBrush { Qt::black });
 		QCOMPARE (QColor { px.toImage ().pixel (18, 18) }, QColor { Qt::white });
 
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "DrawOverlayText.* null pixmap$" });
+		QTest::ignoreMessage (QtWarningMsg, "QPixmap Velnor::Util::DrawOverlayText(QPixmap, const QString&, QFont, const QPen&, const QBrush&) null pixmap");
 		QVERIFY (Util::DrawOverlayText ({}, "1", {}, QPen { Qt::red }, QBrush { Qt::black }).isNull ());
 	}
 

@@ -147,7 +147,7 @@ void DownloadHandlerTest::delegationFailureThrows ()
 	Plugin_->Priority_ = -1;
 	Proxy_->GetFakePluginsManager ()->SetInitStage (TestSupport::FakePluginsManager::InitStage::NotStarted);
 	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "got an entity handle request before first init is complete:" });
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QMap\\(" });
+	QTest::ignoreMessage (QtWarningMsg, "QMap()");
 	QVERIFY_EXCEPTION_THROWN ((new Util::DownloadHandler { Util::MakeEntity (QUrl { "http://example.org/x" }), GetEM (), outcome.JobCont () }),
 			std::runtime_error);
 	QVERIFY (outcome.Log_.isEmpty ());
@@ -215,8 +215,11 @@ void DownloadHandlerTest::urlFormUnreadableFile ()
 {
 	Outcome outcome;
 	new Util::DownloadHandler { QUrl { "http://example.org/x" }, GetEM (), outcome.ContentCont () };
+	const auto& location = Plugin_->AddedJobs_.value (0).Location_;
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot open downloaded file" });
+	const auto& message = "Velnor::Util::DownloadHandler::WrapContentCont(const Velnor::Util::DownloadHandler::ContentCont_t&)::<lambda()> "
+			"cannot open downloaded file \"" + location.toUtf8 () + "\" \"No such file or directory\"";
+	QTest::ignoreMessage (QtWarningMsg, message.constData ());
 	Plugin_->ReportFinished (10);
 	QCOMPARE (outcome.Log_, QStringList { "left" });
 	QCOMPARE (static_cast<int> (outcome.Error_), 4);
@@ -277,11 +280,27 @@ void DownloadHandlerTest::continuationDestroysParent ()
 	if (finish)
 		Plugin_->FinishJob (10, "content");
 	else
+	{
+		// The plug-in got part of the file before the error.
+		QFile partial { location };
+		QVERIFY (partial.open (QIODevice::WriteOnly));
+		partial.write ("part");
+		partial.close ();
 		Plugin_->FailJob (10, IDownload::Error::NotFound);
+	}
 
 	QCOMPARE (log, QStringList { finish ? "right:content" : "left" });
 	QVERIFY (!handler);
-	QVERIFY (!QFile::exists (location));
+	if (finish)
+		QVERIFY (!QFile::exists (location));
+	else
+	{
+		// After a job error the file is left as the plug-in left it.
+		QFile partial { location };
+		QVERIFY (partial.open (QIODevice::ReadOnly));
+		QCOMPARE (partial.readAll (), QByteArray { "part" });
+		partial.remove ();
+	}
 }
 
 QTEST_GUILESS_MAIN (DownloadHandlerTest)

@@ -106,6 +106,17 @@ namespace
 	/* A hookable registered with a relay, and two subscribers sharing a log
 	 * that the test adds as plug-ins.
 	 */
+	// The warning of a hook connection that failed, as the relay logs it.
+	QByteArray ConnectFailed (QObject *from, QObject *to)
+	{
+		QString text;
+		QDebug { &text } << "void Velnor::Util::{anonymous}::ConnectHookSignals(QObject*, QObject*, bool)"
+				<< "connect for" << from << "->" << to << ":"
+				<< QByteArray { "hookValue(Velnor::IHookProxy_ptr,int)" } << "failed";
+		text.chop (1);
+		return text.toUtf8 ();
+	}
+
 	struct Wired
 	{
 		QStringList Log_;
@@ -197,9 +208,12 @@ void HooksTest::warnsForUnrelayedSignal ()
 	WiderHookable hookable;
 	Relay relay;
 
-	QTest::ignoreMessage (QtWarningMsg,
-			QRegularExpression { "^void Velnor::Util::\\{anonymous\\}::ConnectHookSignals\\(QObject\\*, QObject\\*, bool\\) "
-					"not found meta method for \"hookUnrelayed\\(Velnor::IHookProxy_ptr\\)\" in receiver object .*Relay" });
+	QString expected;
+	QDebug { &expected } << "void Velnor::Util::{anonymous}::ConnectHookSignals(QObject*, QObject*, bool)"
+			<< "not found meta method for" << QByteArray { "hookUnrelayed(Velnor::IHookProxy_ptr)" }
+			<< "in receiver object" << static_cast<QObject*> (&relay);
+	expected.chop (1);
+	QTest::ignoreMessage (QtWarningMsg, expected.toUtf8 ().constData ());
 	relay.RegisterHookable (&hookable);
 
 	// A relay signal a plug-in does not answer is skipped silently.
@@ -216,8 +230,8 @@ void HooksTest::nonSlotCounterpartRefused ()
 	QSignalSpy spy { &plugin, &SignalOnly::hookValue };
 
 	relay.RegisterHookable (&hookable);
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "^QObject::connect: No such slot" });
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Relay.* -> .*SignalOnly.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
+	QTest::ignoreMessage (QtWarningMsg, "QObject::connect: No such slot Velnor::SignalOnly::hookValue(Velnor::IHookProxy_ptr,int)");
+	QTest::ignoreMessage (QtWarningMsg, ConnectFailed (&relay, &plugin).constData ());
 	relay.AddPlugin (&plugin);
 
 	hookable.Emit (std::make_shared<Util::DefaultHookProxy> (), 3);
@@ -229,10 +243,10 @@ void HooksTest::repeatedRegistration ()
 	Wired wired;
 	wired.Relay_.AddPlugin (&wired.First_);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Hookable.* -> .*Relay.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
+	QTest::ignoreMessage (QtWarningMsg, ConnectFailed (&wired.Hookable_, &wired.Relay_).constData ());
 	wired.Relay_.RegisterHookable (&wired.Hookable_);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "ConnectHookSignals.*connect for .*Relay.* -> .*Subscriber.* : \"hookValue\\(Velnor::IHookProxy_ptr,int\\)\" failed$" });
+	QTest::ignoreMessage (QtWarningMsg, ConnectFailed (&wired.Relay_, &wired.First_).constData ());
 	wired.Relay_.AddPlugin (&wired.First_);
 
 	wired.Hookable_.Emit (std::make_shared<Util::DefaultHookProxy> (), 2);

@@ -52,9 +52,11 @@ void IntrospectableTest::unregisteredThrows ()
 	QVERIFY (value.userType () >= 1024);
 
 	const auto& expected = "Unregistered type: " + std::to_string (value.userType ());
-	QTest::ignoreMessage (QtWarningMsg,
-			QRegularExpression { "^QVariantMap Velnor::Util::Introspectable::operator\\(\\)\\(const QVariant&\\) const unregistered type " +
-					QString::number (value.userType ()) + " QVariant\\(Unregistered" });
+	QString message;
+	QDebug { &message } << "QVariantMap Velnor::Util::Introspectable::operator()(const QVariant&) const"
+			<< "unregistered type" << value.userType () << value;
+	message.chop (1);
+	QTest::ignoreMessage (QtWarningMsg, message.toUtf8 ().constData ());
 	try
 	{
 		Util::Introspectable::Instance () (value);

@@ -117,16 +117,16 @@ void JobRowsTest::shortRowIgnored ()
 {
 	const auto& row = MakeRow (2);
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "InitJobHolderRow.*ignoring an incomplete row 2$" });
+	QTest::ignoreMessage (QtWarningMsg, "void Velnor::Util::InitJobHolderRow(const QList<QStandardItem*>&) ignoring an incomplete row 2");
 	Util::InitJobHolderRow (row);
 	QVERIFY (row.at (0)->isEditable ());
 	QVERIFY (!row.at (0)->data (362).isValid ());
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "SetJobHolderProgress.*ignoring an incomplete row 2$" });
+	QTest::ignoreMessage (QtWarningMsg, "void Velnor::Util::SetJobHolderProgress(const QList<QStandardItem*>&, qint64, qint64, const QString&) ignoring an incomplete row 2");
 	Util::SetJobHolderProgress (row, 1, 2, "%1 of %2");
 	QCOMPARE (row.at (1)->text (), QString { "item 1" });
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "SetJobHolderProgress.*ignoring an incomplete row 0$" });
+	QTest::ignoreMessage (QtWarningMsg, "void Velnor::Util::SetJobHolderProgress(const QList<QStandardItem*>&, qint64, qint64, const QString&) ignoring an incomplete row 0");
 	Util::SetJobHolderProgress (QList<QStandardItem*> {}, 1, 2, "%1 of %2");
 
 	qDeleteAll (row);

@@ -158,7 +158,9 @@ void NotificationActionTest::outOfRangeIndexIgnored ()
 	handler->AddFunction ("A", [&calls] { ++calls; });
 	handler->AddFunction ("B", [&calls] { ++calls; });
 
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "action index out of range " + QString::number (index) + " 2$" });
+	const auto& message = "void Velnor::Util::NotificationActionHandler::notificationActionTriggered(int) "
+			"action index out of range " + QByteArray::number (index) + " 2";
+	QTest::ignoreMessage (QtWarningMsg, message.constData ());
 	handler->notificationActionTriggered (index);
 	QCOMPARE (calls, 0);
 }

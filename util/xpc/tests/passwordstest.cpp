@@ -87,6 +87,8 @@ private slots:
 	void asyncDialog_data ();
 	void asyncDialog ();
 	void asyncDependerDestroyed ();
+	void asyncDependerDestroyedThenAnswered_data ();
+	void asyncDependerDestroyedThenAnswered ();
 };
 
 void PasswordsTest::init ()
@@ -199,7 +201,7 @@ void PasswordsTest::syncDialog ()
 
 	SeenDialog seen;
 	AnswerNextDialog (answer, &seen);
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "invalid result for key \"key\"$" });
+	QTest::ignoreMessage (QtWarningMsg, "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&) invalid result for key \"key\"");
 	const auto& result = Util::GetPassword ("key", "Enter the password", Proxy_);
 
 	QVERIFY (seen.Shown_);
@@ -283,7 +285,7 @@ void PasswordsTest::asyncDependerDestroyed ()
 {
 	QStringList log;
 	auto depender = std::make_unique<QObject> ();
-	QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "invalid result for key" });
+	QTest::ignoreMessage (QtWarningMsg, "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&) invalid result for key \"key\"");
 	Util::GetPassword ("key", "Password", Proxy_,
 			{ [&log] { log << "left"; }, [&log] (const QString&) { log << "right"; } },
 			depender.get ());
@@ -291,6 +293,45 @@ void PasswordsTest::asyncDependerDestroyed ()
 	const QPointer<QInputDialog> dialog = FindDialog ();
 	QVERIFY (dialog);
 	depender.reset ();
+	// Gone from the screen at once, not only at its deferred deletion.
+	QVERIFY (!dialog->isVisible ());
+	Flush ();
+	QVERIFY (!dialog);
+	QVERIFY (log.isEmpty ());
+}
+
+void PasswordsTest::asyncDependerDestroyedThenAnswered_data ()
+{
+	QTest::addColumn<QString> ("answer");
+
+	QTest::newRow ("accepted") << "secret";
+	QTest::newRow ("accepted empty") << "";
+	QTest::newRow ("rejected") << QString {};
+}
+
+// The dialog is answered after the depender died but before the dialog's own deletion.
+void PasswordsTest::asyncDependerDestroyedThenAnswered ()
+{
+	QFETCH (QString, answer);
+
+	QStringList log;
+	auto depender = std::make_unique<QObject> ();
+	Util::GetPassword ("key", "Password", Proxy_,
+			{ [&log] { log << "left"; }, [&log] (const QString&) { log << "right"; } },
+			depender.get (),
+			false);
+
+	const QPointer<QInputDialog> dialog = FindDialog ();
+	QVERIFY (dialog);
+	depender.reset ();
+	QVERIFY (dialog);
+	if (answer.isNull ())
+		dialog->reject ();
+	else
+	{
+		dialog->setTextValue (answer);
+		dialog->accept ();
+	}
 	Flush ();
 	QVERIFY (!dialog);
 	QVERIFY (log.isEmpty ());

@@ -1,0 +1,71 @@
+#include "pluginmanager/loadlist.h"
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace Velnor
+{
+	namespace
+	{
+		QString Key (const QString& path, const QString& key)
+		{
+			// Paths hold slashes: the group is the path itself, as beginGroup () makes it.
+			return "Plugins/" + path + '/' + key;
+		}
+	}
+
+	LoadList::LoadList ()
+	: Settings_ { std::make_unique<QSettings> (QCoreApplication::organizationName (),
+			QCoreApplication::applicationName () + "-pg") }
+	{
+	}
+
+	LoadList::~LoadList () = default;
+
+	bool LoadList::IsAllowed (const QString& path) const
+	{
+		return Read (path, "AllowLoad", true).toBool ();
+	}
+
+	void LoadList::SetAllowed (const QString& path, bool allowed)
+	{
+		Write (path, "AllowLoad", allowed);
+	}
+
+	QVariant LoadList::GetName (const QString& path) const
+	{
+		return Read (path, "Name");
+	}
+
+	QVariant LoadList::GetInfo (const QString& path) const
+	{
+		return Read (path, "Info");
+	}
+
+	void LoadList::SetName (const QString& path, const QString& name)
+	{
+		Write (path, "Name", name);
+	}
+
+	void LoadList::SetInfo (const QString& path, const QString& info)
+	{
+		Write (path, "Info", info);
+	}
+
+	void LoadList::Sync ()
+	{
+		Settings_->sync ();
+	}
+
+	QVariant LoadList::Read (const QString& path, const QString& key, const QVariant& def) const
+	{
+		return Settings_->value (Key (path, key), def);
+	}
+
+	void LoadList::Write (const QString& path, const QString& key, const QVariant& value)
+	{
+		// Every start records the same names: the file is rewritten only for a change.
+		const auto& fullKey = Key (path, key);
+		if (!Settings_->contains (fullKey) || Settings_->value (fullKey) != value)
+			Settings_->setValue (fullKey, value);
+	}
+}

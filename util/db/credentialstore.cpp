@@ -1,0 +1,6 @@
+#include "credentialstore.h"
+
+namespace Velnor::Util
+{
+	ICredentialStore::~ICredentialStore () = default;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include "networkconfig.h"
+
+namespace Velnor::Util
+{
+	/** Pairs of host address text and port text.
+	 */
+	using AddrList_t = QList<QPair<QString, QString>>;
+
+	/** Every interface address without scope identifier, plus the any-address.
+	 */
+	UTIL_NETWORK_API QList<QHostAddress> GetAllAddresses ();
+
+	/** The machine's addresses in the private IPv4 networks, each with the port.
+	 */
+	UTIL_NETWORK_API AddrList_t GetLocalAddresses (int port);
+
+	/** Whether the address lies in 10.0.0.0/8, 172.16.0.0/12 or 192.168.0.0/16.
+	 */
+	UTIL_NETWORK_API bool IsPrivateIPv4 (const QHostAddress& address);
+}
