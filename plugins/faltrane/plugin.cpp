@@ -4,6 +4,7 @@
 #include <QtDebug>
 #include <interfaces/apilevel.h>
 #include <interfaces/core/icoreproxy.h>
+#include <util/util/signature.h>
 #include <util/util/translator.h>
 #include "commandline.h"
 #include "crashhandler.h"
@@ -27,7 +28,7 @@ namespace Velnor::Faltrane
 		setup.Version_ = proxy->GetVersion ();
 		setup.Cmdline_ = JoinCommand (args.mid (1));
 		if (!CrashHandler::Install (setup))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot install the crash handler";
 	}
 
