@@ -430,7 +430,9 @@ namespace Velnor
 
 			// The crashing thread's header, the marker, the faulting function: the
 			// handler's own frames are trimmed.
-			const auto marker = lines.indexOf (QRegularExpression { "^#\\d+\\s+<signal handler called>$" });
+			// gdb writes the marker frame bare, or with an address and library when a frame
+			// filter (such as GLib's) is loaded.
+			const auto marker = lines.indexOf (QRegularExpression { "#\\d+\\s.*<signal handler called>.*" });
 			QVERIFY2 (marker > 0, qPrintable (lines.join ('\n')));
 			QVERIFY2 (lines [marker - 1].startsWith ("Thread ") &&
 					lines [marker - 1].contains (QString { "(LWP %1)" }.arg (thread)),
