@@ -11,12 +11,14 @@
 #include <QModelIndex>
 #include <QPointF>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/tooltipitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/util/qtexception.h>
@@ -295,6 +297,8 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+
+		qmlRegisterType<Util::ToolTipItem> ("org.VN.common", 1, 0, "ToolTip");
 	}
 
 	void Application::SetupIconPaths ()

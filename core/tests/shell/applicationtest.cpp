@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <shell/loadprogressreporter.h>
 #include <windows/rootwindowsmanager.h>
 #include <shell/xmlsettingsmanager.h>
+#include <util/qml/tooltipitem.h>
 
 namespace Velnor
 {
@@ -109,6 +112,17 @@ namespace Velnor
 		{
 			QFETCH (QByteArray, name);
 			QVERIFY (QMetaType::type (name) != QMetaType::UnknownType);
+		}
+
+		void qmlTypesRegistered ()
+		{
+			QQmlEngine engine;
+			QQmlComponent component { &engine };
+			component.setData ("import org.VN.common 1.0\nToolTip { text: \"tip\" }\n", {});
+			std::unique_ptr<QObject> item { component.create () };
+			QVERIFY2 (item, qPrintable (component.errorString ()));
+			QVERIFY (qobject_cast<Util::ToolTipItem*> (item.get ()));
+			QCOMPARE (item->property ("text").toString (), QString { "tip" });
 		}
 
 		void keySequencesGoToSettings ()
