@@ -104,8 +104,9 @@ namespace Velnor::Util
 		{
 			QFile::remove (InstalledDocument ());
 			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unable to find \"common\" \"UnhideListView.qml\"$" });
+			// The compilers spell the argument types apart.
 			QTest::ignoreMessage (QtWarningMsg,
-					"Velnor::Util::UnhideListViewBase::UnhideListViewBase(const Velnor::ICoreProxy_ptr&, const Velnor::Util::UnhideListViewBase::ModelFiller_f&, QWidget*) file not found");
+					QRegularExpression { R"(^Velnor::Util::UnhideListViewBase::UnhideListViewBase\(const .*ICoreProxy_ptr&, const .*ModelFiller_f&, QWidget\*\) file not found$)" });
 
 			int fillerCalls = 0;
 			const auto view = MakeView (fillerCalls).release ();
