@@ -32,6 +32,9 @@
 #include "storage/storagebackend.h"
 #include "shell/xmlsettingsmanager.h"
 #include "pluginmanager/pluginmanager.h"
+#include "tags/tagsmanager.h"
+#include "themes/colorthemeengine.h"
+#include "themes/iconthemeengine.h"
 
 namespace Velnor
 {
@@ -79,12 +82,18 @@ namespace Velnor
 				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
+	, IconThemeEngine_ { std::make_unique<IconThemeEngine> (XmlSettingsManager::Instance (),
+			"oxygen",
+			QCoreApplication::applicationDirPath () + "/icons/") }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
 	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
 	, DockManager_ { new DockManager { RootWindowsManager_.get (), this } }
 	{
 		// Plug-ins' entity signals are queued to the core.
 		Util::RegisterEntityMetaType ();
+
+		// Icons asked for before the core settings page applies "IconSet" come from it too.
+		IconThemeEngine_->UpdateIconset ({});
 
 		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
 		relay->RegisterHookable (NetworkAccessManager_.get ());
@@ -168,6 +177,32 @@ namespace Velnor
 	IShortcutProxy* Core::GetShortcutProxy () const
 	{
 		return CoreInstanceObj_ ? CoreInstanceObj_->GetShortcutProxy () : nullptr;
+	}
+
+	IconThemeEngine* Core::GetIconThemeEngine () const
+	{
+		return IconThemeEngine_.get ();
+	}
+
+	ColorThemeEngine* Core::GetColorThemeEngine ()
+	{
+		if (!ColorThemeEngine_)
+			ColorThemeEngine_ = std::make_unique<ColorThemeEngine> ([this]
+					{
+						QList<QWidget*> windows;
+						const auto rootWM = RootWindowsManager_.get ();
+						for (int i = 0, count = rootWM ? rootWM->GetWindowsCount () : 0; i < count; ++i)
+							windows << rootWM->GetMainWindow (i);
+						return windows;
+					});
+		return ColorThemeEngine_.get ();
+	}
+
+	TagsManager* Core::GetTagsManager ()
+	{
+		if (!TagsManager_)
+			TagsManager_ = std::make_unique<TagsManager> (XmlSettingsManager::Instance ());
+		return TagsManager_.get ();
 	}
 
 	bool Core::IsShuttingDown () const

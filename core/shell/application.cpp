@@ -35,6 +35,7 @@
 #include "shell/startuppassword.h"
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
+#include "tags/tagsdictionary.h"
 
 namespace po = boost::program_options;
 
@@ -298,6 +299,7 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+		RegisterTagsDictionaryType ();
 
 		qmlRegisterType<Util::ToolTipItem> ("org.VN.common", 1, 0, "ToolTip");
 	}

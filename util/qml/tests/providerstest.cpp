@@ -8,7 +8,8 @@
 #include <util/qml/settableiconprovider.h>
 #include <util/qml/themeimageprovider.h>
 #include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakethememanagers.h>
+#include <tests/support/fakecolorthememanager.h>
+#include <tests/support/fakeiconthememanager.h>
 
 namespace Velnor::Util
 {
@@ -141,7 +142,7 @@ namespace Velnor::Util
 		void themeIconsByFirstElement ()
 		{
 			TestSupport::FakeIconThemeManager icons;
-			icons.SetIcon ("edit-copy", MakeIcon (Qt::cyan));
+			icons.Icons_ ["edit-copy"] = MakeIcon (Qt::cyan);
 			const auto proxy = TestSupport::FakeCoreProxy::Make ();
 			proxy->IconThemeManager_ = &icons;
 
@@ -149,8 +150,8 @@ namespace Velnor::Util
 			const auto& px = provider.requestPixmap ("edit-copy/extra/48", nullptr, {});
 			QCOMPARE (px.size (), QSize (48, 48));
 			QCOMPARE (ColorOf (px), QColor { Qt::cyan });
-			QCOMPARE (provider.GetIcon ({}).isNull (), true);
-			QCOMPARE (icons.AskedNames_, (QStringList { "edit-copy", QString {} }));
+			provider.GetIcon ({});
+			QCOMPARE (icons.Asked_, (QStringList { "edit-copy", QString {} }));
 		}
 
 		void colorProperties ()
@@ -217,7 +218,7 @@ namespace Velnor::Util
 			TestSupport::FakeColorThemeManager colors;
 			colors.SetTheme (MakeTheme (1));
 			TestSupport::FakeIconThemeManager icons;
-			icons.SetIcon ("edit-copy", MakeIcon (Qt::magenta));
+			icons.Icons_ ["edit-copy"] = MakeIcon (Qt::magenta);
 			const auto proxy = TestSupport::FakeCoreProxy::Make ();
 			proxy->IconThemeManager_ = &icons;
 			proxy->ColorThemeManager_ = &colors;

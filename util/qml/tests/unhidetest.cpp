@@ -7,7 +7,8 @@
 #include <util/qml/unhidelistmodel.h>
 #include <util/qml/unhidelistviewbase.h>
 #include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakethememanagers.h>
+#include <tests/support/fakecolorthememanager.h>
+#include <tests/support/fakeiconthememanager.h>
 #include <tests/support/flushdeletes.h>
 
 namespace Velnor::Util
@@ -91,8 +92,10 @@ namespace Velnor::Util
 			Colors_.SetColor ("TextView", "TopColor", Qt::white);
 			QPixmap px { 32, 32 };
 			px.fill (Qt::red);
-			Icons_.SetIcon ("edit-copy", QIcon { px });
-			Icons_.SetIcon ("window-close", QIcon { px });
+			Icons_.Icons_ ["edit-copy"] = QIcon { px };
+			Icons_.Icons_ ["window-close"] = QIcon { px };
+			NoIcons_.Icons_ ["edit-copy"] = QIcon {};
+			NoIcons_.Icons_ ["window-close"] = QIcon {};
 		}
 
 		void cleanupTestCase ()
@@ -140,7 +143,7 @@ namespace Velnor::Util
 			QCOMPARE (list->property ("count").toInt (), 2);
 
 			// The icons come from the theme through "ThemeIcons".
-			QTRY_VERIFY (Icons_.AskedNames_.contains ("edit-copy"));
+			QTRY_VERIFY (Icons_.Asked_.contains ("edit-copy"));
 		}
 
 		void clickUnhidesItem ()

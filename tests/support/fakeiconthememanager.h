@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+#include <interfaces/core/iiconthememanager.h>
+
+namespace Velnor::TestSupport
+{
+	/** An icon theme manager for tests: every name has an icon (a plain pixmap
+	 * coloured after the name, or the one a test set in Icons_), and the names
+	 * asked for are recorded.
+	 */
+	class FakeIconThemeManager : public IIconThemeManager
+	{
+	public:
+		QStringList Asked_;
+		QList<QAction*> Updated_;
+		QList<QObject*> Managed_;
+		/** Icons given in place of the coloured ones (a null icon too). */
+		QHash<QString, QIcon> Icons_;
+
+		/** The icon it gives for the name. */
+		static QIcon MakeIcon (const QString& name);
+
+		QIcon GetIcon (const QString& on, const QString& off) override;
+		void UpdateIconset (const QList<QAction*>& actions) override;
+		void ManageWidget (QObject *widget) override;
+		void RegisterChangeHandler (const std::function<void ()>& handler) override;
+	};
+}
