@@ -1,4 +1,5 @@
 #include "core.h"
+#include "tags/tagsviewer.h"
 #include <stdexcept>
 #include <cstdio>
 #include <QAbstractNetworkCache>
@@ -12,6 +13,8 @@
 #include <QtDebug>
 #include <interfaces/interfaceids.h>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihavetabs.h>
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
@@ -71,7 +74,7 @@ namespace Velnor
 
 		bool ImplementsIHaveTabs (QObject *object)
 		{
-			return object->qt_metacast (VELNOR_IID_IHAVETABS);
+			return qobject_cast<IHaveTabs*> (object);
 		}
 	}
 
@@ -94,6 +97,14 @@ namespace Velnor
 
 		// Icons asked for before the core settings page applies "IconSet" come from it too.
 		IconThemeEngine_->UpdateIconset ({});
+
+		CoreThemeHooks hooks;
+		hooks.ListIconSets_ = [this] { return GetIconThemeEngine ()->ListIconSets (); };
+		hooks.UpdateTabIcons_ = [this] (const QList<QTabWidget*>& widgets) { GetIconThemeEngine ()->UpdateTabIcons (widgets); };
+		hooks.GetColorThemesModel_ = [this] { return GetColorThemeEngine ()->GetThemesModel (); };
+		hooks.SetColorTheme_ = [this] (const QString& name) { GetColorThemeEngine ()->SetTheme (name); };
+		hooks.MakeTagsViewer_ = [this] () -> QWidget* { return new TagsViewer { *GetTagsManager () }; };
+		CoreInstanceObj_->SetThemeHooks (hooks);
 
 		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
 		relay->RegisterHookable (NetworkAccessManager_.get ());
@@ -371,7 +382,7 @@ namespace Velnor
 			return result;
 
 		for (const auto object : PluginManager_->GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESETTINGS))
+			if (qobject_cast<IHaveSettings*> (object))
 				result << object;
 		return result;
 	}

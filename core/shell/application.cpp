@@ -19,6 +19,7 @@
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <util/qml/tooltipitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
@@ -301,6 +302,7 @@ namespace Velnor
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
 		RegisterTagsDictionaryType ();
 
+		qmlRegisterType<Util::PlotItem> ("org.VN.common", 1, 0, "Plot");
 		qmlRegisterType<Util::ToolTipItem> ("org.VN.common", 1, 0, "ToolTip");
 	}
 

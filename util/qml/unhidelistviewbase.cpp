@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <util/sys/paths.h>
 #include <util/util/signature.h>
+#include <util/widgets/unhoverdeletemixin.h>
 #include "colorthemeproxy.h"
 #include "themeimageprovider.h"
 #include "unhidelistmodel.h"
@@ -16,6 +17,8 @@ namespace Velnor::Util
 	: QQuickWidget { parent }
 	, Model_ { new UnhideListModel { this } }
 	{
+		new UnhoverDeleteMixin { this, SLOT (deleteLater ()) };
+
 		filler (Model_);
 
 		const auto& file = GetSysPath (SysPath::QML, "common", "UnhideListView.qml");

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <shell/application.h>
 #include <core.h>
 #include <shell/loadprogressreporter.h>
@@ -114,7 +115,17 @@ namespace Velnor
 			QVERIFY (QMetaType::type (name) != QMetaType::UnknownType);
 		}
 
-		void qmlTypesRegistered ()
+		void plotTypeRegistered ()
+		{
+			QQmlEngine engine;
+			QQmlComponent component { &engine };
+			component.setData ("import org.VN.common 1.0\nPlot { width: 10; height: 10 }", {});
+			QVERIFY2 (component.isReady (), qPrintable (component.errorString ()));
+			std::unique_ptr<QObject> object { component.create () };
+			QVERIFY (qobject_cast<Util::PlotItem*> (object.get ()));
+		}
+
+		void toolTipTypeRegistered ()
 		{
 			QQmlEngine engine;
 			QQmlComponent component { &engine };

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -177,6 +178,34 @@ namespace Velnor::Util
 			QVERIFY (button);
 			QTest::mouseClick (view, Qt::LeftButton, {}, CenterOf (button));
 			QTRY_VERIFY (!guard);
+		}
+
+		// The mouse leaving starts the countdown, coming back stops it.
+		void deletedAfterTheMouseLeft ()
+		{
+			QVERIFY (InstallDocument ());
+			int fillerCalls = 0;
+			const auto view = MakeView (fillerCalls, true).release ();
+			QPointer<UnhideListViewBase> guard { view };
+			view->resize (420, 200);
+			view->show ();
+			QVERIFY (QTest::qWaitForWindowExposed (view));
+
+			QEvent enter { QEvent::Enter };
+			QEvent leave { QEvent::Leave };
+			QCoreApplication::sendEvent (view, &enter);
+			QCoreApplication::sendEvent (view, &leave);
+			QTest::qWait (300);
+			QVERIFY (guard);
+			QCoreApplication::sendEvent (view, &enter);
+			QTest::qWait (900);
+			QVERIFY (guard);
+
+			QElapsedTimer timer;
+			timer.start ();
+			QCoreApplication::sendEvent (view, &leave);
+			QTRY_VERIFY (!guard);
+			QVERIFY (timer.elapsed () >= 790);
 		}
 
 		void brokenDocumentDeletes ()
