@@ -16,6 +16,8 @@ namespace Velnor::TestSupport
 	QIcon FakeIconThemeManager::GetIcon (const QString& on, const QString&)
 	{
 		Asked_ << on;
+		if (Missing_.contains (on))
+			return {};
 		const auto pos = Icons_.constFind (on);
 		return pos != Icons_.constEnd () ? *pos : MakeIcon (on);
 	}

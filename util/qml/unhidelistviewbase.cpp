@@ -5,7 +5,7 @@
 #include <QtDebug>
 #include <util/sys/paths.h>
 #include <util/util/signature.h>
-#include <util/widgets/unhoverdeletemixin.h>
+#include <util/gui/unhoverdeletemixin.h>
 #include "colorthemeproxy.h"
 #include "themeimageprovider.h"
 #include "unhidelistmodel.h"

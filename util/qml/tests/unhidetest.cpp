@@ -95,8 +95,7 @@ namespace Velnor::Util
 			px.fill (Qt::red);
 			Icons_.Icons_ ["edit-copy"] = QIcon { px };
 			Icons_.Icons_ ["window-close"] = QIcon { px };
-			NoIcons_.Icons_ ["edit-copy"] = QIcon {};
-			NoIcons_.Icons_ ["window-close"] = QIcon {};
+			NoIcons_.Missing_ = { "edit-copy", "window-close" };
 		}
 
 		void cleanupTestCase ()
