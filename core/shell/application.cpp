@@ -20,6 +20,7 @@
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
 #include <util/qml/plotitem.h>
+#include <util/qml/tooltipitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/util/qtexception.h>
@@ -382,6 +383,7 @@ namespace Velnor
 		RegisterTagsDictionaryType ();
 
 		qmlRegisterType<Util::PlotItem> ("org.VN.common", 1, 0, "Plot");
+		qmlRegisterType<Util::ToolTipItem> ("org.VN.common", 1, 0, "ToolTip");
 	}
 
 	void Application::SetupIconPaths ()

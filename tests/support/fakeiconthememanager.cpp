@@ -16,7 +16,10 @@ namespace Velnor::TestSupport
 	QIcon FakeIconThemeManager::GetIcon (const QString& on, const QString&)
 	{
 		Asked_ << on;
-		return Missing_.contains (on) ? QIcon {} : MakeIcon (on);
+		if (Missing_.contains (on))
+			return {};
+		const auto pos = Icons_.constFind (on);
+		return pos != Icons_.constEnd () ? *pos : MakeIcon (on);
 	}
 
 	void FakeIconThemeManager::UpdateIconset (const QList<QAction*>& actions)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <interfaces/core/iiconthememanager.h>
@@ -7,8 +8,8 @@
 namespace Velnor::TestSupport
 {
 	/** An icon theme manager for tests: every name has an icon (a plain pixmap
-	 * coloured after the name) unless it is in Missing_, and the names asked
-	 * for are recorded.
+	 * coloured after the name, or the one a test set in Icons_) unless it is in
+	 * Missing_, and the names asked for are recorded.
 	 */
 	class FakeIconThemeManager : public IIconThemeManager
 	{
@@ -16,6 +17,8 @@ namespace Velnor::TestSupport
 		QStringList Asked_;
 		QList<QAction*> Updated_;
 		QList<QObject*> Managed_;
+		/** Icons given in place of the coloured ones. */
+		QHash<QString, QIcon> Icons_;
 
 		/** Names the theme has no icon for: they give a null icon. */
 		QSet<QString> Missing_;

@@ -15,6 +15,7 @@
 #include <shell/loadprogressreporter.h>
 #include <windows/rootwindowsmanager.h>
 #include <shell/xmlsettingsmanager.h>
+#include <util/qml/tooltipitem.h>
 
 namespace Velnor
 {
@@ -122,6 +123,17 @@ namespace Velnor
 			QVERIFY2 (component.isReady (), qPrintable (component.errorString ()));
 			std::unique_ptr<QObject> object { component.create () };
 			QVERIFY (qobject_cast<Util::PlotItem*> (object.get ()));
+		}
+
+		void toolTipTypeRegistered ()
+		{
+			QQmlEngine engine;
+			QQmlComponent component { &engine };
+			component.setData ("import org.VN.common 1.0\nToolTip { text: \"tip\" }\n", {});
+			std::unique_ptr<QObject> item { component.create () };
+			QVERIFY2 (item, qPrintable (component.errorString ()));
+			QVERIFY (qobject_cast<Util::ToolTipItem*> (item.get ()));
+			QCOMPARE (item->property ("text").toString (), QString { "tip" });
 		}
 
 		void keySequencesGoToSettings ()
