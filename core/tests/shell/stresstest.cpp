@@ -1,6 +1,7 @@
 // The program under a hostile environment and careless users: simultaneous starts, long and
 // broken second starts, a full descriptor table, many clients, restart spellings, early
 // signals, file-size limits, forged log lines, unwritable and blocking settings stores.
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
@@ -175,12 +176,22 @@ namespace Velnor
 				for (int g = 0; g < Groups; ++g)
 				{
 					const auto& sandbox = *sandboxes [g];
+					auto& group = starters [g];
+					// All but the instance end soon; the instance runs on.
+					const auto ended = [&group]
+					{
+						return std::count_if (group.begin (), group.end (),
+								[] (const auto& process) { return process->state () == QProcess::NotRunning; });
+					};
+					QTest::qWaitFor ([&] { return ended () >= Starters - 1; }, 60000);
+					QTest::qWait (50);
+
 					std::vector<QProcess*> running;
 					QStringList forwarded;
 					for (int i = 0; i < Starters; ++i)
 					{
-						auto& process = *starters [g] [i];
-						if (!process.waitForFinished (5000))
+						auto& process = *group [i];
+						if (process.state () != QProcess::NotRunning)
 						{
 							running.push_back (&process);
 							continue;
