@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <interfaces/ihavesettings.h>
@@ -107,6 +108,11 @@ class SettingsTabTest : public QObject
 	std::unique_ptr<FakePlugin> Plain_;
 	std::unique_ptr<SettingsTab> Tab_;
 private slots:
+	void initTestCase ()
+	{
+		QDir::addSearchPath ("vnicons", VELNOR_CORE_DIR);
+	}
+
 	void init ()
 	{
 		PM_ = std::make_unique<FakePluginsManager> ();
@@ -162,6 +168,7 @@ private slots:
 		QCOMPARE (lines.at (4), QString { "name" });
 		QCOMPARE (bee->width (), 96);
 		QCOMPARE (Button (*Tab_, "Host")->height (), bee->height ());
+		QVERIFY (!bee->icon ().isNull ());
 	}
 
 	void testPagesOfHostAndSubPlugins ()
@@ -171,6 +178,13 @@ private slots:
 		QCOMPARE (Tab_->GetPageEntries (), (Entries_t { { "Accounts", true }, { "Foo Bar: Bar", true },
 					{ "Foo Bar: Baz", true }, { "Quux Bar", true } }));
 		QVERIFY (BarAction (*Tab_, "Back"));
+
+		// A sub-plug-in's entry shows its own dialog at that page.
+		const auto cats = Tab_->findChild<QTreeWidget*> ();
+		cats->setCurrentItem (cats->topLevelItem (2));
+		QVERIFY (Tab_->isAncestorOf (Sub_->Dialog_.get ()));
+		QVERIFY (!Tab_->isAncestorOf (Host_->Dialog_.get ()));
+		QVERIFY (Sub_->Dialog_->isVisibleTo (Tab_.get ()));
 
 		BarAction (*Tab_, "Back")->trigger ();
 		QVERIFY (Tab_->GetPageEntries ().isEmpty ());
