@@ -14,11 +14,16 @@ namespace Velnor
 	{
 		const char *PageProperty = "TabPage";
 
-		void AddTabBarActions (QMenu *menu, const QList<QPointer<QAction>>& actions)
+		void AddTabBarActions (QMenu *menu, const QList<QPointer<QAction>>& actions, QWidget *page, int index)
 		{
 			for (const auto& action : actions)
 				if (action)
+				{
+					// Shared by every menu: they tell their receivers the page of this one.
+					action->setProperty ("TabIndex", index);
+					action->setProperty (PageProperty, QVariant::fromValue (QPointer<QObject> { page }));
 					menu->addAction (action);
+				}
 				else
 					qWarning () << Q_FUNC_INFO << "detected null pointer";
 		}
@@ -102,7 +107,7 @@ namespace Velnor
 					[clone] { CloneTab (GetPage (clone)); });
 		}
 
-		AddTabBarActions (menu, tabBarActions);
+		AddTabBarActions (menu, tabBarActions, page, index);
 
 		emit hookTabContextMenuFill (std::make_shared<Util::DefaultHookProxy> (), menu, index, windowIndex);
 		return menu;

@@ -63,7 +63,8 @@ namespace Velnor
 		QMenu* GetTabMenu (QTabWidget *tabs, int index, QWidget *window,
 				const QList<QPointer<QAction>>& tabBarActions);
 
-		/** The page the action of a tab menu was made for, null once it is gone.
+		/** The page the action of a tab menu (or a tab bar action in it) was
+		 * last shown for, null once it is gone.
 		 */
 		static QWidget* GetPage (const QAction *action);
 

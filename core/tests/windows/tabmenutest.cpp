@@ -363,6 +363,14 @@ private slots:
 		QCOMPARE (std::get<0> (hook.first ()), menu.get ());
 		QCOMPARE (std::get<1> (hook.first ()), 1);
 		QCOMPARE (std::get<2> (hook.first ()), 0);
+
+		// A tab bar action such as closing finds its tab, not the index it had.
+		const auto b = Windows_->Tabs (0)->widget (1);
+		delete Windows_->Tabs (0)->widget (0);
+		QCOMPARE (TabContextMenu::GetPage (&close), b);
+		QCOMPARE (builder.Relocate (&close).Tab_, 0);
+		delete b;
+		QCOMPARE (TabContextMenu::GetPage (&close), nullptr);
 	}
 
 	void testDefaultNewTab_data ()
