@@ -92,7 +92,11 @@ namespace Velnor
 	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
 				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> (TakeLocalServer ()) }
-	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
+	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> (&XmlSettingsManager::Instance (),
+			[this] (const QSet<QByteArray>& classes)
+			{
+				return PluginManager_ ? PluginManager_->FindParentPlugins (classes) : QObjectList {};
+			}) }
 	, IconThemeEngine_ { std::make_unique<IconThemeEngine> (XmlSettingsManager::Instance (),
 			"oxygen",
 			QCoreApplication::applicationDirPath () + "/icons/") }

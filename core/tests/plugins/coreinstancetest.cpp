@@ -227,7 +227,7 @@ private slots:
 					"org.Velnor.CoreInstance|org.Velnor.SettingsPane" }));
 		QCOMPARE (model->index (2, 0).data (Qt::ToolTipRole).toString (), QString { "Second class" });
 
-		QCOMPARE (core.GetSettingsTab ()->GetEntries (), (QStringList { "Tabs", "Velnor" }));
+		QCOMPARE (core.GetSettingsTab ()->GetEntries (), (QStringList { "Velnor", "Tabs" }));
 		core.Release ();
 	}
 
