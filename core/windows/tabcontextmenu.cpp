@@ -19,9 +19,9 @@ namespace Velnor
 
 	void SetupNewTabButton (SeparateTabWidget *widget, QToolButton *button)
 	{
-		button->setText ("+");
 		button->setAutoRaise (true);
 		button->setDefaultAction (widget->GetNewTabAction ());
+		button->setText ("+");
 	}
 
 	void AddDefaultTab (SeparateTabWidget *widget)
