@@ -7,6 +7,8 @@ set -u
 prog=$1
 fixtures=$2
 home=$(mktemp -d)
+# The X libraries leak under Xvfb; the suite checks leaks offscreen.
+export ASAN_OPTIONS=detect_leaks=0
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 mkdir -p "$home/app/plugins/bin"
 cp "$prog" "$home/app/velnor-qt5"
@@ -18,4 +20,4 @@ kill -TERM $pid
 wait $pid
 echo "exit $?"
 grep "running with\|non-virtual" "$home/run.log"
-rm -rf "$home"
+tail -5 "$home/run.log"; rm -rf "$home"
