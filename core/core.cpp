@@ -275,6 +275,15 @@ namespace Velnor
 
 		if (PluginManager_)
 		{
+			PluginManager_->SetReleasedHandler ([this] (const QObjectList& plugins)
+					{
+						// The core pseudo-plug-in's pages go with it.
+						for (const auto plugin : plugins)
+							if (plugin == CoreInstanceObj_.get ())
+								RootWindowsManager_->DetachPluginTabs (plugin);
+							else
+								RootWindowsManager_->DestroyPluginTabs (plugin);
+					});
 			PluginManager_->Release ();
 			delete PluginManager_;
 			PluginManager_ = nullptr;

@@ -554,6 +554,11 @@ namespace Velnor
 		}
 	}
 
+	void PluginManager::SetReleasedHandler (std::function<void (const QObjectList&)> handler)
+	{
+		ReleasedHandler_ = std::move (handler);
+	}
+
 	void PluginManager::Release ()
 	{
 		auto order = PluginTreeBuilder_ ? PluginTreeBuilder_->GetOrderedPlugins () : QObjectList {};
@@ -593,6 +598,10 @@ namespace Velnor
 						<< object;
 			}
 		}
+
+		// What the core keeps of theirs (tab pages) goes after their Release, while their code is there.
+		if (ReleasedHandler_)
+			ReleasedHandler_ (released);
 
 		// Then the objects go, adapted ones with their roots, still before any unload.
 		QList<Loaders::IPluginLoader_ptr> unloading;

@@ -72,6 +72,7 @@ namespace Velnor
 		QList<Loaders::IPluginLoader_ptr> AvailableLoaders_;
 		QStringList Headers_;
 		QIcon DefaultPluginIcon_;
+		std::function<void (const QObjectList&)> ReleasedHandler_;
 		QStringList PluginLoadErrors_;
 		QMap<QByteArray, QObject*> PluginID2Object_;
 		std::shared_ptr<PluginTreeBuilder> PluginTreeBuilder_;
@@ -122,6 +123,9 @@ namespace Velnor
 
 		void Init (bool safeMode);
 		void Release ();
+
+		/** Called by Release with the released plug-ins, before any of their objects or libraries goes. */
+		void SetReleasedHandler (std::function<void (const QObjectList&)> handler);
 
 		InitStage GetInitStage () const;
 		void SetInitStage (InitStage stage);

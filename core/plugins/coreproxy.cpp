@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <interfaces/ifinder.h>
 #include "core.h"
+#include "windows/rootwindowsmanager.h"
 #include "entities/entitymanager.h"
 #include "network/networkaccessmanager.h"
 #include "shell/xmlsettingsmanager.h"
@@ -52,7 +53,7 @@ namespace Velnor
 
 	IRootWindowsManager* CoreProxy::GetRootWindowsManager () const
 	{
-		return nullptr;
+		return Core::Instance ().GetRootWindowsManager ();
 	}
 
 	ITagsManager* CoreProxy::GetTagsManager () const

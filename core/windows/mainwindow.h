@@ -1,26 +1,128 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <interfaces/core/ihookproxy.h>
 
-class QTabWidget;
+class QAction;
+class QShortcut;
+class QSplitter;
+class QToolButton;
+class QWidgetAction;
 
 namespace Velnor
 {
-	/** A main window: for now the tabs of the plug-ins in a plain tab widget. */
+	class MainWindowMenuManager;
+	class RootWindowsManager;
+	class SeparateTabWidget;
+
+	/** The style of tool buttons the core setting "ToolButtonStyle" asks for. */
+	Qt::ToolButtonStyle GetToolButtonStyle ();
+
+	/** One main window of the core: the tabs, the main menu, the tray icon and the global actions.
+	 */
 	class MainWindow : public QMainWindow
 	{
 		Q_OBJECT
 
-		QTabWidget *Tabs_;
+		RootWindowsManager * const RootWM_;
+		const int Screen_;
+		const bool IsPrimary_;
+		QSystemTrayIcon *TrayIcon_ = nullptr;
+		bool IsShown_ = true;
+		bool WasMaximized_ = false;
+		bool DelayedInitDone_ = false;
+
+		QAction *ActionAddTask_;
+		QAction *ActionSettings_;
+		QAction *ActionQuit_;
+		QAction *ActionFullscreenMode_;
+		QAction *ActionAboutVelnor_;
+		QAction *ActionShowStatusBar_;
+		QAction *ActionCloseTab_;
+		QAction *ActionRestart_;
+		QAction *ActionNewWindow_;
+
+		QSplitter *MainSplitter_;
+		SeparateTabWidget *MainTabWidget_;
+
+		QShortcut *FullScreenShortcut_ = nullptr;
+		QShortcut *CloseTabShortcut_ = nullptr;
+		QToolBar *QuickLaunchBar_ = nullptr;
+		QToolButton *MenuButton_ = nullptr;
+		QWidgetAction *MenuButtonAction_ = nullptr;
+		MainWindowMenuManager *MenuManager_ = nullptr;
+
+		QToolBar *LeftDockToolbar_;
+		QToolBar *RightDockToolbar_;
+		QToolBar *TopDockToolbar_;
+		QToolBar *BottomDockToolbar_;
 	public:
-		explicit MainWindow (QWidget *parent = nullptr);
+		MainWindow (RootWindowsManager *rootWM, int screen, bool primary);
 
-		QTabWidget* GetTabWidget () const;
+		void Init ();
 
-		/** Lets the window save and close itself as the program quits. */
-		void HandleQuit ();
+		SeparateTabWidget* GetTabWidget () const;
+		QSplitter* GetMainSplitter () const;
+		void SetAdditionalTitle (const QString& text);
+		QMenu* GetMainMenu () const;
+		void HideMainMenu ();
+		QToolBar* GetDockToolbar (Qt::DockWidgetArea area) const;
+		MainWindowMenuManager* GetMenuManager () const;
+		QSystemTrayIcon* GetTrayIcon () const;
+		QToolBar* GetQuickLaunchBar () const;
+
+		QAction* GetQuitAction () const;
+		QAction* GetFullscreenAction () const;
+		QAction* GetShowStatusBarAction () const;
+
+		bool IsShown () const;
+	protected:
+		void keyPressEvent (QKeyEvent*) override;
+		void closeEvent (QCloseEvent*) override;
+		void dragEnterEvent (QDragEnterEvent*) override;
+		void dropEvent (QDropEvent*) override;
+		QMenu* createPopupMenu () override;
+	private:
+		void InitializeInterface ();
+		void CreateQuickLaunchBar ();
+		void ReadSettings ();
+		void WriteSettings ();
+		void FillMenusAndQuickLaunch ();
+		void FillTray ();
+		void FillToolMenu ();
+		void InitializeShortcuts ();
+		void SyncFullscreenAction (bool checked);
 	public slots:
-		/** Shows the window at the end of start-up, or keeps it hidden with "minimized". */
+		void catchError (QString text);
+		void showHideMain ();
+		void showMain ();
 		void showFirstTime ();
+		void handleQuit ();
+
+		void handleTrayIconActivated (QSystemTrayIcon::ActivationReason reason);
+		void doDelayedInit ();
+		void on_ActionQuit__triggered ();
+		void on_ActionFullscreenMode__triggered (bool full);
+		void handleCloseCurrentTab ();
+	private slots:
+		void on_ActionAddTask__triggered ();
+		void on_ActionNewWindow__triggered ();
+		void on_ActionCloseTab__triggered ();
+		void on_ActionSettings__triggered ();
+		void on_ActionAboutVelnor__triggered ();
+		void on_ActionRestart__triggered ();
+		void on_ActionShowStatusBar__triggered ();
+		void handleShortcutFullscreenMode ();
+		void handleToolButtonStyleChanged ();
+		void handleShowTrayIconChanged ();
+		void handleCurrentTabChanged (int index);
+		void handleWorkAreaResized (int screen);
+	signals:
+		void hookGonnaFillMenu (Velnor::IHookProxy_ptr proxy);
+		void hookGonnaFillQuickLaunch (Velnor::IHookProxy_ptr proxy);
+		void hookGonnaShowStatusBar (Velnor::IHookProxy_ptr proxy, bool visible);
+		void hookTrayIconCreated (Velnor::IHookProxy_ptr proxy, QSystemTrayIcon *icon);
+		void hookTrayIconVisibilityChanged (Velnor::IHookProxy_ptr proxy, QSystemTrayIcon *icon, bool visible);
 	};
 }

@@ -1,45 +1,134 @@
 #pragma once
 
-#include <QObject>
-#include <QList>
+#include "windows/tabcontextmenu.h"
+
+#include <functional>
+#include <memory>
 #include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <interfaces/core/ihookproxy.h>
+#include <interfaces/core/irootwindowsmanager.h>
 
 class QMainWindow;
 
 namespace Velnor
 {
 	class MainWindow;
+	class MWProxy;
+	class ScreenInfo;
+	class TabManager;
 
-	/** The main windows of the program. */
+	/** The main windows of the program and the tabs' way into them.
+	 */
 	class RootWindowsManager : public QObject
+							 , public IRootWindowsManager
+							 , public TabMenuWindows
 	{
 		Q_OBJECT
+		Q_INTERFACES (Velnor::IRootWindowsManager)
 
-		QList<MainWindow*> Windows_;
+		struct WindowRecord
+		{
+			MainWindow *Window_;
+			std::shared_ptr<MWProxy> Proxy_;
+			TabManager *TabManager_;
+		};
+		QList<WindowRecord> Windows_;
+		TabContextMenu *TabMenu_ = nullptr;
+		bool Released_ = false;
+
+		std::shared_ptr<ScreenInfo> Screens_;
+		QStringList Arguments_;
 	public:
 		explicit RootWindowsManager (QObject *parent = nullptr);
 		~RootWindowsManager () override;
 
-		/** Creates the first main window. */
+		/** Replaces the screens the windows are placed on. */
+		void SetScreenInfo (const std::shared_ptr<ScreenInfo>& screens);
+		ScreenInfo& GetScreenInfo () const;
+
+		/** Replaces the program's raw arguments ("--desktop"). */
+		void SetArguments (const QStringList& arguments);
+
+		/** Whether the raw arguments ask for one window per screen. */
+		bool IsDesktopMode () const;
+
+		/** Makes the start-up window or windows. */
 		void Initialize ();
 
-		/** Lets every main window handle the quit. */
+		/** Lets every main window handle the quit; tab requests are ignored afterwards. */
 		void Release ();
 
 		/** Deletes the main windows; the application calls it as it goes away. */
 		void DestroyWindows ();
 
-		int GetWindowsCount () const;
-		QMainWindow* GetMainWindow (int index) const;
-		int GetPreferredWindowIndex () const;
-		QMainWindow* GetPreferredWindow () const;
+		/** Drops the plug-in's pages from every window and destroys them, with their tool bars. */
+		void DestroyPluginTabs (const QObject *plugin);
+
+		/** Hands the plug-in's pages back to it without a parent, with their tool bars. */
+		void DetachPluginTabs (const QObject *plugin);
+	private:
+		QList<QWidget*> TakePluginTabs (const QObject *plugin);
+	public:
+
+		QWidget* OpenNewWindow ();
+
+		void PerformWithTab (const std::function<void (TabManager*, int)>& f, QWidget *tab);
+
+		TabManager* GetTabManager (int window) const;
+		TabManager* GetTabManager (QMainWindow *window) const;
+
+		bool WindowCloseRequested (MainWindow *window);
+
+		QObject* GetQObject () override;
+		int GetWindowsCount () const override;
+
+		QWidget* GetWindow (int index) const override;
+		int GetWindowIndex (const QWidget *window) const override;
+		TabLocation Locate (const QWidget *page) const override;
+		void MoveTabToNewWindow (int tab, int fromWindow) override;
+		void MoveTabToExistingWindow (int tab, int fromWindow, int toWindow) override;
+
+		/** Builds the context menus of the windows' tabs. */
+		TabContextMenu* GetTabContextMenu ();
+		int GetPreferredWindowIndex () const override;
+		int GetPreferredWindowIndex (const QByteArray& tabClass) const override;
+		int GetWindowForTab (ITabWidget *tab) const override;
+		IMWProxy* GetMWProxy (int window) const override;
+		QMainWindow* GetMainWindow (int window) const override;
+		int GetWindowIndex (QMainWindow *window) const override;
+		ICoreTabWidget* GetTabWidget (int window) const override;
+		using IRootWindowsManager::GetWindowIndex;
+
+		MWProxy* GetMWProxyObject (int window) const;
+	private:
+		MainWindow* MakeWindow (int screen, bool primary);
+		void MoveTab (int tab, int fromWindow, int toWindow);
+		int GetPreferredWindowIndex (ITabWidget *tab) const;
+		int FindWindow (QWidget *page) const;
 	public slots:
 		void add (const QString& name, QWidget *tab);
 		void remove (QWidget *tab);
 		void changeTabName (QWidget *tab, const QString& name);
 		void changeTabIcon (QWidget *tab, const QIcon& icon);
 		void bringToFront (QWidget *tab);
+
+		void moveTabToNewWindow ();
+		void moveTabToExistingWindow ();
 	signals:
-		void tabIsMoving (int from, int to, int window);
+		void windowAdded (int window) override;
+		void windowRemoved (int window) override;
+		void currentWindowChanged (int from, int to) override;
+		void tabAdded (int window, int tab) override;
+		void tabIsRemoving (int window, int tab) override;
+		void tabIsMoving (int fromWindow, int toWindow, int tab) override;
+		void tabMoved (int fromWindow, int toWindow, int tab) override;
+
+		void hookTabAdding (Velnor::IHookProxy_ptr proxy, QWidget *tabWidget);
+		void hookGetPreferredWindowIndex (Velnor::IHookProxy_ptr proxy, const QWidget *widget) const;
+		void hookGetPreferredWindowIndex (Velnor::IHookProxy_ptr proxy, QByteArray tabClass) const;
+		void hookGetPreferredWindowIndex (Velnor::IHookProxy_ptr proxy) const;
 	};
 }

@@ -40,15 +40,20 @@ namespace Velnor
 	QMenu* TabContextMenu::GetTabMenu (QTabWidget *tabs, int index, QWidget *window,
 			const QList<QPointer<QAction>>& tabBarActions)
 	{
+		return GetTabMenu (tabs->widget (index), tabs->tabText (index), index, window, tabBarActions);
+	}
+
+	QMenu* TabContextMenu::GetTabMenu (QWidget *page, const QString& tabText, int index, QWidget *window,
+			const QList<QPointer<QAction>>& tabBarActions)
+	{
 		const auto menu = new QMenu;
-		const auto page = tabs->widget (index);
 		const auto tab = qobject_cast<ITabWidget*> (page);
 
 		if (tab && Settings_ && Settings_->property ("ShowPluginMenuInTabs").toBool ())
 		{
 			const auto& actions = tab->GetTabMenuActions ();
 			if (Settings_->property ("ShowPluginMenuInTabsAsSubmenu").toBool ())
-				menu->addMenu (tabs->tabText (index))->addActions (actions);
+				menu->addMenu (tabText)->addActions (actions);
 			else
 				menu->addActions (actions);
 			if (!actions.isEmpty ())

@@ -63,6 +63,11 @@ namespace Velnor
 		QMenu* GetTabMenu (QTabWidget *tabs, int index, QWidget *window,
 				const QList<QPointer<QAction>>& tabBarActions);
 
+		/** The menu of the page shown as tab index (titled tabText) in window.
+		 */
+		QMenu* GetTabMenu (QWidget *page, const QString& tabText, int index, QWidget *window,
+				const QList<QPointer<QAction>>& tabBarActions);
+
 		/** The page the action of a tab menu (or a tab bar action in it) was
 		 * last shown for, null once it is gone.
 		 */

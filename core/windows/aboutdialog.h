@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Velnor
+{
+	/** Shows the program's name and version. */
+	class AboutDialog : public QDialog
+	{
+		Q_OBJECT
+	public:
+		explicit AboutDialog (QWidget *parent = nullptr);
+	};
+}

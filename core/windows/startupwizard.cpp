@@ -1,0 +1,9 @@
+#include "windows/startupwizard.h"
+
+namespace Velnor
+{
+	StartupWizard::StartupWizard (QObject *parent)
+	: QObject { parent }
+	{
+	}
+}
