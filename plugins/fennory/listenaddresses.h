@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <util/network/addresses.h>
+
+class QStandardItemModel;
+class QAbstractItemModel;
+
+namespace Velnor::Util
+{
+	class BaseSettingsManager;
+}
+
+namespace Velnor::Fennory
+{
+	/** The listen addresses of the setting "ListenAddresses", shown as host and port rows.
+	 *
+	 * The default is every private IPv4 address of the machine with the default port.
+	 * A change of the setting refreshes the rows and emits addressesChanged ().
+	 */
+	class ListenAddresses : public QObject
+	{
+		Q_OBJECT
+
+		Util::BaseSettingsManager * const Settings_;
+		const int DefaultPort_;
+		QStandardItemModel * const Model_;
+	public:
+		ListenAddresses (Util::BaseSettingsManager *settings, int defaultPort, QObject *parent = nullptr);
+
+		/** Registers the address list's type and its stream operators. */
+		static void RegisterTypes ();
+
+		QAbstractItemModel* GetModel () const;
+		Util::AddrList_t GetAddresses () const;
+	private slots:
+		void handleSettingChanged ();
+	signals:
+		void addressesChanged ();
+	private:
+		void Reload ();
+	};
+}
+
+Q_DECLARE_METATYPE (Velnor::Util::AddrList_t)
