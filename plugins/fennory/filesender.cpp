@@ -1,7 +1,9 @@
 #include "filesender.h"
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
+#include <cerrno>
 #include <boost/asio/bind_executor.hpp>
 #include <QFile>
 
@@ -41,19 +43,34 @@ namespace Velnor::Fennory
 		Conn_->GetSocket ().shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
 	}
 
-	bool FileSender::Refill ()
+	void FileSender::Pump ()
 	{
-		Buf_.clear ();
-		BufPos_ = 0;
-		while (Buf_.isEmpty ())
+		auto& socket = Conn_->GetSocket ();
+		while (true)
 		{
+			if (BufPos_ < Buf_.size ())
+			{
+				boost::system::error_code ec;
+				const auto written = socket.write_some (boost::asio::buffer (Buf_.constData () + BufPos_,
+							static_cast<std::size_t> (Buf_.size () - BufPos_)), ec);
+				BufPos_ += static_cast<int> (written);
+				if (ec == boost::asio::error::interrupted)
+					continue;
+				if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
+					return WaitWritable ();
+				if (ec)
+					return;
+				continue;
+			}
+
 			if (Pieces_.isEmpty ())
-				return false;
+				return;
 
 			auto& piece = Pieces_.first ();
 			if (!piece.Literal_.isEmpty ())
 			{
 				Buf_ = piece.Literal_;
+				BufPos_ = 0;
 				Pieces_.removeFirst ();
 				continue;
 			}
@@ -65,49 +82,32 @@ namespace Velnor::Fennory
 				continue;
 			}
 
-			const auto chunk = std::min (end - start + 1, ChunkSize);
-			Buf_.resize (static_cast<int> (chunk));
-			ssize_t got = 0;
-			do
-				got = ::pread (Fd_, Buf_.data (), static_cast<size_t> (chunk), start);
-			while (got < 0 && errno == EINTR);
-			if (got <= 0)
-				return false;			// the file shrank or cannot be read: end here
-
-			Buf_.resize (static_cast<int> (got));
-			start += got;
+			off_t offset = start;
+			const auto sent = ::sendfile (socket.native_handle (), Fd_, &offset,
+					static_cast<size_t> (std::min (end - start + 1, ChunkSize)));
+			if (sent > 0)
+			{
+				start += sent;
+				continue;
+			}
+			if (!sent)
+				return;			// the file shrank: end here rather than wait for bytes that never come
+			if (errno == EINTR)
+				continue;
+			if (errno == EAGAIN || errno == EWOULDBLOCK)
+				return WaitWritable ();
+			return;
 		}
-		return true;
 	}
 
-	void FileSender::Pump ()
+	void FileSender::WaitWritable ()
 	{
-		auto& socket = Conn_->GetSocket ();
-		while (true)
-		{
-			if (BufPos_ >= Buf_.size () && !Refill ())
-				return;
-
-			boost::system::error_code ec;
-			const auto written = socket.write_some (boost::asio::buffer (Buf_.constData () + BufPos_,
-						static_cast<std::size_t> (Buf_.size () - BufPos_)), ec);
-			BufPos_ += static_cast<int> (written);
-
-			if (ec == boost::asio::error::interrupted)
-				continue;
-			if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
-			{
-				socket.async_wait (boost::asio::ip::tcp::socket::wait_write,
-						boost::asio::bind_executor (Conn_->GetStrand (),
-								[self = shared_from_this ()] (const boost::system::error_code& waitEc)
-								{
-									if (!waitEc)
-										self->Pump ();
-								}));
-				return;
-			}
-			if (ec)
-				return;
-		}
+		Conn_->GetSocket ().async_wait (boost::asio::ip::tcp::socket::wait_write,
+				boost::asio::bind_executor (Conn_->GetStrand (),
+						[self = shared_from_this ()] (const boost::system::error_code& ec)
+						{
+							if (!ec)
+								self->Pump ();
+						}));
 	}
 }

@@ -11,7 +11,7 @@ namespace Velnor::Fennory
 {
 	/** Streams a file's bytes, with literal pieces between ranges, on a non-blocking socket.
 	 *
-	 * It writes while the socket takes data and waits for writability when it does not;
+	 * File bytes go by sendfile. It writes while the socket takes data and waits for writability when it does not;
 	 * the socket is shut down when the transfer ends, on success or error.
 	 */
 	class FileSender : public std::enable_shared_from_this<FileSender>
@@ -25,7 +25,8 @@ namespace Velnor::Fennory
 		};
 		using Pieces_t = QList<Piece>;
 
-		static constexpr qint64 ChunkSize = 256 * 1024;
+		/** The most bytes of one call of sendfile. */
+		static constexpr qint64 ChunkSize = 64 * 1024 * 1024;
 	private:
 		const Connection_ptr Conn_;
 		const int Fd_;
@@ -43,6 +44,6 @@ namespace Velnor::Fennory
 		~FileSender ();
 	private:
 		void Pump ();
-		bool Refill ();
+		void WaitWritable ();
 	};
 }

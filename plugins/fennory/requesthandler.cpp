@@ -92,11 +92,8 @@ namespace Velnor::Fennory
 			return;
 		}
 
-		const QFileInfo info { path };
-		const bool servable = !IsHiddenPath (path, home) &&
-				info.exists () &&
-				(info.isDir () || info.isFile ());
-		if (!servable)
+		const auto& info = IsHiddenPath (path, home) ? QFileInfo {} : QFileInfo { path };
+		if (!info.exists () || !(info.isDir () || info.isFile ()))
 		{
 			AddHeader ("Content-Type", "text/html; charset=utf-8");
 			WritePage (verb, "HTTP/1.1 404 Not found\r\n",
