@@ -1,7 +1,9 @@
 #include "listenaddresses.h"
+#include <algorithm>
 #include <QDataStream>
 #include <QStandardItemModel>
 #include <xsd/basesettingsmanager.h>
+#include <xsd/datasourceroles.h>
 
 namespace Velnor::Fennory
 {
@@ -12,6 +14,14 @@ namespace Velnor::Fennory
 	, Model_ { new QStandardItemModel { this } }
 	{
 		Model_->setHorizontalHeaderLabels ({ tr ("Host"), tr ("Port") });
+
+		QVariantList hosts;
+		for (const auto& address : Util::GetAllAddresses ())
+			hosts << QVariantMap { { "ID", address.toString () }, { "Name", address.toString () } };
+		Model_->horizontalHeaderItem (0)->setData (DataSources::DataFieldType::Enum, DataSources::FieldTypeRole);
+		Model_->horizontalHeaderItem (0)->setData (hosts, DataSources::FieldValuesRole);
+		Model_->horizontalHeaderItem (1)->setData (DataSources::DataFieldType::Integer, DataSources::FieldTypeRole);
+
 		Reload ();
 		Settings_->RegisterObject ("ListenAddresses", this, "handleSettingChanged");
 	}
@@ -33,6 +43,37 @@ namespace Velnor::Fennory
 		for (int row = 0; row < Model_->rowCount (); ++row)
 			result.append ({ Model_->item (row, 0)->text (), Model_->item (row, 1)->text () });
 		return result;
+	}
+
+	void ListenAddresses::addRequested (const QString&, const QVariantList& values)
+	{
+		const auto port = values.value (1).toInt ();
+		if (port < 1024 || port > 65535)
+			return;
+
+		auto addresses = GetAddresses ();
+		addresses.append ({ values.value (0).toString (), QString::number (port) });
+		Save (addresses);
+	}
+
+	void ListenAddresses::removeRequested (const QString&, const QModelIndexList& rows)
+	{
+		QList<int> numbers;
+		for (const auto& index : rows)
+			numbers << index.row ();
+		std::sort (numbers.rbegin (), numbers.rend ());
+		numbers.erase (std::unique (numbers.begin (), numbers.end ()), numbers.end ());
+
+		auto addresses = GetAddresses ();
+		for (const auto row : numbers)
+			if (row >= 0 && row < addresses.size ())
+				addresses.removeAt (row);
+		Save (addresses);
+	}
+
+	void ListenAddresses::Save (const Util::AddrList_t& addresses)
+	{
+		Settings_->setProperty ("ListenAddresses", QVariant::fromValue (addresses));
 	}
 
 	void ListenAddresses::handleSettingChanged ()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QModelIndexList>
 #include <QObject>
+#include <QVariantList>
 #include <util/network/addresses.h>
 
 class QStandardItemModel;
@@ -16,7 +18,8 @@ namespace Velnor::Fennory
 	/** The listen addresses of the setting "ListenAddresses", shown as host and port rows.
 	 *
 	 * The default is every private IPv4 address of the machine with the default port.
-	 * A change of the setting refreshes the rows and emits addressesChanged ().
+	 * Rows added (with a port from 1024 to 65535) or removed in the settings page are stored;
+	 * a change of the setting refreshes the rows and emits addressesChanged ().
 	 */
 	class ListenAddresses : public QObject
 	{
@@ -33,12 +36,18 @@ namespace Velnor::Fennory
 
 		QAbstractItemModel* GetModel () const;
 		Util::AddrList_t GetAddresses () const;
+	public slots:
+		/** The data view's add request: values are the host and the port. */
+		void addRequested (const QString& property, const QVariantList& values);
+		/** The data view's remove request. */
+		void removeRequested (const QString& property, const QModelIndexList& rows);
 	private slots:
 		void handleSettingChanged ();
 	signals:
 		void addressesChanged ();
 	private:
 		void Reload ();
+		void Save (const Util::AddrList_t&);
 	};
 }
 

@@ -124,6 +124,44 @@ private slots:
 			QVERIFY (Fetch (port).startsWith ("HTTP/1.1 200 OK"));
 	}
 
+	void editedFromThePage_data ()
+	{
+		QTest::addColumn<int> ("port");
+		QTest::addColumn<bool> ("added");
+
+		QTest::newRow ("lowest") << 1024 << true;
+		QTest::newRow ("highest") << 65535 << true;
+		QTest::newRow ("privileged") << 1023 << false;
+		QTest::newRow ("too high") << 65536 << false;
+		QTest::newRow ("negative") << -1 << false;
+	}
+
+	void editedFromThePage ()
+	{
+		QFETCH (int, port);
+		QFETCH (bool, added);
+
+		const auto& dialog = Plugin_->GetSettingsDialog ();
+		Q_UNUSED (dialog)
+		const auto addresses = Plugin_->findChild<ListenAddresses*> ();
+		QVERIFY (addresses);
+		QSignalSpy changed { addresses, &ListenAddresses::addressesChanged };
+
+		addresses->addRequested ("AddressesDataView", { "127.0.0.1", port });
+		const AddrList_t expected { { "127.0.0.1", "0" }, { "127.0.0.1", QString::number (port) } };
+		QCOMPARE (addresses->GetAddresses (), added ? expected : expected.mid (0, 1));
+		QCOMPARE (changed.size (), added ? 1 : 0);
+		if (!added)
+			return;
+
+		const auto model = addresses->GetModel ();
+		QCOMPARE (model->rowCount (), 2);
+		addresses->removeRequested ("AddressesDataView", { model->index (0, 0) });
+		QCOMPARE (addresses->GetAddresses (), expected.mid (1));
+		QCOMPARE (Plugin_->GetSettingsManager ()->property ("ListenAddresses").value<AddrList_t> (), expected.mid (1));
+		QCOMPARE (changed.size (), 2);
+	}
+
 	void nothingBindable ()
 	{
 		const auto settings = Plugin_->GetSettingsManager ();
