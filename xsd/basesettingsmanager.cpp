@@ -1,4 +1,5 @@
 #include "basesettingsmanager.h"
+#include <util/util/signature.h>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTimer>
@@ -25,7 +26,7 @@ namespace Util
 		// A write queued for this manager must never run once it is gone.
 		if (const auto threadManager = SettingsThreadManager::Existing ())
 			if (const auto dropped = threadManager->Forget (this))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "the manager is destroyed with unwritten settings, they are lost:"
 						<< dropped;
 	}
@@ -120,7 +121,7 @@ namespace Util
 				continue;
 
 			if (!QMetaObject::invokeMethod (object, entry.second.constData (), Q_ARG (QVariant, value)))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "could not find method in the metaobject"
 						<< propName
 						<< object
@@ -193,7 +194,7 @@ namespace Util
 					continue;
 
 				if (!QMetaObject::invokeMethod (object, entry.second.constData ()))
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not find method in the metaobject"
 							<< propName
 							<< object

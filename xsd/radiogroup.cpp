@@ -1,4 +1,5 @@
 #include "radiogroup.h"
+#include <util/util/signature.h>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ namespace Velnor
 				findChild<QRadioButton*> (name);
 		if (!button)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not find button for"
 					<< name;
 			return;

@@ -1,4 +1,5 @@
 #include "scripter.h"
+#include <util/util/signature.h>
 #include <QDir>
 #include <QFile>
 #include <QScriptEngine>
@@ -22,7 +23,7 @@ namespace Velnor
 		const auto& generator = ScriptsElem_.firstChildElement (QStringLiteral ("valueGenerator"));
 		if (generator.isNull ())
 		{
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "container has no valueGenerator";
 			return {};
 		}
@@ -31,7 +32,7 @@ namespace Velnor
 		const auto& result = Engine_->evaluate (script, QString {}, 1);
 		if (Engine_->hasUncaughtException ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "script exception occured on line"
 					<< Engine_->uncaughtExceptionLineNumber ()
 					<< result.toString ();
@@ -52,7 +53,7 @@ namespace Velnor
 	{
 		if (!Engine_)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no script has been run for"
 					<< value;
 			return {};
@@ -69,7 +70,7 @@ namespace Velnor
 		const auto& place = generator.attribute (QStringLiteral ("place"));
 		if (place != QLatin1String ("file"))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown script container"
 					<< place;
 			return {};
@@ -79,7 +80,7 @@ namespace Velnor
 		const auto& path = ResolveScriptPath (name);
 		if (path.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "Could not load script file"
 					<< name
 					<< "(a relative path needs the settings document's directory)";
@@ -89,7 +90,7 @@ namespace Velnor
 		QFile file { path };
 		if (!file.open (QIODevice::ReadOnly))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "Could not load script file"
 					<< path;
 			return {};

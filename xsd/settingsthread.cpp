@@ -1,4 +1,5 @@
 #include "settingsthread.h"
+#include <util/util/signature.h>
 #include <QSettings>
 #include <QtDebug>
 #include "basesettingsmanager.h"
@@ -9,7 +10,7 @@ namespace Velnor
 	{
 		QMutexLocker locker { &PendingMutex_ };
 		if (!Pending_.isEmpty ())
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "there are pending settings to be saved, unfortunately they will be lost :(";
 	}
 

@@ -1,4 +1,5 @@
 #include "settingsthreadmanager.h"
+#include <util/util/signature.h>
 #include <atomic>
 #include <QCoreApplication>
 #include <QThread>
@@ -62,7 +63,7 @@ namespace Velnor
 		if (!Thread_->wait (10000))
 		{
 			// Never cut a write short: that would leave the store half-written.
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the settings thread is still writing, waiting for it";
 			Thread_->wait ();
 		}

@@ -1,4 +1,5 @@
 #include "xmlsettingsdialog.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -66,7 +67,7 @@ namespace Util
 		QFile file { path };
 		if (path.isEmpty () || !file.open (QIODevice::ReadOnly))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot open file"
 					<< path
 					<< name;
@@ -82,7 +83,7 @@ namespace Util
 		int errorColumn = 0;
 		if (!Document_->setContent (data, false, &errorMsg, &errorLine, &errorColumn))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "Could not parse file, line"
 					<< errorLine
 					<< "; column"
@@ -94,7 +95,7 @@ namespace Util
 		const auto& root = Document_->documentElement ();
 		if (root.tagName () != "settings")
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "Bad settings file";
 			return;
 		}
@@ -160,7 +161,7 @@ namespace Util
 				if (const auto object = findChild<QWidget*> (propName))
 					Factory_->SetValue (object, value);
 				else
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not find object for property"
 							<< propName;
 			}
@@ -331,7 +332,7 @@ namespace Util
 		const auto grid = qobject_cast<QGridLayout*> (widget->layout ());
 		if (!grid)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the container has no grid layout"
 					<< widget;
 			return;
@@ -411,7 +412,7 @@ namespace Util
 			return;
 
 		if (!Factory_->Handle (item, widget))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unhandled type"
 					<< type;
 
@@ -435,7 +436,7 @@ namespace Util
 				QFile file { binary.text () };
 				if (!file.open (QIODevice::ReadOnly))
 				{
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not open file"
 							<< binary.text ()
 							<< ", because"
@@ -494,7 +495,7 @@ namespace Util
 
 			// One stray change must not keep the others out of the document.
 			if (!found)
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "element for property"
 						<< change.key ()
 						<< "not found";
@@ -524,7 +525,7 @@ namespace Util
 			const auto object = findChild<QWidget*> (name);
 			if (!object)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "could not find object for property"
 						<< name;
 				continue;
@@ -671,7 +672,7 @@ namespace Util
 		const auto child = findChild<QWidget*> (name);
 		if (!child)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< Basename_
 					<< "cannot find child"
 					<< name;

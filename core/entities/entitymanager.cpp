@@ -1,4 +1,5 @@
 #include "entities/entitymanager.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QUrl>
 #include <QtDebug>
@@ -38,7 +39,7 @@ namespace Velnor
 
 			if (e.Parameters_ & FromEnvironment)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "refusing to pass again "
 						<< url
 						<< "to the environment as it was added from there";
@@ -46,7 +47,7 @@ namespace Velnor
 			}
 			if (e.Parameters_ & JustDownloaded)
 			{
-				qDebug () << Q_FUNC_INFO
+				qDebug () << VELNOR_FUNC_INFO
 						<< "avoiding opening"
 						<< url
 						<< "by external apps as it is just downloaded from teh internets";
@@ -93,7 +94,7 @@ namespace Velnor
 		if (pm->GetInitStage () != PluginManager::NotStarted)
 			return true;
 
-		WarnEarly (Q_FUNC_INFO, "got an entity handle request before first init is complete:", e);
+		WarnEarly (VELNOR_FUNC_INFO, "got an entity handle request before first init is complete:", e);
 
 		QPointer<QObject> desiredGuard { desired };
 		// The closure stays connected until its deferred deletion: later
@@ -243,14 +244,14 @@ namespace Velnor
 
 	bool EntityManager::CouldHandle (const Entity& e)
 	{
-		if (!MayQuery (Q_FUNC_INFO, e))
+		if (!MayQuery (VELNOR_FUNC_INFO, e))
 			return false;
 		return !GetObjects (e, nullptr, nullptr).isEmpty ();
 	}
 
 	QList<QObject*> EntityManager::GetPossibleHandlers (const Entity& e)
 	{
-		if (!MayQuery (Q_FUNC_INFO, e))
+		if (!MayQuery (VELNOR_FUNC_INFO, e))
 			return {};
 		return GetObjects (e, nullptr, nullptr);
 	}

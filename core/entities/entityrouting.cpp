@@ -1,4 +1,5 @@
 #include "entities/entityrouting.h"
+#include <util/util/signature.h>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -31,7 +32,7 @@ namespace Velnor::EntityRouting
 				}
 				catch (const std::exception& ex)
 				{
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not query"
 							<< ex.what ()
 							<< object;
@@ -39,7 +40,7 @@ namespace Velnor::EntityRouting
 				}
 				catch (...)
 				{
-					qWarning () << Q_FUNC_INFO
+					qWarning () << VELNOR_FUNC_INFO
 							<< "could not query"
 							<< object;
 					continue;

@@ -1,4 +1,5 @@
 #include "entities/handlerchoicedialog.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -122,7 +123,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not query"
 					<< e.what ()
 					<< info;
@@ -130,7 +131,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not query"
 					<< info;
 			return nullptr;

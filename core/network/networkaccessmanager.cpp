@@ -1,4 +1,5 @@
 #include "network/networkaccessmanager.h"
+#include <util/util/signature.h>
 #include <algorithm>
 #include <stdexcept>
 #include <QApplication>
@@ -69,7 +70,7 @@ namespace Velnor
 		}
 		catch (const std::runtime_error& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< e.what ()
 					<< "so continuing without cache";
 		}
@@ -78,7 +79,7 @@ namespace Velnor
 		if (file.open (QIODevice::ReadOnly))
 			CookieJar_->Load (file.readAll ());
 		else
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "could not open file"
 					<< file.fileName ()
 					<< file.errorString ();
@@ -202,7 +203,7 @@ namespace Velnor
 		if (!file.open (QIODevice::WriteOnly))
 		{
 			emit error (tr ("Could not save cookies, error opening cookie file."));
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< file.errorString ();
 			return;
 		}
@@ -213,7 +214,7 @@ namespace Velnor
 		if (!file.commit ())
 		{
 			emit error (tr ("Could not save cookies, error writing cookie file."));
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< file.errorString ();
 		}
 	}

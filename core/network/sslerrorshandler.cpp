@@ -1,4 +1,5 @@
 #include "network/sslerrorshandler.h"
+#include <util/util/signature.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -90,7 +91,7 @@ namespace Velnor
 			case QNetworkReply::NoError:
 				break;
 			case QNetworkReply::SslHandshakeFailedError:
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "got SSL handshake error in handleSslErrors, but let's try to continue";
 				break;
 			default:

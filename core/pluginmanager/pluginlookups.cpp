@@ -1,5 +1,6 @@
 // The plug-in manager's answers to plug-ins and the core: lists and lookups.
 #include "pluginmanager/pluginmanager.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
@@ -134,7 +135,7 @@ namespace Velnor
 
 			const auto& classes = plugin2->GetPluginClasses ();
 			if (const auto info = qobject_cast<IInfo*> (*it))
-				qDebug () << Q_FUNC_INFO << info->GetName () << classes;
+				qDebug () << VELNOR_FUNC_INFO << info->GetName () << classes;
 			if (classes.intersects (pluginClasses))
 				result << it;
 		}

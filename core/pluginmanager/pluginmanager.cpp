@@ -1,5 +1,6 @@
 // The plug-in manager's life cycle: discovery, checks, initialisation, release.
 #include "pluginmanager/pluginmanager.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <QCoreApplication>
 #include <QDir>
@@ -467,7 +468,7 @@ namespace Velnor
 			// or objects behind (connections, proxies, registrations), so its
 			// library stays in memory; the object no longer takes part, and its
 			// row and path show it as a plug-in that failed.
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "keeping the library of the failed plug-in loaded:"
 					<< object;
 			ForgetObject (object);

@@ -1,4 +1,5 @@
 #include "shell/application.h"
+#include <util/util/signature.h>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -110,7 +111,7 @@ namespace Velnor
 		if (!QDir::home ().mkpath (".velnor") || !QFileInfo { QDir::home ().filePath (".velnor") }.isDir ())
 		{
 			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create the user directory"
 					<< QDir::homePath ();
 			QMessageBox::critical (nullptr,
@@ -185,10 +186,10 @@ namespace Velnor
 	bool Application::IsAlreadyRunning () const
 	{
 		if (RestartMode_)
-			return ProbeRunningInstance (nullptr, Q_FUNC_INFO);
+			return ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
 
 		const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
-		return ProbeRunningInstance (&forwarded, Q_FUNC_INFO);
+		return ProbeRunningInstance (&forwarded, VELNOR_FUNC_INFO);
 	}
 
 	void Application::InitiateRestart ()
@@ -211,7 +212,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< QString::fromUtf8 (e.what ())
 					<< typeid (e).name ()
 					<< "for"
@@ -221,7 +222,7 @@ namespace Velnor
 		}
 		catch (...)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< receiver
 					<< event
 					<< event->type ();
@@ -315,7 +316,7 @@ namespace Velnor
 		if (stored.isEmpty ())
 			return;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "asking for the start-up password";
 		if (!AskStartupPassword (stored))
 			std::exit (ExitPasswordOrListing);
@@ -342,21 +343,21 @@ namespace Velnor
 		const auto window = qobject_cast<MainWindow*> (rootWM->GetMainWindow (0));
 		if (!window)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no main window";
 			return;
 		}
 		window->showFirstTime ();
 		Splash_->finish (window);
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "the main window is"
 				<< (window->isVisible () ? "shown" : "hidden");
 	}
 
 	void Application::handleQuit ()
 	{
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "quitting";
 
 		Core::Instance ().Release ();
@@ -366,7 +367,7 @@ namespace Velnor
 		settings.Release ();
 		Util::BaseSettingsManager::FlushAllPendingWrites ();
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "settings written";
 	}
 
@@ -383,11 +384,11 @@ namespace Velnor
 		}
 
 		if (!setStyle (name))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown style"
 					<< name;
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "style"
 				<< style ()->objectName ();
 	}
@@ -429,7 +430,7 @@ namespace Velnor
 	void Application::checkStillRunning ()
 	{
 		qint64 pid = 0;
-		if (ProbeRunningInstance (nullptr, Q_FUNC_INFO, &pid))
+		if (ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO, &pid))
 		{
 			OldInstancePid_ = pid;
 			return;
@@ -444,7 +445,7 @@ namespace Velnor
 			if (!SocketGone_.hasExpired (OldInstanceGrace))
 				return;
 
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the old instance is still running, starting anyway"
 					<< OldInstancePid_;
 		}

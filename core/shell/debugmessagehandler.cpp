@@ -1,4 +1,5 @@
 #include "shell/debugmessagehandler.h"
+#include <util/util/signature.h>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -110,12 +111,12 @@ namespace Velnor::DebugHandler
 
 		const auto& rotated = name + ".0";
 		if (dir.exists (rotated) && !QFile::remove (dir.filePath (rotated)))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unable to remove old file"
 					<< rotated;
 
 		if (!QFile::rename (dir.filePath (name), dir.filePath (rotated)))
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "failed to rename"
 					<< name
 					<< "to"

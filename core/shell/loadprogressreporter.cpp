@@ -1,4 +1,5 @@
 #include "shell/loadprogressreporter.h"
+#include <util/util/signature.h>
 #include <QtDebug>
 #include "shell/application.h"
 #include "shell/loadprocess.h"
@@ -14,7 +15,7 @@ namespace Velnor
 		if (const auto splash = app ? dynamic_cast<SplashScreen*> (app->GetSplashScreen ()) : nullptr)
 			splash->RegisterLoadProcess (process.get ());
 		else
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no splash screen already";
 
 		return process;

@@ -1,4 +1,5 @@
 #include "shell/localsockethandler.h"
+#include <util/util/signature.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ namespace Velnor
 		auto dir = qEnvironmentVariable ("XDG_RUNTIME_DIR");
 		if (!dir.isEmpty () && !IsOwnDirectory (dir))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "ignoring a runtime directory that is not the user's own:"
 					<< dir;
 			dir.clear ();
@@ -54,7 +55,7 @@ namespace Velnor
 			dir = Util::GetPrivateTempDir ();
 		if (dir.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no private directory for the local socket";
 			return {};
 		}
@@ -155,10 +156,10 @@ namespace Velnor
 		{
 			const bool running = app ?
 					app->IsAlreadyRunning () :
-					ProbeRunningInstance (nullptr, Q_FUNC_INFO);
+					ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
 			if (!running)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "WTF? We cannot listen() on the local server but aren't running";
 				std::exit (Application::ExitCannotListen);
 			}
@@ -226,7 +227,7 @@ namespace Velnor
 			auto entity = Util::MakeEntity (payload, {}, params, {});
 			entity.Additional_ = additional;
 
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< payload
 					<< additional;
 
@@ -243,7 +244,7 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot parse the forwarded command line"
 					<< e.what ()
 					<< arguments;
@@ -253,7 +254,7 @@ namespace Velnor
 	void LocalSocketHandler::handleNewLocalServerConnection ()
 	{
 		// The connection is read by the closures below, which log as this slot.
-		static const char *const context = Q_FUNC_INFO;
+		static const char *const context = VELNOR_FUNC_INFO;
 
 		while (const auto socket = Server_->nextPendingConnection ())
 		{

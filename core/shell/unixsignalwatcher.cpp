@@ -1,4 +1,5 @@
 #include "shell/unixsignalwatcher.h"
+#include <util/util/signature.h>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
@@ -32,7 +33,7 @@ namespace Velnor
 		if (G_Pipe [0] < 0 &&
 				socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, G_Pipe))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create the signal pipe"
 					<< std::strerror (errno);
 			return;
@@ -50,7 +51,7 @@ namespace Velnor
 		action.sa_flags = SA_RESTART;
 		for (const auto sig : { SIGTERM, SIGINT })
 			if (sigaction (sig, &action, nullptr))
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot install the handler for"
 						<< sig
 						<< std::strerror (errno);
@@ -70,7 +71,7 @@ namespace Velnor
 		char byte = 0;
 		while (read (G_Pipe [1], &byte, 1) == 1)
 		{
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< "got signal"
 					<< static_cast<int> (byte);
 			emit terminationRequested (byte);

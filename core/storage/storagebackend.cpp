@@ -1,4 +1,5 @@
 #include "storage/storagebackend.h"
+#include <util/util/signature.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -90,7 +91,7 @@ namespace Velnor
 			const auto& result = Credentials_->Write (GetCredentialKey (realm), password);
 			if (!result.IsOk ())
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot move a stored password to the credential store:"
 						<< result.Error_;
 				return;
@@ -139,7 +140,7 @@ namespace Velnor
 
 		const auto& stored = Credentials_->Write (GetCredentialKey (realm), password);
 		if (!stored.IsOk ())
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the password is not saved:"
 					<< stored.Error_;
 

@@ -1,4 +1,5 @@
 #include "windows/rootwindowsmanager.h"
+#include <util/util/signature.h>
 #include <QTabWidget>
 #include <QtDebug>
 #include "windows/mainwindow.h"
@@ -70,7 +71,7 @@ namespace Velnor
 	{
 		if (Windows_.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no main window for"
 					<< name;
 			return;

@@ -1,4 +1,5 @@
 #include "storagemodel.h"
+#include <util/util/signature.h>
 #include <cmath>
 #include <stdexcept>
 #include <QApplication>
@@ -90,7 +91,7 @@ namespace Velnor::Dravik
 		const auto parentItem = Storage_->GetItemByID (parentId);
 		if (!parentItem)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot get item for parent ID"
 					<< parentId;
 			return {};
@@ -100,7 +101,7 @@ namespace Velnor::Dravik
 		const auto& depId = deps.value (index.row ());
 		if (depId.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot get dep ID for dep"
 					<< index.row ()
 					<< deps;
@@ -194,7 +195,7 @@ namespace Velnor::Dravik
 		const auto item = GetItemForIndex (index);
 		if (!item)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown item for index"
 					<< index
 					<< index.parent ();
@@ -270,7 +271,7 @@ namespace Velnor::Dravik
 			}
 			catch (const std::runtime_error& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot set tags"
 						<< value.toString ()
 						<< e.what ();
@@ -284,7 +285,7 @@ namespace Velnor::Dravik
 			item->SetPercentage (value.toInt ());
 			return true;
 		default:
-			qDebug () << Q_FUNC_INFO
+			qDebug () << VELNOR_FUNC_INFO
 					<< column
 					<< value;
 			return false;

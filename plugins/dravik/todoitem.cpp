@@ -1,4 +1,5 @@
 #include "todoitem.h"
+#include <util/util/signature.h>
 #include <QDataStream>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -284,7 +285,7 @@ namespace Velnor::Dravik
 		in >> version;
 		if (version != RecordVersion)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown version"
 					<< version;
 			return {};
@@ -304,7 +305,7 @@ namespace Velnor::Dravik
 
 		if (in.status () != QDataStream::Ok)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "short or corrupt record, status"
 					<< in.status ();
 			return {};

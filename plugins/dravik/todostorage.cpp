@@ -1,4 +1,5 @@
 #include "todostorage.h"
+#include <util/util/signature.h>
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -31,7 +32,7 @@ namespace Velnor::Dravik
 	{
 		if (index < 0 || index >= Items_.size ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "index out of range"
 					<< index
 					<< Items_.size ();
@@ -58,7 +59,7 @@ namespace Velnor::Dravik
 	{
 		if (!item)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "null item";
 			return;
 		}
@@ -98,7 +99,7 @@ namespace Velnor::Dravik
 	{
 		if (depId.isEmpty ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot add an empty dep ID";
 			return;
 		}
@@ -106,7 +107,7 @@ namespace Velnor::Dravik
 		const auto item = GetItemByID (id);
 		if (!item)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot find item"
 					<< id;
 			return;
@@ -164,7 +165,7 @@ namespace Velnor::Dravik
 			const auto item = TodoItem::Deserialize (Settings_.value ("Item").toByteArray ());
 			if (!item)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "skipping the unreadable entry"
 						<< i;
 				skipped = true;

@@ -1,4 +1,5 @@
 #include "fakedownloadplugin.h"
+#include <util/util/signature.h>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,7 +27,7 @@ namespace Velnor::TestSupport
 			QFile file { location };
 			if (!file.open (QIODevice::WriteOnly | QIODevice::Truncate))
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot write"
 						<< location
 						<< file.errorString ();

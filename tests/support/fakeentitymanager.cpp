@@ -1,4 +1,5 @@
 #include "fakeentitymanager.h"
+#include <util/util/signature.h>
 #include <QtDebug>
 #include <interfaces/idownload.h>
 #include <interfaces/ientityhandler.h>
@@ -36,7 +37,7 @@ namespace Velnor::TestSupport
 
 	IEntityManager::DelegationResult FakeEntityManager::DelegateEntity (Entity entity, QObject *desired)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyHandleText, entity))
 			return {};
 
 		entity.Parameters_ |= DownloadOnly;
@@ -54,7 +55,7 @@ namespace Velnor::TestSupport
 	{
 		HandleCalls_.append ({ entity, desired });
 
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyHandleText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyHandleText, entity))
 			return false;
 
 		if (!Dispatch_)
@@ -83,7 +84,7 @@ namespace Velnor::TestSupport
 
 	bool FakeEntityManager::CouldHandle (const Entity& entity)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyQueryText, entity))
 			return false;
 
 		return !GetCandidates (entity).isEmpty ();
@@ -91,7 +92,7 @@ namespace Velnor::TestSupport
 
 	QList<QObject*> FakeEntityManager::GetPossibleHandlers (const Entity& entity)
 	{
-		if (!CheckFirstStage (PM_, Q_FUNC_INFO, EarlyQueryText, entity))
+		if (!CheckFirstStage (PM_, VELNOR_FUNC_INFO, EarlyQueryText, entity))
 			return {};
 
 		return GetCandidates (entity);

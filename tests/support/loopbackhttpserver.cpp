@@ -1,4 +1,5 @@
 #include "loopbackhttpserver.h"
+#include <util/util/signature.h>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,7 +101,7 @@ namespace Velnor::TestSupport
 
 		if (!Server_->listen (QHostAddress::LocalHost, 0))
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot listen"
 					<< Server_->errorString ();
 			return false;

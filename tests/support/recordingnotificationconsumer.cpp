@@ -1,4 +1,5 @@
 #include "recordingnotificationconsumer.h"
+#include <util/util/signature.h>
 #include <QMetaObject>
 #include <QtDebug>
 #include <util/xpc/notificationactionhandler.h>
@@ -31,7 +32,7 @@ namespace Velnor::TestSupport
 	{
 		if (entityIndex < 0 || entityIndex >= Entities_.size ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "no entity"
 					<< entityIndex;
 			return false;

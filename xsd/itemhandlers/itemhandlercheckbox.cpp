@@ -1,4 +1,5 @@
 #include "itemhandlercheckbox.h"
+#include <util/util/signature.h>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QtDebug>
@@ -34,7 +35,7 @@ namespace Velnor
 
 	void ItemHandlerCheckbox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = EditorAs<QCheckBox> (editor, Q_FUNC_INFO, "not a QCheckBox");
+		const auto box = EditorAs<QCheckBox> (editor, VELNOR_FUNC_INFO, "not a QCheckBox");
 		if (!box)
 			return;
 		box->setCheckState (value.toBool () ? Qt::Checked : Qt::Unchecked);
@@ -42,7 +43,7 @@ namespace Velnor
 
 	QVariant ItemHandlerCheckbox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = EditorAs<QCheckBox> (editor, Q_FUNC_INFO, "not a QCheckBox");
+		const auto box = EditorAs<QCheckBox> (editor, VELNOR_FUNC_INFO, "not a QCheckBox");
 		if (!box)
 			return {};
 		return box->checkState () == Qt::Checked;

@@ -1,4 +1,5 @@
 #include "itemhandlercolor.h"
+#include <util/util/signature.h>
 #include <QGridLayout>
 #include <QLabel>
 #include <QtDebug>
@@ -53,7 +54,7 @@ namespace Velnor
 
 	void ItemHandlerColor::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = EditorAs<ColorPicker> (editor, Q_FUNC_INFO, "not a ColorPicker");
+		const auto picker = EditorAs<ColorPicker> (editor, VELNOR_FUNC_INFO, "not a ColorPicker");
 		if (!picker)
 			return;
 		picker->SetCurrentColor (value.value<QColor> ());
@@ -66,7 +67,7 @@ namespace Velnor
 
 	QVariant ItemHandlerColor::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = EditorAs<ColorPicker> (editor, Q_FUNC_INFO, "not a ColorPicker");
+		const auto picker = EditorAs<ColorPicker> (editor, VELNOR_FUNC_INFO, "not a ColorPicker");
 		if (!picker)
 			return {};
 		return picker->GetCurrentColor ();

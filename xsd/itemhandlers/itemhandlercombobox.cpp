@@ -1,4 +1,5 @@
 #include "itemhandlercombobox.h"
+#include <util/util/signature.h>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -115,7 +116,7 @@ namespace Velnor
 		if (pos != -1)
 			box->setCurrentIndex (pos);
 		else if (!dataSource)
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< box
 					<< value
 					<< "not found (and this item may not have a datasource)";
@@ -132,7 +133,7 @@ namespace Velnor
 
 	void ItemHandlerCombobox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = EditorAs<QComboBox> (editor, Q_FUNC_INFO, "not a QComboBox");
+		const auto box = EditorAs<QComboBox> (editor, VELNOR_FUNC_INFO, "not a QComboBox");
 		if (!box)
 			return;
 
@@ -147,7 +148,7 @@ namespace Velnor
 		if (pos != -1)
 			box->setCurrentIndex (pos);
 		else
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< box
 					<< value
 					<< "not found";
@@ -155,7 +156,7 @@ namespace Velnor
 
 	QVariant ItemHandlerCombobox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = EditorAs<QComboBox> (editor, Q_FUNC_INFO, "not a QComboBox");
+		const auto box = EditorAs<QComboBox> (editor, VELNOR_FUNC_INFO, "not a QComboBox");
 		if (!box)
 			return {};
 
@@ -168,7 +169,7 @@ namespace Velnor
 	void ItemHandlerCombobox::SetDataSource (const QString& property,
 			QAbstractItemModel *model, Util::XmlSettingsDialog *dialog)
 	{
-		const auto box = FindRegisteredWidget (ComboboxesByProperty_, property, Q_FUNC_INFO, "combobox for property");
+		const auto box = FindRegisteredWidget (ComboboxesByProperty_, property, VELNOR_FUNC_INFO, "combobox for property");
 		if (!box)
 			return;
 
@@ -183,7 +184,7 @@ namespace Velnor
 			box->setCurrentIndex (pos);
 		else
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< box
 					<< box->count ()
 					<< box->currentIndex ()

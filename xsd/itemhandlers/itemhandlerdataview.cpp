@@ -1,4 +1,5 @@
 #include "itemhandlerdataview.h"
+#include <util/util/signature.h>
 #include <algorithm>
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -223,7 +224,7 @@ namespace Velnor
 
 	void ItemHandlerDataView::SetDataSource (const QString& property, QAbstractItemModel *model, bool resizeToContents)
 	{
-		const auto view = FindRegisteredWidget (Views_, property, Q_FUNC_INFO, "dataview for property");
+		const auto view = FindRegisteredWidget (Views_, property, VELNOR_FUNC_INFO, "dataview for property");
 		if (!view)
 			return;
 
@@ -326,7 +327,7 @@ namespace Velnor
 	void ItemHandlerDataView::handleAddRequested ()
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = GetReadyModel (view, Q_FUNC_INFO);
+		const auto model = GetReadyModel (view, VELNOR_FUNC_INFO);
 		if (!model)
 			return;
 
@@ -334,7 +335,7 @@ namespace Velnor
 		if (values.isEmpty ())
 			return;
 
-		InvokeOnOwner (Q_FUNC_INFO, model, "addRequested", " for \"addRequested\" failed",
+		InvokeOnOwner (VELNOR_FUNC_INFO, model, "addRequested", " for \"addRequested\" failed",
 				Q_ARG (QString, view->objectName ()),
 				Q_ARG (QVariantList, values));
 	}
@@ -367,7 +368,7 @@ namespace Velnor
 		if (values.isEmpty ())
 			return;
 
-		InvokeOnOwner (Q_FUNC_INFO, model, "modifyRequested", " for \"modifyRequested\" failed",
+		InvokeOnOwner (VELNOR_FUNC_INFO, model, "modifyRequested", " for \"modifyRequested\" failed",
 				Q_ARG (QString, view->objectName ()),
 				Q_ARG (int, index.row ()),
 				Q_ARG (QVariantList, values));
@@ -376,7 +377,7 @@ namespace Velnor
 	void ItemHandlerDataView::handleRemoveRequested ()
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = GetReadyModel (view, Q_FUNC_INFO);
+		const auto model = GetReadyModel (view, VELNOR_FUNC_INFO);
 		if (!model)
 			return;
 
@@ -390,7 +391,7 @@ namespace Velnor
 					return left.row () > right.row ();
 				});
 
-		InvokeOnOwner (Q_FUNC_INFO, model, "removeRequested", " for \"removeRequested\" failed",
+		InvokeOnOwner (VELNOR_FUNC_INFO, model, "removeRequested", " for \"removeRequested\" failed",
 				Q_ARG (QString, view->objectName ()),
 				Q_ARG (QModelIndexList, rows));
 	}
@@ -398,14 +399,14 @@ namespace Velnor
 	void ItemHandlerDataView::handleCustomButton (const QByteArray& id)
 	{
 		const auto view = GetSenderView (sender ());
-		const auto model = GetReadyModel (view, Q_FUNC_INFO);
+		const auto model = GetReadyModel (view, VELNOR_FUNC_INFO);
 		if (!model)
 			return;
 
 		const auto& index = view->GetViewCurrentIndex ();
 		const auto row = index.isValid () ? index.row () : -1;
 
-		InvokeOnOwner (Q_FUNC_INFO, model, "customButtonPressed", " for \"handleCustomButton\" failed",
+		InvokeOnOwner (VELNOR_FUNC_INFO, model, "customButtonPressed", " for \"handleCustomButton\" failed",
 				Q_ARG (QString, view->objectName ()),
 				Q_ARG (QByteArray, id),
 				Q_ARG (int, row));

@@ -1,4 +1,5 @@
 #include "itemhandlerfactory.h"
+#include <util/util/signature.h>
 #include <QDomElement>
 #include <QWidget>
 #include <QtDebug>
@@ -65,7 +66,7 @@ namespace Velnor
 			return true;
 		}
 
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "unhandled element of type"
 				<< item.attribute ("type");
 		return false;
@@ -97,7 +98,7 @@ namespace Velnor
 			return;
 		}
 
-		qWarning () << Q_FUNC_INFO
+		qWarning () << VELNOR_FUNC_INFO
 				<< "ItemHandler property for widget is not set"
 				<< editor;
 	}
@@ -128,7 +129,7 @@ namespace Velnor
 		const auto pos = DataSourceSetters_.constFind (property);
 		if (pos == DataSourceSetters_.constEnd ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "there is no such registered datasource setter for property"
 					<< property
 					<< "; registered datasources:"

@@ -1,4 +1,5 @@
 #include "itemhandlerfont.h"
+#include <util/util/signature.h>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -54,7 +55,7 @@ namespace Velnor
 
 	void ItemHandlerFont::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = EditorAs<FontPicker> (editor, Q_FUNC_INFO, "not a FontPicker");
+		const auto picker = EditorAs<FontPicker> (editor, VELNOR_FUNC_INFO, "not a FontPicker");
 		if (!picker)
 			return;
 		picker->SetCurrentFont (value.value<QFont> ());
@@ -67,7 +68,7 @@ namespace Velnor
 
 	QVariant ItemHandlerFont::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = EditorAs<FontPicker> (editor, Q_FUNC_INFO, "not a FontPicker");
+		const auto picker = EditorAs<FontPicker> (editor, VELNOR_FUNC_INFO, "not a FontPicker");
 		if (!picker)
 			return {};
 		return picker->GetCurrentFont ();

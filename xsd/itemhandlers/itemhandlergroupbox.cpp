@@ -1,4 +1,5 @@
 #include "itemhandlergroupbox.h"
+#include <util/util/signature.h>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QtDebug>
@@ -37,7 +38,7 @@ namespace Velnor
 
 	void ItemHandlerGroupbox::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto box = EditorAs<QGroupBox> (editor, Q_FUNC_INFO, "not a QGroupBox");
+		const auto box = EditorAs<QGroupBox> (editor, VELNOR_FUNC_INFO, "not a QGroupBox");
 		if (!box)
 			return;
 		box->setChecked (value.toBool ());
@@ -45,7 +46,7 @@ namespace Velnor
 
 	QVariant ItemHandlerGroupbox::GetObjectValue (QObject *editor) const
 	{
-		const auto box = EditorAs<QGroupBox> (editor, Q_FUNC_INFO, "not a QGroupBox");
+		const auto box = EditorAs<QGroupBox> (editor, VELNOR_FUNC_INFO, "not a QGroupBox");
 		if (!box)
 			return {};
 		return box->isChecked ();

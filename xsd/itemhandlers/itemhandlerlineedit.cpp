@@ -1,4 +1,5 @@
 #include "itemhandlerlineedit.h"
+#include <util/util/signature.h>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -46,7 +47,7 @@ namespace Velnor
 
 	void ItemHandlerLineEdit::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto edit = EditorAs<QLineEdit> (editor, Q_FUNC_INFO, "not a QLineEdit");
+		const auto edit = EditorAs<QLineEdit> (editor, VELNOR_FUNC_INFO, "not a QLineEdit");
 		if (!edit)
 			return;
 		edit->setText (value.toString ());
@@ -54,7 +55,7 @@ namespace Velnor
 
 	QVariant ItemHandlerLineEdit::GetObjectValue (QObject *editor) const
 	{
-		const auto edit = EditorAs<QLineEdit> (editor, Q_FUNC_INFO, "not a QLineEdit");
+		const auto edit = EditorAs<QLineEdit> (editor, VELNOR_FUNC_INFO, "not a QLineEdit");
 		if (!edit)
 			return {};
 		return edit->text ();

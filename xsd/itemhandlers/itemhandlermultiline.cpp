@@ -1,4 +1,5 @@
 #include "itemhandlermultiline.h"
+#include <util/util/signature.h>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -69,7 +70,7 @@ namespace Velnor
 
 	void ItemHandlerMultiLine::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto edit = EditorAs<QTextEdit> (editor, Q_FUNC_INFO, "not a QTextEdit");
+		const auto edit = EditorAs<QTextEdit> (editor, VELNOR_FUNC_INFO, "not a QTextEdit");
 		if (!edit)
 			return;
 		edit->setPlainText (value.toStringList ().join ("\n"));
@@ -86,7 +87,7 @@ namespace Velnor
 
 	QVariant ItemHandlerMultiLine::GetObjectValue (QObject *editor) const
 	{
-		const auto edit = EditorAs<QTextEdit> (editor, Q_FUNC_INFO, "not a QTextEdit");
+		const auto edit = EditorAs<QTextEdit> (editor, VELNOR_FUNC_INFO, "not a QTextEdit");
 		if (!edit)
 			return {};
 		return edit->toPlainText ().split ('\n', Qt::SkipEmptyParts);

@@ -1,4 +1,5 @@
 #include "itemhandlerpath.h"
+#include <util/util/signature.h>
 #include <stdexcept>
 #include <functional>
 #include <QDir>
@@ -97,7 +98,7 @@ namespace Velnor
 			}
 			catch (const std::runtime_error& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot get the directory for keyword"
 						<< keyword
 						<< e.what ();
@@ -119,7 +120,7 @@ namespace Velnor
 
 	void ItemHandlerPath::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto picker = EditorAs<FilePicker> (editor, Q_FUNC_INFO, "not a FilePicker");
+		const auto picker = EditorAs<FilePicker> (editor, VELNOR_FUNC_INFO, "not a FilePicker");
 		if (!picker)
 			return;
 		picker->SetText (value.toString ());
@@ -127,7 +128,7 @@ namespace Velnor
 
 	QVariant ItemHandlerPath::GetObjectValue (QObject *editor) const
 	{
-		const auto picker = EditorAs<FilePicker> (editor, Q_FUNC_INFO, "not a FilePicker");
+		const auto picker = EditorAs<FilePicker> (editor, VELNOR_FUNC_INFO, "not a FilePicker");
 		if (!picker)
 			return {};
 		return picker->GetText ();

@@ -1,4 +1,5 @@
 #include "itemhandlerradio.h"
+#include <util/util/signature.h>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -54,7 +55,7 @@ namespace Velnor
 
 	void ItemHandlerRadio::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto group = EditorAs<RadioGroup> (editor, Q_FUNC_INFO, "not a RadioGroup");
+		const auto group = EditorAs<RadioGroup> (editor, VELNOR_FUNC_INFO, "not a RadioGroup");
 		if (!group)
 			return;
 		group->SetValue (value.toString ());
@@ -62,7 +63,7 @@ namespace Velnor
 
 	QVariant ItemHandlerRadio::GetObjectValue (QObject *editor) const
 	{
-		const auto group = EditorAs<RadioGroup> (editor, Q_FUNC_INFO, "not a RadioGroup");
+		const auto group = EditorAs<RadioGroup> (editor, VELNOR_FUNC_INFO, "not a RadioGroup");
 		if (!group)
 			return {};
 		return group->GetValue ();

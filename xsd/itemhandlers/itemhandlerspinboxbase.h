@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <util/util/signature.h>
 #include <QGridLayout>
 #include <QLabel>
 #include <QtDebug>
@@ -78,7 +79,7 @@ namespace Velnor
 
 		void SetValue (QWidget *editor, const QVariant& value) const override
 		{
-			const auto box = EditorAs<WidgetType> (editor, Q_FUNC_INFO, "not an expected class");
+			const auto box = EditorAs<WidgetType> (editor, VELNOR_FUNC_INFO, "not an expected class");
 			if (!box)
 				return;
 			box->setValue (value.value<ValueType> ());
@@ -86,7 +87,7 @@ namespace Velnor
 	protected:
 		QVariant GetObjectValue (QObject *editor) const override
 		{
-			const auto box = EditorAs<WidgetType> (editor, Q_FUNC_INFO, "not an expected class");
+			const auto box = EditorAs<WidgetType> (editor, VELNOR_FUNC_INFO, "not an expected class");
 			if (!box)
 				return {};
 			return box->value ();

@@ -1,4 +1,5 @@
 #include "itemhandlerspinboxrange.h"
+#include <util/util/signature.h>
 #include <QGridLayout>
 #include <QLabel>
 #include <QtDebug>
@@ -56,7 +57,7 @@ namespace Velnor
 
 	void ItemHandlerSpinboxRange::SetValue (QWidget *editor, const QVariant& value) const
 	{
-		const auto widget = EditorAs<RangeWidget> (editor, Q_FUNC_INFO, "not a RangeWidget");
+		const auto widget = EditorAs<RangeWidget> (editor, VELNOR_FUNC_INFO, "not a RangeWidget");
 		if (!widget)
 			return;
 		widget->SetRange (value);
@@ -67,7 +68,7 @@ namespace Velnor
 		const auto& list = value.toStringList ();
 		if (list.size () != 2)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "spinboxrange value error, not 2 elems in list"
 					<< value;
 			return;
@@ -77,7 +78,7 @@ namespace Velnor
 
 	QVariant ItemHandlerSpinboxRange::GetObjectValue (QObject *editor) const
 	{
-		const auto widget = EditorAs<RangeWidget> (editor, Q_FUNC_INFO, "not a RangeWidget");
+		const auto widget = EditorAs<RangeWidget> (editor, VELNOR_FUNC_INFO, "not a RangeWidget");
 		if (!widget)
 			return {};
 		return widget->GetRange ();

@@ -1,4 +1,5 @@
 #include "gdblauncher.h"
+#include <util/util/signature.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QtDebug>
@@ -70,7 +71,7 @@ namespace Velnor::Faltrane::CrashProcess
 
 	void GDBLauncher::handleError ()
 	{
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "status:" << Proc_->exitStatus ()
 				<< "code:" << Proc_->exitCode ()
 				<< "error:" << Proc_->error ()
