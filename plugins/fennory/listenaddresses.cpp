@@ -28,8 +28,7 @@ namespace Velnor::Fennory
 
 	void ListenAddresses::RegisterTypes ()
 	{
-		qRegisterMetaType<Util::AddrList_t> ("Velnor::Util::AddrList_t");
-		qRegisterMetaTypeStreamOperators<Util::AddrList_t> ("Velnor::Util::AddrList_t");
+		Util::RegisterAddrListType ();
 	}
 
 	QAbstractItemModel* ListenAddresses::GetModel () const

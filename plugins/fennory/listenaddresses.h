@@ -50,5 +50,3 @@ namespace Velnor::Fennory
 		void Save (const Util::AddrList_t&);
 	};
 }
-
-Q_DECLARE_METATYPE (Velnor::Util::AddrList_t)

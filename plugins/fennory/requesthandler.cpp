@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QUuid>
 #include <util/sys/mimedetector.h>
+#include <util/util/signature.h>
 #include <util/util/util.h>
 #include "filesender.h"
 #include "iconresolver.h"
@@ -164,7 +165,7 @@ namespace Velnor::Fennory
 						[conn, response] (const boost::system::error_code& ec, std::size_t)
 						{
 							if (ec)
-								qWarning () << "writing the response:" << QString::fromStdString (ec.message ());
+								qWarning () << VELNOR_FUNC_INFO << "writing the response:" << QString::fromStdString (ec.message ());
 							Shutdown (conn->GetSocket ());
 						}));
 	}
@@ -290,7 +291,7 @@ namespace Velnor::Fennory
 						{
 							if (ec)
 							{
-								qWarning () << "writing the file headers:" << QString::fromStdString (ec.message ());
+								qWarning () << VELNOR_FUNC_INFO << "writing the file headers:" << QString::fromStdString (ec.message ());
 								Shutdown (conn->GetSocket ());
 								return;
 							}

@@ -1,5 +1,6 @@
 #include "server.h"
 #include <QDebug>
+#include <util/util/signature.h>
 #include "connection.h"
 #include "iconresolver.h"
 #include "trmanager.h"
@@ -31,7 +32,7 @@ namespace Velnor::Fennory
 			}
 			catch (const std::exception& e)
 			{
-				qWarning () << Q_FUNC_INFO
+				qWarning () << VELNOR_FUNC_INFO
 						<< "error binding"
 						<< address
 						<< e.what ();
@@ -96,7 +97,7 @@ namespace Velnor::Fennory
 
 					if (ec)
 					{
-						qWarning () << Q_FUNC_INFO
+						qWarning () << VELNOR_FUNC_INFO
 								<< "cannot accept:"
 								<< QString::fromStdString (ec.message ());
 						acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);

@@ -49,9 +49,8 @@ private slots:
 		QVERIFY (listing.contains ("Listing of /"));
 		QVERIFY (Exchange (port, "GET /.velnor/core/cookies.txt HTTP/1.1\r\n\r\n").startsWith ("HTTP/1.1 404 Not found"));
 
-		process->terminate ();
-		if (!process->waitForFinished (20000))
-			process->kill ();
+		// The stored address list outlives the unloaded module in Qt's settings cache.
+		QCOMPARE (Velnor::Terminate (*process), 0);
 	}
 };
 
