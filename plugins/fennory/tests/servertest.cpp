@@ -220,6 +220,10 @@ private slots:
 		QCOMPARE (head.Header ("Content-Length").toInt (), body.size ());
 		QVERIFY (head.Body_.isEmpty ());
 
+		const auto& german = ParseResponse (Get ("/docs/", "Accept-Language: de-DE,en;q=0.5\r\n")).Body_;
+		QVERIFY (german.contains ("<h1>Inhalt von /docs/</h1>"));
+		QVERIFY (german.contains (QString::fromUtf8 ("Größe").toUtf8 ()));
+
 		const auto& empty = ParseResponse (Get ("/empty/")).Body_;
 		QCOMPARE (empty.count ("<tr>"), 2);
 	}
