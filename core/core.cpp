@@ -1,4 +1,5 @@
 #include "core.h"
+#include "tags/tagsviewer.h"
 #include <stdexcept>
 #include <cstdio>
 #include <QAbstractNetworkCache>
@@ -12,6 +13,8 @@
 #include <QtDebug>
 #include <interfaces/interfaceids.h>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihavetabs.h>
 #include <interfaces/idownload.h>
 #include <interfaces/iactionsexporter.h>
 #include <interfaces/isummaryrepresentation.h>
@@ -32,6 +35,9 @@
 #include "storage/storagebackend.h"
 #include "shell/xmlsettingsmanager.h"
 #include "pluginmanager/pluginmanager.h"
+#include "tags/tagsmanager.h"
+#include "themes/colorthemeengine.h"
+#include "themes/iconthemeengine.h"
 
 namespace Velnor
 {
@@ -68,7 +74,7 @@ namespace Velnor
 
 		bool ImplementsIHaveTabs (QObject *object)
 		{
-			return object->qt_metacast (VELNOR_IID_IHAVETABS);
+			return qobject_cast<IHaveTabs*> (object);
 		}
 	}
 
@@ -79,12 +85,26 @@ namespace Velnor
 				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
+	, IconThemeEngine_ { std::make_unique<IconThemeEngine> (XmlSettingsManager::Instance (),
+			"oxygen",
+			QCoreApplication::applicationDirPath () + "/icons/") }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
 	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
 	, DockManager_ { new DockManager { RootWindowsManager_.get (), this } }
 	{
 		// Plug-ins' entity signals are queued to the core.
 		Util::RegisterEntityMetaType ();
+
+		// Icons asked for before the core settings page applies "IconSet" come from it too.
+		IconThemeEngine_->UpdateIconset ({});
+
+		CoreThemeHooks hooks;
+		hooks.ListIconSets_ = [this] { return GetIconThemeEngine ()->ListIconSets (); };
+		hooks.UpdateTabIcons_ = [this] (const QList<QTabWidget*>& widgets) { GetIconThemeEngine ()->UpdateTabIcons (widgets); };
+		hooks.GetColorThemesModel_ = [this] { return GetColorThemeEngine ()->GetThemesModel (); };
+		hooks.SetColorTheme_ = [this] (const QString& name) { GetColorThemeEngine ()->SetTheme (name); };
+		hooks.MakeTagsViewer_ = [this] () -> QWidget* { return new TagsViewer { *GetTagsManager () }; };
+		CoreInstanceObj_->SetThemeHooks (hooks);
 
 		const auto relay = CoreInstanceObj_->GetCorePlugin2Manager ();
 		relay->RegisterHookable (NetworkAccessManager_.get ());
@@ -168,6 +188,32 @@ namespace Velnor
 	IShortcutProxy* Core::GetShortcutProxy () const
 	{
 		return CoreInstanceObj_ ? CoreInstanceObj_->GetShortcutProxy () : nullptr;
+	}
+
+	IconThemeEngine* Core::GetIconThemeEngine () const
+	{
+		return IconThemeEngine_.get ();
+	}
+
+	ColorThemeEngine* Core::GetColorThemeEngine ()
+	{
+		if (!ColorThemeEngine_)
+			ColorThemeEngine_ = std::make_unique<ColorThemeEngine> ([this]
+					{
+						QList<QWidget*> windows;
+						const auto rootWM = RootWindowsManager_.get ();
+						for (int i = 0, count = rootWM ? rootWM->GetWindowsCount () : 0; i < count; ++i)
+							windows << rootWM->GetMainWindow (i);
+						return windows;
+					});
+		return ColorThemeEngine_.get ();
+	}
+
+	TagsManager* Core::GetTagsManager ()
+	{
+		if (!TagsManager_)
+			TagsManager_ = std::make_unique<TagsManager> (XmlSettingsManager::Instance ());
+		return TagsManager_.get ();
 	}
 
 	bool Core::IsShuttingDown () const
@@ -336,7 +382,7 @@ namespace Velnor
 			return result;
 
 		for (const auto object : PluginManager_->GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESETTINGS))
+			if (qobject_cast<IHaveSettings*> (object))
 				result << object;
 		return result;
 	}

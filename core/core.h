@@ -22,6 +22,9 @@ namespace Velnor
 	class RootWindowsManager;
 	class DockManager;
 	class IShortcutProxy;
+	class IconThemeEngine;
+	class ColorThemeEngine;
+	class TagsManager;
 
 	/** The core's central singleton: owns the long-lived managers, routes
 	 * entities into the entity manager and tears everything down at quit.
@@ -36,6 +39,10 @@ namespace Velnor
 		std::shared_ptr<StorageBackend> StorageBackend_;
 		std::shared_ptr<LocalSocketHandler> LocalSocketHandler_;
 		std::shared_ptr<NewTabMenuManager> NewTabMenuManager_;
+		// Before the core pseudo-plug-in, which uses them.
+		std::unique_ptr<IconThemeEngine> IconThemeEngine_;
+		std::unique_ptr<ColorThemeEngine> ColorThemeEngine_;
+		std::unique_ptr<TagsManager> TagsManager_;
 		std::shared_ptr<CoreInstanceObject> CoreInstanceObj_;
 		std::shared_ptr<RootWindowsManager> RootWindowsManager_;
 		DockManager *DockManager_ = nullptr;
@@ -61,6 +68,17 @@ namespace Velnor
 		RootWindowsManager* GetRootWindowsManager () const;
 		DockManager* GetDockManager () const;
 		IShortcutProxy* GetShortcutProxy () const;
+
+		IconThemeEngine* GetIconThemeEngine () const;
+
+		/** Made on first use: it takes the application palette as it is then.
+		 */
+		ColorThemeEngine* GetColorThemeEngine ();
+
+		/** Made on first use.
+		 */
+		TagsManager* GetTagsManager ();
+
 		bool IsShuttingDown () const;
 
 		/** The core's part of the application's second start-up phase.

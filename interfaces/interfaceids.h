@@ -29,6 +29,7 @@
 #define VELNOR_IID_IPLUGINSMANAGER "org.Morvane.Velnor.IPluginsManager/1.0"
 #define VELNOR_IID_ISHORTCUTPROXY "org.Morvane.Velnor.IShortcutProxy/1.0"
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
+#define VELNOR_IID_ITABWIDGET "org.Morvane.Velnor.ITabWidget/1.0"
 #define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and

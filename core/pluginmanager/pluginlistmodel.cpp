@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
 #include "pluginmanager/dependants.h"
 #include "pluginmanager/loadlist.h"
 
@@ -70,7 +71,7 @@ namespace Velnor
 		case 2:
 		{
 			const auto instance = GetRowInstance (GetRowLoader (index.row ()));
-			if (instance && instance->qt_metacast (VELNOR_IID_IHAVESETTINGS))
+			if (qobject_cast<IHaveSettings*> (instance))
 				return common | Qt::ItemIsEditable;
 			return common;
 		}

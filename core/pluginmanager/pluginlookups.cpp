@@ -77,7 +77,7 @@ namespace Velnor
 	{
 		const auto coreObj = Core_.GetCoreInstanceObject ();
 		coreObj->GetSettingsTab ()->showSettingsFor (plugin);
-		coreObj->OpenSettingsTab ();
+		coreObj->TabOpenRequested (coreObj->GetSettingsTab ()->GetTabClassInfo ().TabClass_);
 	}
 
 	ILoadProgressReporter_ptr PluginManager::CreateLoadProgressReporter ()

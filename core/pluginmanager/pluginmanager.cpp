@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihaveshortcuts.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
@@ -335,7 +336,7 @@ namespace Velnor
 
 		const auto shortcuts = Core_.GetCoreInstanceObject ()->GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
-			if (object->qt_metacast (VELNOR_IID_IHAVESHORTCUTS))
+			if (qobject_cast<IHaveShortcuts*> (object))
 				shortcuts->AddObject (object);
 
 		const auto& all = GetAllPlugins ();

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <interfaces/iinfo.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihaveshortcuts.h>
+#include <interfaces/ihavetabs.h>
 #include <interfaces/ipluginready.h>
+
+class QAbstractItemModel;
+class QStandardItemModel;
+class QTabWidget;
 
 namespace Velnor
 {
 	namespace Util
 	{
-		class XmlSettingsDialog;
+		class ShortcutManager;
 	}
 
 	class CorePlugin2Manager;
@@ -17,25 +27,50 @@ namespace Velnor
 	class SettingsTab;
 	class IShortcutProxy;
 
-	/** The core as a plug-in of its own: the first plug-in of the order and
-	 * the host of the core's sub-plug-ins, which it hands to the hook relay.
+	/** What the core settings page needs of the icon and colour theme
+	 * engines and the tags manager beyond their interfaces. Unset hooks leave
+	 * their parts out.
+	 */
+	struct CoreThemeHooks
+	{
+		std::function<QStringList ()> ListIconSets_;
+		std::function<void (const QList<QTabWidget*>&)> UpdateTabIcons_;
+		std::function<QAbstractItemModel* ()> GetColorThemesModel_;
+		std::function<void (const QString&)> SetColorTheme_;
+		std::function<QWidget* ()> MakeTagsViewer_;
+	};
+
+	/** The core as a plug-in of its own: the first plug-in of the order, the
+	 * owner of the core settings page, the settings dashboard, the shortcut
+	 * page and the core's own shortcuts, and the host of the core's
+	 * sub-plug-ins, which it hands to the hook relay.
 	 */
 	class CoreInstanceObject : public QObject
 							 , public IInfo
+							 , public IHaveSettings
+							 , public IHaveTabs
+							 , public IHaveShortcuts
 							 , public IPluginReady
 	{
 		Q_OBJECT
-		Q_INTERFACES (Velnor::IInfo Velnor::IPluginReady)
+		Q_INTERFACES (Velnor::IInfo Velnor::IHaveSettings Velnor::IHaveTabs Velnor::IHaveShortcuts Velnor::IPluginReady)
 
+		const ICoreProxy_ptr Proxy_;
 		std::shared_ptr<Util::XmlSettingsDialog> SettingsDialog_;
-		SettingsTab *SettingsTab_;
+		QList<TabClassInfo> TabClasses_;
+		// The page and the tab end up in widgets that delete them.
+		QPointer<SettingsTab> SettingsTab_;
 		CorePlugin2Manager *Plugin2Manager_;
-		ShortcutManager *ShortcutManager_;
+		QPointer<ShortcutManager> ShortcutManager_;
+		Util::ShortcutManager *CoreShortcuts_;
 
-		ICoreProxy_ptr Proxy_;
-		int SettingsTabRequests_ = 0;
+		CoreThemeHooks ThemeHooks_;
+		QString TranslationsDir_;
+		QStringList IconsetDirs_;
 	public:
-		explicit CoreInstanceObject (QObject *parent = nullptr);
+		/** Without a proxy it makes a core proxy of its own.
+		 */
+		explicit CoreInstanceObject (ICoreProxy_ptr proxy = {}, QObject *parent = nullptr);
 		~CoreInstanceObject () override;
 
 		void Init (ICoreProxy_ptr proxy) override;
@@ -46,21 +81,49 @@ namespace Velnor
 		QString GetInfo () const override;
 		QIcon GetIcon () const override;
 
+		XmlSettingsDialog_ptr GetSettingsDialog () const override;
+
+		TabClasses_t GetTabClasses () const override;
+		void TabOpenRequested (const QByteArray& tabClass) override;
+
+		QMap<QString, ActionInfo> GetActionInfo () const override;
+		void SetShortcut (const QString& id, const QKeySequences_t& sequences) override;
+
 		QSet<QByteArray> GetExpectedPluginClasses () const override;
 		void AddPlugin (QObject *plugin) override;
 
-		/** The core settings page.
+		/** Set before Init.
 		 */
-		std::shared_ptr<Util::XmlSettingsDialog> GetSettingsDialog () const;
+		void SetThemeHooks (const CoreThemeHooks& hooks);
 
-		/** Opens the settings dashboard tab or brings it to the front.
+		/** Where Init looks for translations and plug-in icon sets: the
+		 * directories beside the program unless set before Init.
 		 */
-		void OpenSettingsTab ();
-		int GetSettingsTabRequests () const;
+		void SetDataDirectories (const QString& translations, const QStringList& iconsets);
 
 		CorePlugin2Manager* GetCorePlugin2Manager () const;
 		SettingsTab* GetSettingsTab () const;
 		IShortcutProxy* GetShortcutProxy () const;
 		ShortcutManager* GetShortcutManager () const;
+		Util::ShortcutManager* GetCoreShortcutManager () const;
+
+		/** Fills the choices of "DefaultNewTab" from the tab classes of the plug-ins.
+		 */
+		void BuildNewTabModel ();
+	private:
+		void RegisterCoreActions ();
+	public slots:
+		void handleSettingsButton (const QString& name);
+		void updateIconSet ();
+		void updateColorTheme ();
+	signals:
+		void addNewTab (const QString& name, QWidget *tab);
+		void removeTab (QWidget *tab);
+		void changeTabName (QWidget *tab, const QString& name);
+		void changeTabIcon (QWidget *tab, const QIcon& icon);
+		void statusBarChanged (QWidget *tab, const QString& text);
+		void raiseTab (QWidget *tab);
+
+		void gotEntity (const Velnor::Entity& entity) override;
 	};
 }

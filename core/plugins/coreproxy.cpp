@@ -6,6 +6,9 @@
 #include "network/networkaccessmanager.h"
 #include "shell/xmlsettingsmanager.h"
 #include "pluginmanager/pluginmanager.h"
+#include "tags/tagsmanager.h"
+#include "themes/colorthemeengine.h"
+#include "themes/iconthemeengine.h"
 
 namespace Velnor
 {
@@ -39,12 +42,12 @@ namespace Velnor
 
 	IIconThemeManager* CoreProxy::GetIconThemeManager () const
 	{
-		return nullptr;
+		return Core::Instance ().GetIconThemeEngine ();
 	}
 
 	IColorThemeManager* CoreProxy::GetColorThemeManager () const
 	{
-		return nullptr;
+		return Core::Instance ().GetColorThemeEngine ();
 	}
 
 	IRootWindowsManager* CoreProxy::GetRootWindowsManager () const
@@ -54,7 +57,7 @@ namespace Velnor
 
 	ITagsManager* CoreProxy::GetTagsManager () const
 	{
-		return nullptr;
+		return Core::Instance ().GetTagsManager ();
 	}
 
 	QStringList CoreProxy::GetSearchCategories () const
@@ -96,8 +99,10 @@ namespace Velnor
 		return VELNOR_VERSION;
 	}
 
-	void CoreProxy::UpdateIconset (QAction*) const
+	void CoreProxy::UpdateIconset (QAction *action) const
 	{
+		if (const auto engine = Core::Instance ().GetIconThemeEngine ())
+			engine->UpdateIconset ({ action });
 	}
 
 	bool CoreProxy::IsShuttingDown () const

@@ -33,6 +33,7 @@
 #include "shell/startuppassword.h"
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
+#include "tags/tagsdictionary.h"
 
 namespace po = boost::program_options;
 
@@ -296,6 +297,7 @@ namespace Velnor
 		qRegisterMetaType<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
+		RegisterTagsDictionaryType ();
 	}
 
 	void Application::SetupIconPaths ()

@@ -1,5 +1,6 @@
 #include "faketagsmanager.h"
 #include <stdexcept>
+#include <util/tags/tagnames.h>
 
 namespace Velnor::TestSupport
 {
@@ -41,10 +42,7 @@ namespace Velnor::TestSupport
 
 	QStringList FakeTagsManager::Split (const QString& text) const
 	{
-		QStringList result;
-		for (const auto& part : text.split (';', Qt::SkipEmptyParts))
-			result << part.trimmed ();
-		return result;
+		return Util::SplitTagNames (text);
 	}
 
 	QStringList FakeTagsManager::SplitToIDs (const QString& text)
@@ -57,7 +55,7 @@ namespace Velnor::TestSupport
 
 	QString FakeTagsManager::Join (const QStringList& names) const
 	{
-		return names.join ("; ");
+		return Util::JoinTagNames (names);
 	}
 
 	QString FakeTagsManager::JoinIDs (const QStringList& ids) const

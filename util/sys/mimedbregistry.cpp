@@ -1,6 +1,6 @@
 #include "extensionsregistry.h"
+#include "iconthemelock.h"
 #include <QMimeDatabase>
-#include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
@@ -111,10 +111,7 @@ namespace Velnor::Util
 			{
 				const auto& mime = Db_.mimeTypeForName (file);
 
-				// QIcon::fromTheme keeps a process-wide cache without a lock of its own,
-				// and icon lookups may come from several threads at once.
-				static QMutex themeLock;
-				QMutexLocker locker { &themeLock };
+				QMutexLocker locker { &GetIconThemeMutex () };
 				if (!mime.isValid ())
 					return QIcon::fromTheme (file);
 

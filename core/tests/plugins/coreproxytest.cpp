@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAction>
 #include <QCryptographicHash>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -15,6 +16,12 @@
 #include <plugins/coreproxy.h>
 #include <pluginmanager/pluginmanager.h>
 #include <interfaces/ifinder.h>
+#include <interfaces/core/icolorthememanager.h>
+#include <interfaces/core/iiconthememanager.h>
+#include <interfaces/core/itagsmanager.h>
+#include <tags/tagsmanager.h>
+#include <themes/colorthemeengine.h>
+#include <themes/iconthemeengine.h>
 
 using namespace Velnor;
 
@@ -131,6 +138,37 @@ private slots:
 		enter ({});
 		emit dialog->pushButtonClicked ("SetStartupPassword");
 		QCOMPARE (xsm.property ("StartupPassword").toString (), QString {});
+	}
+
+	void themesAndTags ()
+	{
+		CoreProxy proxy;
+		auto& core = Core::Instance ();
+		QVERIFY (proxy.GetIconThemeManager ());
+		QCOMPARE (proxy.GetIconThemeManager (), static_cast<IIconThemeManager*> (core.GetIconThemeEngine ()));
+		QVERIFY (proxy.GetColorThemeManager ());
+		QCOMPARE (proxy.GetColorThemeManager (), static_cast<IColorThemeManager*> (core.GetColorThemeEngine ()));
+		QCOMPARE (proxy.GetColorThemeManager ()->GetQObject (), core.GetColorThemeEngine ());
+		QVERIFY (proxy.GetTagsManager ());
+		QCOMPARE (proxy.GetTagsManager (), static_cast<ITagsManager*> (core.GetTagsManager ()));
+		QVERIFY (proxy.GetTagsManager ()->GetAllTags ().contains ("untagged"));
+
+		// The proxy gives an action its icon from the current set.
+		const auto& dir = QDir::homePath () + "/.velnor/icons/proxytest";
+		QVERIFY (QDir {}.mkpath (dir + "/16x16/actions"));
+		QFile index { dir + "/index.theme" };
+		QVERIFY (index.open (QIODevice::WriteOnly));
+		index.write ("[Icon Theme]\nDirectories=16x16/actions\n[16x16/actions]\nSize=16\n");
+		index.close ();
+		QImage image { 16, 16, QImage::Format_ARGB32 };
+		image.fill (Qt::red);
+		QVERIFY (image.save (dir + "/16x16/actions/red.png"));
+		XmlSettingsManager::Instance ().setProperty ("IconSet", "proxytest");
+
+		QAction action { "action" };
+		action.setProperty ("ActionIcon", "red");
+		proxy.UpdateIconset (&action);
+		QCOMPARE (action.icon ().pixmap (16).toImage ().pixelColor (8, 8), QColor { Qt::red });
 	}
 
 	void afterRelease ()

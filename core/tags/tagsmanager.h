@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <interfaces/core/itagsmanager.h>
+#include "tags/tagsdictionary.h"
+
+namespace Velnor
+{
+	namespace Util
+	{
+		class BaseSettingsManager;
+	}
+
+	/** The core's dictionary of tags, kept in the store's "Tags/Dict", and the
+	 * one-column model of their names in identifier order.
+	 *
+	 * It is the completion model of every tag line edit in the process while it
+	 * lives. Names need not be unique in a store, but a rename never makes two
+	 * tags of one name.
+	 */
+	class TagsManager : public QAbstractItemModel
+					  , public ITagsManager
+	{
+		Q_OBJECT
+		Q_INTERFACES (Velnor::ITagsManager)
+	public:
+		using TagsDictionary_t = TagsDictionary;
+	private:
+		Util::BaseSettingsManager& Store_;
+		TagsDictionary_t Tags_;
+	public:
+		/** @param store the settings whose store keeps the dictionary.
+		 */
+		explicit TagsManager (Util::BaseSettingsManager& store, QObject *parent = nullptr);
+		~TagsManager () override;
+
+		QModelIndex index (int row, int column, const QModelIndex& parent = {}) const override;
+		QModelIndex parent (const QModelIndex& index) const override;
+		int rowCount (const QModelIndex& parent = {}) const override;
+		int columnCount (const QModelIndex& parent = {}) const override;
+		QVariant data (const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+		/** @throws std::runtime_error when several tags bear the name.
+		 */
+		QString GetID (const QString& name) override;
+		QString GetTag (const QString& id) const override;
+		QStringList GetAllTags () const override;
+		QStringList Split (const QString& text) const override;
+		QStringList SplitToIDs (const QString& text) override;
+		QString Join (const QStringList& names) const override;
+		QString JoinIDs (const QStringList& ids) const override;
+		QAbstractItemModel* GetModel () override;
+		QObject* GetQObject () override;
+
+		/** Renames the tag of the row; refuses (returning false) a name that another
+		 * tag has.
+		 */
+		bool SetTag (const QModelIndex& index, const QString& name);
+		void RemoveTag (const QModelIndex& index);
+	private:
+		QString AddTag (const QString& name);
+		void LoadTags ();
+		void SaveTags () const;
+		TagsDictionary_t::iterator ByIndex (const QModelIndex& index);
+	signals:
+		void tagsUpdated (const QStringList& allTags);
+	};
+}

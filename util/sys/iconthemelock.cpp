@@ -1,0 +1,10 @@
+#include "iconthemelock.h"
+
+namespace Velnor::Util
+{
+	QMutex& GetIconThemeMutex ()
+	{
+		static QMutex mutex;
+		return mutex;
+	}
+}
