@@ -10,3 +10,11 @@ find_package(Threads REQUIRED)
 if(VELNOR_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# Qwt draws the QML plot; Debian ships it without a CMake package.
+find_path(QWT_INCLUDE_DIR qwt_plot.h PATH_SUFFIXES qwt REQUIRED)
+find_library(QWT_LIBRARY NAMES qwt-qt5 REQUIRED)
+add_library(Velnor::Qwt UNKNOWN IMPORTED)
+set_target_properties(Velnor::Qwt PROPERTIES
+  IMPORTED_LOCATION ${QWT_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${QWT_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES "Qt5::Widgets")

@@ -12,12 +12,14 @@
 #include <QModelIndex>
 #include <QPointF>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/ihookproxy.h>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
 #include <util/util/qtexception.h>
@@ -298,6 +300,8 @@ namespace Velnor
 		qRegisterMetaTypeStreamOperators<QKeySequences_t> ("QKeySequences_t");
 		qRegisterMetaType<QList<QPointF>> ("QList<QPointF>");
 		RegisterTagsDictionaryType ();
+
+		qmlRegisterType<Util::PlotItem> ("org.VN.common", 1, 0, "Plot");
 	}
 
 	void Application::SetupIconPaths ()

@@ -16,7 +16,7 @@ namespace Velnor::TestSupport
 	QIcon FakeIconThemeManager::GetIcon (const QString& on, const QString&)
 	{
 		Asked_ << on;
-		return MakeIcon (on);
+		return Missing_.contains (on) ? QIcon {} : MakeIcon (on);
 	}
 
 	void FakeIconThemeManager::UpdateIconset (const QList<QAction*>& actions)

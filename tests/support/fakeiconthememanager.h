@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <interfaces/core/iiconthememanager.h>
 
 namespace Velnor::TestSupport
 {
 	/** An icon theme manager for tests: every name has an icon (a plain pixmap
-	 * coloured after the name), and the names asked for are recorded.
+	 * coloured after the name) unless it is in Missing_, and the names asked
+	 * for are recorded.
 	 */
 	class FakeIconThemeManager : public IIconThemeManager
 	{
@@ -14,6 +16,9 @@ namespace Velnor::TestSupport
 		QStringList Asked_;
 		QList<QAction*> Updated_;
 		QList<QObject*> Managed_;
+
+		/** Names the theme has no icon for: they give a null icon. */
+		QSet<QString> Missing_;
 
 		/** The icon it gives for the name. */
 		static QIcon MakeIcon (const QString& name);

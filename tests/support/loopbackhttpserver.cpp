@@ -1,6 +1,10 @@
 #include "loopbackhttpserver.h"
 #include <util/util/signature.h>
+#include <QFile>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtDebug>
@@ -11,6 +15,42 @@ namespace Velnor::TestSupport
 	{
 		const int MaxHeaderSize = 64 * 1024;
 		const int MaxBodySize = 16 * 1024 * 1024;
+
+		QByteArray ReadTlsFile (const QString& name)
+		{
+			QFile file { QStringLiteral (VELNOR_TLS_DATA "/") + name };
+			if (!file.open (QIODevice::ReadOnly))
+				qFatal ("cannot read %s", qPrintable (file.fileName ()));
+			return file.readAll ();
+		}
+
+		// Hands out sockets that have started the server side of the handshake.
+		class TlsServer : public QTcpServer
+		{
+			const QSslCertificate Cert_;
+			const QSslKey Key_;
+		public:
+			explicit TlsServer (QObject *parent)
+			: QTcpServer { parent }
+			, Cert_ { LoopbackHttpServer::GetTestCertificate () }
+			, Key_ { ReadTlsFile ("loopback.key"), QSsl::Rsa }
+			{
+			}
+		protected:
+			void incomingConnection (qintptr descriptor) override
+			{
+				const auto socket = new QSslSocket { this };
+				if (!socket->setSocketDescriptor (descriptor))
+				{
+					delete socket;
+					return;
+				}
+				socket->setLocalCertificate (Cert_);
+				socket->setPrivateKey (Key_);
+				addPendingConnection (socket);
+				socket->startServerEncryption ();
+			}
+		};
 
 		QByteArray GetReason (int status)
 		{
@@ -83,8 +123,14 @@ namespace Velnor::TestSupport
 	}
 
 	LoopbackHttpServer::LoopbackHttpServer (QObject *parent)
+	: LoopbackHttpServer { Transport::Plain, parent }
+	{
+	}
+
+	LoopbackHttpServer::LoopbackHttpServer (Transport transport, QObject *parent)
 	: QObject { parent }
-	, Server_ { new QTcpServer { this } }
+	, Transport_ { transport }
+	, Server_ { transport == Transport::Tls ? new TlsServer { this } : new QTcpServer { this } }
 	{
 		connect (Server_,
 				&QTcpServer::newConnection,
@@ -116,7 +162,25 @@ namespace Velnor::TestSupport
 
 	QUrl LoopbackHttpServer::GetUrl (const QString& pathAndQuery) const
 	{
-		return QUrl { QStringLiteral ("http://127.0.0.1:%1%2").arg (GetPort ()).arg (pathAndQuery) };
+		const auto scheme = Transport_ == Transport::Tls ? "https" : "http";
+		return QUrl { QStringLiteral ("%1://127.0.0.1:%2%3").arg (scheme).arg (GetPort ()).arg (pathAndQuery) };
+	}
+
+	QSslCertificate LoopbackHttpServer::GetTestCertificate ()
+	{
+		return QSslCertificate { ReadTlsFile ("loopback.crt"), QSsl::Pem };
+	}
+
+	void LoopbackHttpServer::TrustTestCertificate ()
+	{
+		auto conf = QSslConfiguration::defaultConfiguration ();
+		auto cas = conf.caCertificates ();
+		const auto& cert = GetTestCertificate ();
+		if (cas.contains (cert))
+			return;
+		cas << cert;
+		conf.setCaCertificates (cas);
+		QSslConfiguration::setDefaultConfiguration (conf);
 	}
 
 	void LoopbackHttpServer::SetResponse (const QByteArray& path, const Response& response)

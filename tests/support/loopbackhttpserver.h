@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QUrl>
 
+class QSslCertificate;
 class QTcpServer;
 class QTcpSocket;
 
@@ -51,7 +52,13 @@ namespace Velnor::TestSupport
 		};
 
 		using Handler_f = std::function<Response (const Request&)>;
+		enum class Transport
+		{
+			Plain,
+			Tls
+		};
 	private:
+		const Transport Transport_;
 		QTcpServer * const Server_;
 		QHash<QByteArray, Response> Responses_;
 		Handler_f Handler_;
@@ -59,6 +66,7 @@ namespace Velnor::TestSupport
 		QHash<QTcpSocket*, QByteArray> Buffers_;
 	public:
 		explicit LoopbackHttpServer (QObject *parent = nullptr);
+		explicit LoopbackHttpServer (Transport transport, QObject *parent = nullptr);
 		~LoopbackHttpServer () override;
 
 		/** Starts listening; false (after a warning) when it cannot.
@@ -67,7 +75,7 @@ namespace Velnor::TestSupport
 
 		quint16 GetPort () const;
 
-		/** The URL of the path on this server, like "/file.txt?x=1".
+		/** The URL of the path on this server, like "/file.txt?x=1"; https with TLS.
 		 */
 		QUrl GetUrl (const QString& pathAndQuery) const;
 
@@ -80,6 +88,15 @@ namespace Velnor::TestSupport
 		/** Answers every request for which no response is set.
 		 */
 		void SetHandler (Handler_f handler);
+
+		/** The certificate of TLS servers.
+		 */
+		static QSslCertificate GetTestCertificate ();
+
+		/** Adds the certificate to the CA certificates of this process's default
+		 * SSL configuration, so that every client made afterwards trusts TLS servers.
+		 */
+		static void TrustTestCertificate ();
 
 		const QList<Request>& GetRequests () const;
 		void ClearRequests ();

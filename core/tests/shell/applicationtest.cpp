@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QWidget>
 #include <interfaces/core/ishortcutproxy.h>
+#include <util/qml/plotitem.h>
 #include <shell/application.h>
 #include <core.h>
 #include <shell/loadprogressreporter.h>
@@ -109,6 +112,16 @@ namespace Velnor
 		{
 			QFETCH (QByteArray, name);
 			QVERIFY (QMetaType::type (name) != QMetaType::UnknownType);
+		}
+
+		void plotTypeRegistered ()
+		{
+			QQmlEngine engine;
+			QQmlComponent component { &engine };
+			component.setData ("import org.VN.common 1.0\nPlot { width: 10; height: 10 }", {});
+			QVERIFY2 (component.isReady (), qPrintable (component.errorString ()));
+			std::unique_ptr<QObject> object { component.create () };
+			QVERIFY (qobject_cast<Util::PlotItem*> (object.get ()));
 		}
 
 		void keySequencesGoToSettings ()

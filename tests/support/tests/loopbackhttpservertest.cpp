@@ -42,6 +42,7 @@ private slots:
 	void scriptedResponses ();
 	void recordsRequests ();
 	void rejectsMalformedRequest ();
+	void tls ();
 };
 
 void LoopbackHttpServerTest::listensOnLoopback ()
@@ -128,6 +129,32 @@ void LoopbackHttpServerTest::rejectsMalformedRequest ()
 	QTRY_VERIFY ((answer += socket.readAll ()).contains ("\r\n\r\n"));
 	QVERIFY (answer.startsWith ("HTTP/1.1 400 "));
 	QVERIFY (server.GetRequests ().isEmpty ());
+}
+
+// Kept last: trusting the certificate holds for the rest of the process.
+void LoopbackHttpServerTest::tls ()
+{
+	LoopbackHttpServer server { LoopbackHttpServer::Transport::Tls };
+	QVERIFY (server.Start ());
+	server.SetResponse ("/secret", "over tls");
+	QCOMPARE (server.GetUrl ("/secret").scheme (), "https");
+
+	{
+		QNetworkAccessManager nam;
+		const auto& untrusted = Fetch (nam, server.GetUrl ("/secret"));
+		QCOMPARE (untrusted.Status_, 0);
+	}
+
+	LoopbackHttpServer::TrustTestCertificate ();
+	QNetworkAccessManager nam;
+	const auto& reply = Fetch (nam, server.GetUrl ("/secret"));
+	QCOMPARE (reply.Status_, 200);
+	QCOMPARE (reply.Body_, "over tls");
+
+	auto url = server.GetUrl ("/secret");
+	url.setHost ("localhost");
+	QCOMPARE (Fetch (nam, url).Body_, "over tls");
+	QCOMPARE (server.GetRequests ().size (), 2);
 }
 
 QTEST_GUILESS_MAIN (LoopbackHttpServerTest)
