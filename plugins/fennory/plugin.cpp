@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QTimer>
 #include <interfaces/apilevel.h>
+#include <util/network/addresses.h>
 #include <util/util/translator.h>
+#include <util/xsd/addressesmodelmanager.h>
 #include <xsd/xmlsettingsdialog.h>
-#include "listenaddresses.h"
 #include "server.h"
 #include "xmlsettingsmanager.h"
 
@@ -29,13 +30,16 @@ namespace Velnor::Fennory
 	void Plugin::Init (ICoreProxy_ptr)
 	{
 		Util::InstallTranslator ("fennory");
-		ListenAddresses::RegisterTypes ();
+		// The type's own functions from a library that outlives this module: the settings
+		// cache keeps the stored list after the module is unloaded.
+		Util::RegisterAddrListType ();
+		Util::AddressesModelManager::RegisterTypes ();
 
 		Settings_ = std::make_unique<XmlSettingsManager> ();
 
-		AddrMgr_ = new ListenAddresses { Settings_.get (), DefaultPort, this };
+		AddrMgr_ = new Util::AddressesModelManager { Settings_.get (), DefaultPort, this };
 		connect (AddrMgr_,
-				&ListenAddresses::addressesChanged,
+				&Util::AddressesModelManager::addressesChanged,
 				this,
 				&Plugin::reapplyAddresses);
 
@@ -93,6 +97,11 @@ namespace Velnor::Fennory
 	XmlSettingsManager* Plugin::GetSettingsManager () const
 	{
 		return Settings_.get ();
+	}
+
+	Util::AddressesModelManager* Plugin::GetAddressesManager () const
+	{
+		return AddrMgr_;
 	}
 
 	void Plugin::handleEnableServerChanged ()

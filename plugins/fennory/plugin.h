@@ -5,10 +5,14 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/ihavesettings.h>
 
+namespace Velnor::Util
+{
+	class AddressesModelManager;
+}
+
 namespace Velnor::Fennory
 {
 	class Server;
-	class ListenAddresses;
 	class XmlSettingsManager;
 
 	class Plugin : public QObject
@@ -21,7 +25,7 @@ namespace Velnor::Fennory
 
 		std::unique_ptr<XmlSettingsManager> Settings_;
 		std::shared_ptr<Server> Server_;
-		ListenAddresses *AddrMgr_ = nullptr;
+		Util::AddressesModelManager *AddrMgr_ = nullptr;
 		XmlSettingsDialog_ptr XSD_;
 	public:
 		Plugin ();
@@ -40,6 +44,7 @@ namespace Velnor::Fennory
 		/** The running server, null while it is off. */
 		std::shared_ptr<Server> GetServer () const;
 		XmlSettingsManager* GetSettingsManager () const;
+		Util::AddressesModelManager* GetAddressesManager () const;
 	public slots:
 		void handleEnableServerChanged ();
 		void reapplyAddresses ();

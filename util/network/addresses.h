@@ -14,8 +14,10 @@ namespace Velnor::Util
 
 	/** Registers AddrList_t as "Velnor::Util::AddrList_t" with Qt's stream operators.
 	 *
-	 * The registration lives here, in a library that stays loaded while settings that
-	 * hold such lists exist, never in a plug-in that may be unloaded before them.
+	 * The type's functions then lie in this library, which stays loaded while settings
+	 * that hold such lists exist, never in a plug-in that may be unloaded before them.
+	 * AddressesModelManager::RegisterTypes, called after it, puts its own stream
+	 * operators in place.
 	 */
 	UTIL_NETWORK_API void RegisterAddrListType ();
 

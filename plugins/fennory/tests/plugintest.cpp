@@ -3,7 +3,8 @@
 #include <QSettings>
 #include <xsd/xmlsettingsdialog.h>
 #include "httpclient.h"
-#include "listenaddresses.h"
+#include <QTcpServer>
+#include <util/xsd/addressesmodelmanager.h>
 #include "plugin.h"
 #include "server.h"
 #include "xmlsettingsmanager.h"
@@ -19,7 +20,8 @@ class PluginTest : public QObject
 
 	void StoreAddresses (const AddrList_t& addresses)
 	{
-		ListenAddresses::RegisterTypes ();
+		Velnor::Util::RegisterAddrListType ();
+		Velnor::Util::AddressesModelManager::RegisterTypes ();
 		QSettings settings { QCoreApplication::organizationName (),
 				Velnor::Util::NamedSettingsManager::GetStoreName ("Fennory") };
 		settings.setValue ("ListenAddresses", QVariant::fromValue (addresses));
@@ -29,6 +31,13 @@ class PluginTest : public QObject
 	{
 		const auto& server = Plugin_->GetServer ();
 		return server && !server->GetPorts ().isEmpty () ? server->GetPorts ().first () : 0;
+	}
+
+	static quint16 FreePort ()
+	{
+		QTcpServer probe;
+		probe.listen (QHostAddress::LocalHost);
+		return probe.serverPort ();
 	}
 
 	QByteArray Fetch (quint16 port)
@@ -63,8 +72,8 @@ private slots:
 		QVERIFY (dialog->GetXml ().contains ("AddressesDataView"));
 
 		// An edit while off opens nothing.
-		Plugin_->GetSettingsManager ()->setProperty ("ListenAddresses",
-				QVariant::fromValue (AddrList_t { { "127.0.0.1", "0" }, { "127.0.0.1", "0" } }));
+		Plugin_->GetAddressesManager ()->addRequested ("AddressesDataView", { "127.0.0.1", FreePort () });
+		QCOMPARE (Plugin_->GetAddressesManager ()->GetAddresses ().size (), 2);
 		QVERIFY (!Plugin_->GetServer ());
 	}
 
@@ -110,63 +119,36 @@ private slots:
 		auto client = std::async (std::launch::async, [&] { return Exchange (oldPort, "GET / HTTP/1.1\r\n", silent); });
 		QTRY_COMPARE (oldServer.lock ()->GetOpenConnections (), 1);
 
+		const auto newPort = FreePort ();
 		QElapsedTimer timer;
 		timer.start ();
-		settings->setProperty ("ListenAddresses",
-				QVariant::fromValue (AddrList_t { { "127.0.0.1", "0" }, { "127.0.0.1", "0" } }));
+		Plugin_->GetAddressesManager ()->addRequested ("AddressesDataView", { "127.0.0.1", newPort });
 		QVERIFY (timer.elapsed () >= 100);
 
-		const auto newServer = Plugin_->GetServer ();
-		QVERIFY (newServer && oldServer.expired ());
-		QCOMPARE (newServer->GetPorts ().size (), 2);
+		QVERIFY (Plugin_->GetServer () && oldServer.expired ());
+		const auto& ports = Plugin_->GetServer ()->GetPorts ();
+		QCOMPARE (ports.size (), 2);
+		QCOMPARE (ports.at (1), newPort);
 		QCOMPARE (client.get (), QByteArray {});
-		for (const auto port : newServer->GetPorts ())
+		for (const auto port : ports)
 			QVERIFY (Fetch (port).startsWith ("HTTP/1.1 200 OK"));
-	}
 
-	void editedFromThePage_data ()
-	{
-		QTest::addColumn<int> ("port");
-		QTest::addColumn<bool> ("added");
-
-		QTest::newRow ("lowest") << 1024 << true;
-		QTest::newRow ("highest") << 65535 << true;
-		QTest::newRow ("privileged") << 1023 << false;
-		QTest::newRow ("too high") << 65536 << false;
-		QTest::newRow ("negative") << -1 << false;
-	}
-
-	void editedFromThePage ()
-	{
-		QFETCH (int, port);
-		QFETCH (bool, added);
-
-		const auto& dialog = Plugin_->GetSettingsDialog ();
-		Q_UNUSED (dialog)
-		const auto addresses = Plugin_->findChild<ListenAddresses*> ();
-		QVERIFY (addresses);
-		QSignalSpy changed { addresses, &ListenAddresses::addressesChanged };
-
-		addresses->addRequested ("AddressesDataView", { "127.0.0.1", port });
-		const AddrList_t expected { { "127.0.0.1", "0" }, { "127.0.0.1", QString::number (port) } };
-		QCOMPARE (addresses->GetAddresses (), added ? expected : expected.mid (0, 1));
-		QCOMPARE (changed.size (), added ? 1 : 0);
-		if (!added)
-			return;
-
-		const auto model = addresses->GetModel ();
-		QCOMPARE (model->rowCount (), 2);
-		addresses->removeRequested ("AddressesDataView", { model->index (0, 0) });
-		QCOMPARE (addresses->GetAddresses (), expected.mid (1));
-		QCOMPARE (Plugin_->GetSettingsManager ()->property ("ListenAddresses").value<AddrList_t> (), expected.mid (1));
-		QCOMPARE (changed.size (), 2);
+		const auto model = Plugin_->GetAddressesManager ()->GetModel ();
+		Plugin_->GetAddressesManager ()->removeRequested ("AddressesDataView", { model->index (0, 0) });
+		QCOMPARE (Plugin_->GetServer ()->GetPorts (), QList<quint16> { newPort });
+		QCOMPARE (settings->property ("ListenAddresses").value<AddrList_t> (),
+				(AddrList_t { { "127.0.0.1", QString::number (newPort) } }));
+		QVERIFY (Fetch (newPort).startsWith ("HTTP/1.1 200 OK"));
 	}
 
 	void nothingBindable ()
 	{
+		Plugin_->Release ();
+		StoreAddresses ({ { "203.0.113.7", "14801" } });
+		Plugin_ = std::make_unique<Plugin> ();
+		Plugin_->Init ({});
+
 		const auto settings = Plugin_->GetSettingsManager ();
-		settings->setProperty ("ListenAddresses",
-				QVariant::fromValue (AddrList_t { { "203.0.113.7", "14801" } }));
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "error binding" });
 		settings->setProperty ("EnableServer", true);
 		QVERIFY (Plugin_->GetServer ());

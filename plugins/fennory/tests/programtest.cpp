@@ -4,7 +4,8 @@
 #include <QTcpServer>
 #include <tests/support/childprocess.h>
 #include "httpclient.h"
-#include "listenaddresses.h"
+#include <util/network/addresses.h>
+#include <util/xsd/addressesmodelmanager.h>
 
 using namespace Velnor::Fennory;
 
@@ -30,7 +31,8 @@ private slots:
 			port = probe.serverPort ();
 		}
 
-		ListenAddresses::RegisterTypes ();
+		Velnor::Util::RegisterAddrListType ();
+		Velnor::Util::AddressesModelManager::RegisterTypes ();
 		{
 			QSettings settings { Sandbox_.Root () + "/config/Morvane/Velnor_Fennory.conf", QSettings::IniFormat };
 			settings.setValue ("EnableServer", true);
