@@ -1,9 +1,10 @@
 # Every test runs headless and isolated: cmake/run-isolated.sh gives it its own temporary
 # HOME, XDG config/data/cache directories and runtime directory, and removes them afterwards.
 set(VELNOR_TEST_RUNNER ${PROJECT_SOURCE_DIR}/cmake/run-isolated.sh)
+set(VELNOR_ASAN_OPTIONS "detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1")
 set(VELNOR_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  "ASAN_OPTIONS=${VELNOR_ASAN_OPTIONS}"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "VELNOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -36,26 +37,33 @@ function(velnor_test_name out what)
   endif()
 endfunction()
 
-# velnor_add_isolated_test(<what> COMMAND <cmd> [args...] [TIMEOUT <s>] [LABELS ...])
+# velnor_add_isolated_test(<what> COMMAND <cmd> [args...] [TIMEOUT <s>] [LABELS ...]
+#                          [ASAN_OPTIONS <options>])
+# ASAN_OPTIONS ("name=value:...") are added to the common ones.
 function(velnor_add_isolated_test what)
-  cmake_parse_arguments(T "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;ASAN_OPTIONS" "COMMAND;LABELS" ${ARGN})
   velnor_check_arguments(T REQUIRED COMMAND)
   velnor_test_name(name ${what})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(environment ${VELNOR_TEST_ENVIRONMENT})
+  if(T_ASAN_OPTIONS)
+    list(FILTER environment EXCLUDE REGEX "^ASAN_OPTIONS=")
+    list(APPEND environment "ASAN_OPTIONS=${VELNOR_ASAN_OPTIONS}:${T_ASAN_OPTIONS}")
+  endif()
   add_test(NAME ${name} COMMAND ${VELNOR_TEST_RUNNER} ${T_COMMAND})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${VELNOR_TEST_ENVIRONMENT}"
+    ENVIRONMENT "${environment}"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
 endfunction()
 
-# velnor_add_test(<what> SOURCES ... [LIBS ...] [TIMEOUT <s>])
+# velnor_add_test(<what> SOURCES ... [LIBS ...] [TIMEOUT <s>] [ASAN_OPTIONS <options>])
 # A QtTest executable <prefix>_<what>, built into <build>/tests and run isolated by CTest.
 # A plug-in's test links the plug-in's code with LIBS velnor_<plug-in>_objects.
 function(velnor_add_test what)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
   velnor_check_arguments(T REQUIRED SOURCES FILES SOURCES LIBS)
   velnor_test_name(name ${what})
   add_executable(${name} ${T_SOURCES})
@@ -65,5 +73,6 @@ function(velnor_add_test what)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  velnor_add_isolated_test(${name} COMMAND $<TARGET_FILE:${name}> TIMEOUT ${T_TIMEOUT} LABELS unit)
+  velnor_add_isolated_test(${name} COMMAND $<TARGET_FILE:${name}> TIMEOUT ${T_TIMEOUT} LABELS unit
+    ASAN_OPTIONS "${T_ASAN_OPTIONS}")
 endfunction()

@@ -24,6 +24,7 @@
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "shell/application.h"
+#include "shell/debugmessagehandler.h"
 #include "plugins/coreinstanceobject.h"
 #include "plugins/coreplugin2manager.h"
 #include "windows/dockmanager.h"
@@ -48,6 +49,13 @@ namespace Velnor
 			static const boost::program_options::variables_map empty;
 			const auto app = qobject_cast<Application*> (QCoreApplication::instance ());
 			return app ? app->GetVarMap () : empty;
+		}
+
+		// The single-instance server the application started listening on.
+		std::unique_ptr<LocalServer> TakeLocalServer ()
+		{
+			const auto app = qobject_cast<Application*> (QCoreApplication::instance ());
+			return app ? app->TakeLocalServer () : nullptr;
 		}
 
 		bool HasOption (const char *name)
@@ -83,7 +91,7 @@ namespace Velnor
 				Util::CreateIfNotExists ("core").filePath ("cookies.txt")) }
 	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
 				Util::CreateIfNotExists ("core").filePath ("core.db")) }
-	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> () }
+	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> (TakeLocalServer ()) }
 	, NewTabMenuManager_ { std::make_shared<NewTabMenuManager> () }
 	, IconThemeEngine_ { std::make_unique<IconThemeEngine> (XmlSettingsManager::Instance (),
 			"oxygen",
@@ -227,7 +235,8 @@ namespace Velnor
 		{
 			for (const auto& loader : PluginManager_->GetAllAvailable ())
 			{
-				std::printf ("Found plugin: %s\n", loader->GetFileName ().toUtf8 ().constData ());
+				// A file name may hold line breaks and terminal controls.
+				std::printf ("Found plugin: %s\n", DebugHandler::EscapeForLog (loader->GetFileName ()).toUtf8 ().constData ());
 				std::fflush (stdout);
 			}
 			std::exit (0);

@@ -1,9 +1,16 @@
 #include <cstring>
 #include <vector>
+#include <csignal>
 #include "shell/application.h"
+#include "shell/unixsignalwatcher.h"
 
 int main (int argc, char **argv)
 {
+	// A termination request during start-up quits through the normal path later.
+	Velnor::UnixSignalWatcher::InstallHandlers ();
+	// A write over a file-size limit fails and is reported instead of ending the process.
+	std::signal (SIGXFSZ, SIG_IGN);
+
 	// Qt takes "--plugin" for its own "-plugin" option (generic Qt plug-ins) and removes
 	// it; the program's equivalent short form keeps it for the program.
 	static char shortPluginOption [] = "-P";
@@ -19,5 +26,7 @@ QT_WARNING_DISABLE_DEPRECATED
 	QApplication::setAttribute (Qt::AA_X11InitThreads, true);
 QT_WARNING_POP
 	Velnor::Application app { argc, args.data () };
+	if (const auto code = app.GetEarlyExitCode ())
+		return *code;
 	return app.exec ();
 }

@@ -1,10 +1,14 @@
 #include "basesettingsmanager.h"
+#include "settingsstore.h"
 #include <util/util/signature.h>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTimer>
 #include <QEvent>
+#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
+#include <QSet>
+#include <QtCore/private/qobject_p.h>
 #include <QtDebug>
 #include "settingsthreadmanager.h"
 
@@ -39,8 +43,38 @@ namespace Util
 		const auto& keys = LoadAllKeys_ ?
 				settings->allKeys () :
 				settings->childKeys ();
+
+		// QObject::setProperty finds a dynamic property by a linear search, so loading a
+		// store through it takes time quadratic in its keys: a name the object does not
+		// have yet is appended as setProperty would append it, and announced the same way.
+		const auto d = QObjectPrivate::get (this);
+		if (!d->extraData)
+			d->extraData = new QObjectPrivate::ExtraData;
+		auto& names = d->extraData->propertyNames;
+		auto& values = d->extraData->propertyValues;
+		QSet<QByteArray> present { names.begin (), names.end () };
+		names.reserve (names.size () + keys.size ());
+		values.reserve (values.size () + keys.size ());
+
 		for (const auto& key : keys)
-			setProperty (key.toUtf8 ().constData (), settings->value (key, QVariant {}));
+		{
+			const auto& name = key.toUtf8 ();
+			const auto& value = settings->value (key, QVariant {});
+			if (present.contains (name) || !value.isValid () || metaObject ()->indexOfProperty (name.constData ()) >= 0)
+			{
+				setProperty (name.constData (), value);
+				continue;
+			}
+
+			present.insert (name);
+			names.append (name);
+			values.append (value);
+
+			InitValue_ = &value;
+			QDynamicPropertyChangeEvent event { name };
+			QCoreApplication::sendEvent (this, &event);
+			InitValue_ = nullptr;
+		}
 
 		InitMode_ = false;
 	}
@@ -53,6 +87,7 @@ namespace Util
 		const auto& settings = GetSettings ();
 		for (const auto& name : dynamicPropertyNames ())
 			settings->setValue (QString::fromUtf8 (name), property (name.constData ()));
+		CommitSettings (*settings);
 	}
 
 	QVariant BaseSettingsManager::Property (const QString& name, const QVariant& def)
@@ -68,7 +103,9 @@ namespace Util
 
 	void BaseSettingsManager::SetRawValue (const QString& key, const QVariant& value)
 	{
-		GetSettings ()->setValue (key, value);
+		const auto& settings = GetSettings ();
+		settings->setValue (key, value);
+		CommitSettings (*settings);
 	}
 
 	QVariant BaseSettingsManager::GetRawValue (const QString& key, const QVariant& def) const
@@ -171,7 +208,7 @@ namespace Util
 		const auto event = static_cast<QDynamicPropertyChangeEvent*> (e);
 		const auto& rawName = event->propertyName ();
 		const auto& name = QString::fromUtf8 (rawName.constData ());
-		const auto& value = property (rawName.constData ());
+		const auto& value = InitValue_ ? *InitValue_ : property (rawName.constData ());
 
 		if (!InitMode_)
 		{
@@ -209,7 +246,9 @@ namespace Util
 	void BaseSettingsManager::WriteDirectly (const QString& name, const QVariant& value)
 	{
 		// Only after the settings thread has stopped, at the very end of the process.
-		GetSettings ()->setValue (name, value);
+		const auto& settings = GetSettings ();
+		settings->setValue (name, value);
+		CommitSettings (*settings);
 	}
 
 	void BaseSettingsManager::scheduleCleanup ()

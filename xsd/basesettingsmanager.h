@@ -51,6 +51,7 @@ namespace Util
 		Callbacks_t SelectCallbacks_;
 
 		bool InitMode_ = false;
+		const QVariant *InitValue_ = nullptr;
 		bool CleanupScheduled_ = false;
 		const bool LoadAllKeys_;
 	public:

@@ -1,6 +1,8 @@
 #include "namedsettingsmanager.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
+#include <util/util/settingsstorefile.h>
 
 namespace Velnor
 {
@@ -33,7 +35,14 @@ namespace Util
 
 	QSettings* NamedSettingsManager::MakeSettings () const
 	{
-		return new QSettings { QCoreApplication::organizationName (), GetStoreName (ComponentName_) };
+		const auto& organization = QCoreApplication::organizationName ();
+		const auto& application = GetStoreName (ComponentName_);
+
+		// Opening a FIFO in place of the store would block for ever.
+		if (!CanOpenSettingsStore (organization, application))
+			return new QSettings { QString {}, QSettings::IniFormat };
+
+		return new QSettings { organization, application };
 	}
 
 	void NamedSettingsManager::FinishSettings (QSettings*) const

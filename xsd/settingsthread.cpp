@@ -1,4 +1,5 @@
 #include "settingsthread.h"
+#include "settingsstore.h"
 #include <util/util/signature.h>
 #include <QSettings>
 #include <QtDebug>
@@ -69,6 +70,7 @@ namespace Velnor
 			const auto& settings = i.key ()->GetSettings ();
 			for (const auto& write : i.value ())
 				settings->setValue (write.first, write.second);
+			Util::CommitSettings (*settings);
 		}
 	}
 

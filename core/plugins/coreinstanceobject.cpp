@@ -1,4 +1,5 @@
 #include "plugins/coreinstanceobject.h"
+#include <util/util/signature.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLocale>
@@ -178,7 +179,7 @@ namespace Velnor
 	{
 		if (tabClass != "org.Velnor.SettingsPane")
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown tab class"
 					<< tabClass;
 			return;
@@ -270,7 +271,7 @@ namespace Velnor
 				}
 			}
 
-		qDebug () << Q_FUNC_INFO
+		qDebug () << VELNOR_FUNC_INFO
 				<< "DefaultNewTab"
 				<< XmlSettingsManager::Instance ().property ("DefaultNewTab");
 

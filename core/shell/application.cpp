@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QLocalServer>
 #include <QMessageBox>
 #include <QModelIndex>
 #include <QPointF>
@@ -27,7 +27,9 @@
 #include "shell/commandline.h"
 #include "core.h"
 #include "shell/debugmessagehandler.h"
+#include "shell/localserver.h"
 #include "shell/localsockethandler.h"
+#include "shell/singleinstancelock.h"
 #include "windows/mainwindow.h"
 #include "pluginmanager/pluginmanager.h"
 #include "windows/rootwindowsmanager.h"
@@ -78,31 +80,35 @@ namespace Velnor
 				this,
 				&Application::handleTermination);
 
+		EarlyExitCode_ = Start ();
+	}
+
+	std::optional<int> Application::Start ()
+	{
 		qputenv ("PX_MODULE_PATH", {});
 
 		Arguments_ = arguments ().mid (1);
 
-		ParseOrExit ();
+		if (const auto code = ParseOwnCommandLine ())
+			return code;
 
 		if (VarMap_.count ("no-app-catch"))
 			CatchExceptions_ = false;
-
-		if (VarMap_.count ("clrsckt"))
-			if (const auto& path = GetSocketPath (); !path.isEmpty ())
-				QLocalServer::removeServer (path);
 
 		if (VarMap_.count ("no-resource-caching"))
 			setProperty ("no-resource-caching", true);
 
 		if (VarMap_.count ("restart"))
 		{
-			Arguments_.removeAll ("--restart");
+			// Whatever abbreviation the parser took: the relaunched process must not
+			// restart again.
+			Arguments_ = CommandLine::WithoutOption (Arguments_, "restart");
 			EnterRestartMode ();
-			return;
+			return {};
 		}
 
-		if (!VarMap_.count ("plugin") && IsAlreadyRunning ())
-			std::exit (ExitAlreadyRunning);
+		if (const auto code = BecomeTheInstance ())
+			return code;
 
 		// The names select the settings store whose "Language" both translators read.
 		setApplicationName ("Velnor");
@@ -111,17 +117,8 @@ namespace Velnor
 
 		Util::InstallTranslator ({}, "qt", "qt4");
 
-		if (!QDir::home ().mkpath (".velnor") || !QFileInfo { QDir::home ().filePath (".velnor") }.isDir ())
-		{
-			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
-			qWarning () << VELNOR_FUNC_INFO
-					<< "cannot create the user directory"
-					<< QDir::homePath ();
-			QMessageBox::critical (nullptr,
-					"Velnor",
-					QDir::toNativeSeparators (text));
-			std::exit (ExitNoUserDir);
-		}
+		if (const auto code = MakeUserDirectory ())
+			return code;
 
 		Util::InstallTranslator ({}, "velnor", "velnor");
 
@@ -132,7 +129,8 @@ namespace Velnor
 		qDebug () << "======APPLICATION STARTUP======";
 		qWarning () << "======APPLICATION STARTUP======";
 
-		CheckStartupPassword ();
+		if (!CheckStartupPassword ())
+			return ExitPasswordOrListing;
 
 		Core::Instance ();
 		CoreCreated_ = true;
@@ -159,6 +157,75 @@ namespace Velnor
 		Splash_->repaint ();
 
 		QTimer::singleShot (50, this, &Application::finishInit);
+		return {};
+	}
+
+	std::optional<int> Application::BecomeTheInstance ()
+	{
+		const auto& path = GetSocketPath ();
+
+		// Probing and listening form one step: two starters must never both find
+		// nobody and then both serve.
+		const SingleInstanceLock lock { path };
+
+		if (VarMap_.count ("clrsckt") && !path.isEmpty ())
+			QFile::remove (path);
+
+		if (!VarMap_.count ("plugin"))
+		{
+			const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
+			const auto& probe = ProbeRunningInstance (&forwarded, "bool Velnor::Application::IsAlreadyRunning() const");
+			switch (probe.State_)
+			{
+			case ProbeResult::State::NotRunning:
+				break;
+			case ProbeResult::State::Running:
+			case ProbeResult::State::Delivered:
+				return ExitAlreadyRunning;
+			case ProbeResult::State::NotDelivered:
+				std::cerr << "velnor-qt5: the running instance did not take the command line: "
+						<< probe.Reason_.toStdString () << std::endl;
+				return ExitNotDelivered;
+			}
+		}
+
+		Server_ = std::make_unique<LocalServer> ();
+		if (!path.isEmpty () && Server_->Listen (path))
+			return {};
+
+		if (VarMap_.count ("plugin"))
+		{
+			qWarning () << "Velnor::LocalSocketHandler::LocalSocketHandler()"
+					<< "going on without the local socket"
+					<< path;
+			return {};
+		}
+
+		qWarning () << "Velnor::LocalSocketHandler::LocalSocketHandler()"
+				<< "WTF? We cannot listen() on the local server but aren't running";
+		std::cerr << "velnor-qt5: cannot listen on the local socket " << path.toStdString () << std::endl;
+		return ExitCannotListen;
+	}
+
+	std::optional<int> Application::MakeUserDirectory ()
+	{
+		const auto& path = QDir::home ().filePath (".velnor");
+		// A new directory is the user's alone: the logs in it record forwarded URLs.
+		if (!QFileInfo::exists (path))
+			mkdir (QFile::encodeName (path).constData (), S_IRWXU);
+
+		if (!QFileInfo { path }.isDir ())
+		{
+			const auto& text = tr ("Could not create path %1/.velnor").arg (QDir::homePath ());
+			qWarning () << VELNOR_FUNC_INFO
+					<< "cannot create the user directory"
+					<< QDir::homePath ();
+			QMessageBox::critical (nullptr,
+					"Velnor",
+					QDir::toNativeSeparators (text));
+			return ExitNoUserDir;
+		}
+		return {};
 	}
 
 	Application::~Application ()
@@ -168,6 +235,16 @@ namespace Velnor
 			if (const auto rootWM = Core::Instance ().GetRootWindowsManager ())
 				rootWM->DestroyWindows ();
 		delete Splash_;
+	}
+
+	std::optional<int> Application::GetEarlyExitCode () const
+	{
+		return EarlyExitCode_;
+	}
+
+	std::unique_ptr<LocalServer> Application::TakeLocalServer ()
+	{
+		return std::move (Server_);
 	}
 
 	const po::variables_map& Application::GetVarMap () const
@@ -188,11 +265,12 @@ namespace Velnor
 
 	bool Application::IsAlreadyRunning () const
 	{
+		const SingleInstanceLock lock { GetSocketPath () };
 		if (RestartMode_)
-			return ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
+			return ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
 
 		const auto& forwarded = CommandLine::MakeFileEntitiesAbsolute (Arguments_);
-		return ProbeRunningInstance (&forwarded, VELNOR_FUNC_INFO);
+		return ProbeRunningInstance (&forwarded, VELNOR_FUNC_INFO).State_ != ProbeResult::State::NotRunning;
 	}
 
 	void Application::InitiateRestart ()
@@ -233,7 +311,7 @@ namespace Velnor
 		return false;
 	}
 
-	void Application::ParseOrExit ()
+	std::optional<int> Application::ParseOwnCommandLine ()
 	{
 		auto visible = CommandLine::MakeVisibleDescription ();
 		try
@@ -242,25 +320,27 @@ namespace Velnor
 		}
 		catch (const std::exception& e)
 		{
-			std::cerr << "velnor-qt5: invalid command line: " << e.what () << std::endl
+			std::cerr << "velnor-qt5: invalid command line: "
+					<< DebugHandler::EscapeForLog (QString::fromUtf8 (e.what ())).toStdString () << std::endl
 					<< std::endl
 					<< visible << std::endl;
-			std::exit (ExitBadCommandLine);
+			return ExitBadCommandLine;
 		}
 
 		if (VarMap_.count ("help"))
 		{
 			PrintBanner ();
 			std::cout << std::endl << visible << std::endl;
-			std::exit (ExitHelp);
+			return ExitHelp;
 		}
 
 		if (VarMap_.count ("version"))
 		{
 			PrintBanner ();
 			std::cout << " <this version does not have UNLIMITED CAT POWER :(>" << std::endl;
-			std::exit (ExitVersion);
+			return ExitVersion;
 		}
+		return {};
 	}
 
 	void Application::EnterRestartMode ()
@@ -316,16 +396,15 @@ namespace Velnor
 			QDir::addSearchPath ("vnicons", path);
 	}
 
-	void Application::CheckStartupPassword ()
+	bool Application::CheckStartupPassword ()
 	{
 		const auto& stored = XmlSettingsManager::Instance ().property ("StartupPassword").toString ();
 		if (stored.isEmpty ())
-			return;
+			return true;
 
 		qDebug () << VELNOR_FUNC_INFO
 				<< "asking for the start-up password";
-		if (!AskStartupPassword (stored))
-			std::exit (ExitPasswordOrListing);
+		return AskStartupPassword (stored);
 	}
 
 	void Application::finishInit ()
@@ -435,11 +514,14 @@ namespace Velnor
 
 	void Application::checkStillRunning ()
 	{
-		qint64 pid = 0;
-		if (ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO, &pid))
 		{
-			OldInstancePid_ = pid;
-			return;
+			const SingleInstanceLock lock { GetSocketPath () };
+			if (const auto& probe = ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
+					probe.State_ != ProbeResult::State::NotRunning)
+			{
+				OldInstancePid_ = probe.PeerPid_;
+				return;
+			}
 		}
 
 		// The old instance drops its socket early while quitting and then still writes

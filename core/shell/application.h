@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -9,6 +11,7 @@ class QSplashScreen;
 
 namespace Velnor
 {
+	class LocalServer;
 	class UnixSignalWatcher;
 
 	/** The application object: command line, single instance, restart, start-up
@@ -29,6 +32,8 @@ namespace Velnor
 		QElapsedTimer SocketGone_;
 		bool CoreCreated_ = false;
 		UnixSignalWatcher *SignalWatcher_ = nullptr;
+		std::unique_ptr<LocalServer> Server_;
+		std::optional<int> EarlyExitCode_;
 	public:
 		/** Exit codes of the program. */
 		enum ExitCode
@@ -39,11 +44,22 @@ namespace Velnor
 			ExitHelp = 3,
 			ExitCannotListen = 4,
 			ExitVersion = 5,
-			ExitBadCommandLine = 6
+			ExitBadCommandLine = 6,
+			ExitNotDelivered = 7
 		};
 
 		Application (int& argc, char **argv);
 		~Application () override;
+
+		/** Set when the process should end without running the event loop: main returns
+		 * it, so that the process leaves through the normal path.
+		 */
+		std::optional<int> GetEarlyExitCode () const;
+
+		/** The single-instance server this process listens on (once; null afterwards,
+		 * or if it serves none).
+		 */
+		std::unique_ptr<LocalServer> TakeLocalServer ();
 
 		const boost::program_options::variables_map& GetVarMap () const;
 		QSplashScreen* GetSplashScreen () const;
@@ -61,12 +77,15 @@ namespace Velnor
 
 		bool notify (QObject*, QEvent*) override;
 	private:
-		void ParseOrExit ();
+		std::optional<int> Start ();
+		std::optional<int> ParseOwnCommandLine ();
+		std::optional<int> BecomeTheInstance ();
+		std::optional<int> MakeUserDirectory ();
 		void EnterRestartMode ();
 		void InstallLogger ();
 		void RegisterTypes ();
 		void SetupIconPaths ();
-		void CheckStartupPassword ();
+		bool CheckStartupPassword ();
 	private slots:
 		void finishInit ();
 		void handleQuit ();

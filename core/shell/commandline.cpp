@@ -181,4 +181,37 @@ namespace Velnor::CommandLine
 			return args;
 		}
 	}
+
+	QStringList WithoutOption (const QStringList& args, const std::string& key)
+	{
+		try
+		{
+			auto visible = MakeVisibleDescription ();
+			const Parser parser { visible };
+			const auto parsed = parser.Run (ToWide (args));
+
+			QStringList all;
+			QStringList kept;
+			for (const auto& option : parsed.options)
+				for (const auto& token : option.original_tokens)
+				{
+					all << QString::fromStdWString (token);
+					if (option.string_key != key)
+						kept << all.last ();
+				}
+			if (all == args)
+				return kept;
+		}
+		catch (const std::exception&)
+		{
+		}
+
+		// The parser dropped or rejected something: every abbreviation it could take.
+		const auto& full = "--" + QString::fromStdString (key);
+		QStringList kept;
+		for (const auto& arg : args)
+			if (arg.size () < 3 || !full.startsWith (arg.section ('=', 0, 0)))
+				kept << arg;
+		return kept;
+	}
 }

@@ -30,4 +30,9 @@ namespace Velnor::CommandLine
 	 * Arguments the parser rejects are returned unchanged.
 	 */
 	QStringList MakeFileEntitiesAbsolute (const QStringList& args);
+
+	/** The arguments without every occurrence of the long option key, in whatever
+	 * spelling the parser took it (such as an abbreviation).
+	 */
+	QStringList WithoutOption (const QStringList& args, const std::string& key);
 }

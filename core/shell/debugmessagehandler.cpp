@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QDateTime>
@@ -54,6 +56,41 @@ namespace Velnor::DebugHandler
 		};
 	}
 
+	QString EscapeForLog (const QString& text)
+	{
+		QString result;
+		result.reserve (text.size ());
+		for (const auto ch : text)
+		{
+			const auto code = ch.unicode ();
+			const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0) ||
+					code == 0x2028 || code == 0x2029;
+			if (!control)
+			{
+				result += ch;
+				continue;
+			}
+
+			switch (code)
+			{
+			case '\n':
+				result += "\\n";
+				break;
+			case '\r':
+				result += "\\r";
+				break;
+			case '\t':
+				result += "\\t";
+				break;
+			default:
+				result += QString { code < 0x100 ? "\\x%1" : "\\u%1" }
+						.arg (code, code < 0x100 ? 2 : 4, 16, QChar { '0' });
+				break;
+			}
+		}
+		return result;
+	}
+
 	bool IsTerminalOutput ()
 	{
 		static const bool isTerminal = isatty (STDOUT_FILENO);
@@ -76,8 +113,11 @@ namespace Velnor::DebugHandler
 			return { &stream, NoDelete {} };
 		}
 
-		const auto& path = QDir::toNativeSeparators (QDir::homePath () + "/.velnor/" + info.FileName_);
-		return std::make_shared<std::ofstream> (QFile::encodeName (path).constData (), std::ios::out | std::ios::app);
+		const auto& path = QFile::encodeName (QDir::toNativeSeparators (QDir::homePath () + "/.velnor/" + info.FileName_));
+		// The logs record forwarded URLs and arguments: a new file is the user's alone.
+		if (const int fd = open (path.constData (), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR); fd >= 0)
+			close (fd);
+		return std::make_shared<std::ofstream> (path.constData (), std::ios::out | std::ios::app);
 	}
 
 	void WriteLogLine (QtMsgType type, const QByteArray& message, DebugWriteFlags flags)
@@ -125,21 +165,21 @@ namespace Velnor::DebugHandler
 
 	void FileHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
 	{
-		WriteLogLine (type, message.toUtf8 (), DWFNone);
+		WriteLogLine (type, EscapeForLog (message).toUtf8 (), DWFNone);
 	}
 
 	void FileBacktraceHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
 	{
-		WriteLogLine (type, message.toUtf8 (), BacktraceFlag);
+		WriteLogLine (type, EscapeForLog (message).toUtf8 (), BacktraceFlag);
 	}
 
 	void ConsoleHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
 	{
-		WriteLogLine (type, message.toUtf8 (), ConsoleFlag);
+		WriteLogLine (type, EscapeForLog (message).toUtf8 (), ConsoleFlag);
 	}
 
 	void ConsoleBacktraceHandler (QtMsgType type, const QMessageLogContext&, const QString& message)
 	{
-		WriteLogLine (type, message.toUtf8 (), ConsoleFlag | BacktraceFlag);
+		WriteLogLine (type, EscapeForLog (message).toUtf8 (), ConsoleFlag | BacktraceFlag);
 	}
 }

@@ -22,6 +22,11 @@ namespace Velnor::DebugHandler
 
 	Q_DECLARE_FLAGS (DebugWriteFlags, DebugWriteFlag)
 
+	/** The text with line breaks and other control characters written as escapes
+	 * ("\n", "\x1b"...), so that text from outside cannot start a line of its own.
+	 */
+	QString EscapeForLog (const QString& text);
+
 	/** Whether the standard output is a terminal, computed once. */
 	bool IsTerminalOutput ();
 

@@ -62,9 +62,26 @@ namespace Velnor::ForwardedMessage
 			result << string;
 		}
 
-		if (pos != size)
-			return { ReadStatus::Invalid, {} };
+		return { ReadStatus::Complete, result, size - pos };
+	}
 
-		return { ReadStatus::Complete, result };
+	QString DescribeAnswer (char answer)
+	{
+		switch (static_cast<Answer> (answer))
+		{
+		case Answer::Taken:
+			return "taken";
+		case Answer::Rejected:
+			return "the running instance could not parse the command line";
+		case Answer::TooLarge:
+			return QString { "the command line is longer than the running instance takes (%1 bytes)" }.arg (MaxSize);
+		case Answer::Invalid:
+			return "the running instance could not read the command line";
+		case Answer::TooSlow:
+			return "the command line did not arrive in time";
+		case Answer::Busy:
+			return "the running instance is busy with too many second starts";
+		}
+		return "the running instance gave no answer";
 	}
 }

@@ -10,7 +10,7 @@ namespace Velnor::ForwardedMessage
 
 	enum class ReadStatus
 	{
-		/** The bytes hold one whole string list and nothing else. */
+		/** The bytes begin with one whole string list (Trailing_ bytes follow it). */
 		Complete,
 
 		/** The bytes are a valid beginning; more are needed. */
@@ -24,7 +24,22 @@ namespace Velnor::ForwardedMessage
 	{
 		ReadStatus Status_;
 		QStringList Arguments_;
+		qint64 Trailing_ = 0;
 	};
+
+	/** The one-byte answer of the running instance to a second start. */
+	enum class Answer : char
+	{
+		Taken = 'A',
+		Rejected = 'P',
+		TooLarge = 'T',
+		Invalid = 'I',
+		TooSlow = 'S',
+		Busy = 'B'
+	};
+
+	/** Why a message was not taken, for the second start to print. */
+	QString DescribeAnswer (char answer);
 
 	/** The message a second start sends: its arguments as a Qt 5.5 big-endian
 	 * data stream of one string list.

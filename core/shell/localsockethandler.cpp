@@ -1,11 +1,14 @@
 #include "shell/localsockethandler.h"
+#include <chrono>
+#include <cstring>
+#include <poll.h>
 #include <util/util/signature.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
@@ -64,62 +67,174 @@ namespace Velnor
 
 	namespace
 	{
-		bool GetPeerCredentials (const QLocalSocket& socket, ucred& cred)
+		using Clock = std::chrono::steady_clock;
+
+		constexpr int ProbeTimeoutMs = 30000;
+
+		int RemainingMs (Clock::time_point deadline)
 		{
-			socklen_t length = sizeof (cred);
-			return !getsockopt (socket.socketDescriptor (), SOL_SOCKET, SO_PEERCRED, &cred, &length);
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now ()).count ();
+			return left > 0 ? static_cast<int> (left) : 0;
 		}
 
-		// Writes everything; a single wait only sees the first part leave for a large message.
-		bool WriteAll (QLocalSocket& socket, const QByteArray& data)
+		bool WaitFor (int fd, short events, Clock::time_point deadline)
 		{
-			socket.write (data);
-			while (socket.bytesToWrite ())
-				if (!socket.waitForBytesWritten (30000))
-					return socket.error () == QLocalSocket::UnknownSocketError;
+			for (;;)
+			{
+				pollfd pfd { fd, events, 0 };
+				const auto rc = poll (&pfd, 1, RemainingMs (deadline));
+				if (rc > 0)
+					return true;
+				if (rc == 0 || errno != EINTR)
+					return false;
+			}
+		}
+
+		class FdCloser
+		{
+			const int Fd_;
+		public:
+			explicit FdCloser (int fd)
+			: Fd_ { fd }
+			{
+			}
+
+			~FdCloser ()
+			{
+				close (Fd_);
+			}
+
+			FdCloser (const FdCloser&) = delete;
+			FdCloser& operator= (const FdCloser&) = delete;
+		};
+
+		// Connects without blocking for ever: a listening instance whose backlog is full
+		// refuses non-blocking connects for a moment, so they are retried.
+		int Connect (const QByteArray& path, Clock::time_point deadline, int& error)
+		{
+			sockaddr_un address {};
+			address.sun_family = AF_UNIX;
+			if (static_cast<size_t> (path.size ()) >= sizeof (address.sun_path))
+			{
+				error = ENAMETOOLONG;
+				return -1;
+			}
+			std::memcpy (address.sun_path, path.constData (), path.size ());
+
+			for (;;)
+			{
+				const int fd = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+				if (fd < 0)
+				{
+					error = errno;
+					return -1;
+				}
+				if (!connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)))
+					return fd;
+
+				error = errno;
+				close (fd);
+				if (error != EAGAIN || !RemainingMs (deadline))
+					return -1;
+				usleep (10000);
+			}
+		}
+
+		bool WriteAll (int fd, const QByteArray& data, Clock::time_point deadline)
+		{
+			qint64 written = 0;
+			while (written < data.size ())
+			{
+				const auto rc = send (fd, data.constData () + written, data.size () - written, MSG_NOSIGNAL);
+				if (rc > 0)
+				{
+					written += rc;
+					continue;
+				}
+				if (rc < 0 && errno == EINTR)
+					continue;
+				if (rc < 0 && errno == EAGAIN && WaitFor (fd, POLLOUT, deadline))
+					continue;
+				return false;
+			}
 			return true;
+		}
+
+		// The one byte the running instance answers with, or 0 if it closed without one.
+		char ReadAnswer (int fd, Clock::time_point deadline)
+		{
+			while (WaitFor (fd, POLLIN, deadline))
+			{
+				char answer = 0;
+				const auto rc = recv (fd, &answer, 1, 0);
+				if (rc == 1)
+					return answer;
+				if (rc < 0 && (errno == EINTR || errno == EAGAIN))
+					continue;
+				break;
+			}
+			return 0;
 		}
 	}
 
-	bool ProbeRunningInstance (const QStringList *arguments, const char *caller, qint64 *peerPid)
+	ProbeResult ProbeRunningInstance (const QStringList *arguments, const char *caller)
 	{
-		if (peerPid)
-			*peerPid = 0;
+		using State = ProbeResult::State;
 
 		const auto& path = GetSocketPath ();
 		if (path.isEmpty ())
-			return false;
+			return { State::NotRunning };
 
-		QLocalSocket socket;
-		socket.connectToServer (path);
-		if (socket.waitForConnected (30000) ||
-				socket.state () == QLocalSocket::ConnectedState)
-		{
-			if (ucred cred {}; peerPid && GetPeerCredentials (socket, cred))
-				*peerPid = cred.pid;
+		const auto& encoded = QFile::encodeName (path);
+		const auto deadline = Clock::now () + std::chrono::milliseconds { ProbeTimeoutMs };
 
-			if (!arguments || WriteAll (socket, ForwardedMessage::Serialize (*arguments)))
+		int error = 0;
+		const int fd = Connect (encoded, deadline, error);
+		if (fd < 0)
+			switch (error)
 			{
-				socket.disconnectFromServer ();
-				return true;
+			case ECONNREFUSED:
+				// Nobody listens: a socket left behind by an instance that ended.
+				unlink (encoded.constData ());
+				return { State::NotRunning };
+			case ENOENT:
+				return { State::NotRunning };
+			default:
+				qWarning () << caller
+						<< "socket error"
+						<< std::strerror (error);
+				if (arguments)
+					return { State::NotDelivered, QString::fromLocal8Bit (std::strerror (error)) };
+				return { State::Running };
 			}
 
-			QLocalServer::removeServer (path);
-			return false;
+		const FdCloser closer { fd };
+
+		ProbeResult result { State::Running };
+		ucred cred {};
+		socklen_t length = sizeof (cred);
+		if (!getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &cred, &length))
+			result.PeerPid_ = cred.pid;
+
+		if (!arguments)
+			return result;
+
+		const bool written = WriteAll (fd, ForwardedMessage::Serialize (*arguments), deadline);
+		// A refusal may have been sent while the rest of the message could not leave.
+		const auto answer = ReadAnswer (fd, written ? deadline : Clock::now () + std::chrono::seconds { 1 });
+		if (answer == static_cast<char> (ForwardedMessage::Answer::Taken))
+		{
+			result.State_ = State::Delivered;
+			return result;
 		}
 
-		switch (socket.error ())
-		{
-		case QLocalSocket::ConnectionRefusedError:
-		case QLocalSocket::ServerNotFoundError:
-			QLocalServer::removeServer (path);
-			return false;
-		default:
-			qWarning () << caller
-					<< "socket error"
-					<< socket.error ();
-			return true;
-		}
+		result.State_ = State::NotDelivered;
+		result.Reason_ = answer ?
+				ForwardedMessage::DescribeAnswer (answer) :
+				written ?
+					QString { "the running instance closed the connection without an answer" } :
+					QString { "the command line could not be sent to the running instance" };
+		return result;
 	}
 
 	namespace
@@ -127,50 +242,39 @@ namespace Velnor
 		bool IsPeerOfThisUser (const QLocalSocket& socket)
 		{
 			ucred cred {};
-			return GetPeerCredentials (socket, cred) && cred.uid == geteuid ();
+			socklen_t length = sizeof (cred);
+			return !getsockopt (socket.socketDescriptor (), SOL_SOCKET, SO_PEERCRED, &cred, &length) &&
+					cred.uid == geteuid ();
 		}
-
-		const Application* GetApplication ()
-		{
-			return qobject_cast<const Application*> (QCoreApplication::instance ());
-		}
-
-		// The bytes of one forwarded command line, read as they arrive.
-		struct Connection
-		{
-			QByteArray Data_;
-			bool Done_ = false;
-		};
 	}
 
-	LocalSocketHandler::LocalSocketHandler ()
-	: Server_ { std::make_unique<QLocalServer> () }
+	// The bytes of one forwarded command line, read as they arrive.
+	struct LocalSocketHandler::Connection
 	{
-		const auto app = GetApplication ();
+		QLocalSocket *Socket_;
+		quint64 Serial_;
+		QByteArray Data_ {};
+		bool Done_ = false;
+	};
 
-		// No socket options: with them Qt binds elsewhere and renames the socket into
-		// place, taking it over from a running instance instead of failing. The
-		// directory is private to the user already.
-		const auto& path = GetSocketPath ();
-		if (path.isEmpty () || !Server_->listen (path))
+	LocalSocketHandler::LocalSocketHandler (std::unique_ptr<LocalServer> server)
+	: Server_ { std::move (server) }
+	{
+		if (!Server_)
 		{
-			const bool running = app ?
-					app->IsAlreadyRunning () :
-					ProbeRunningInstance (nullptr, VELNOR_FUNC_INFO);
-			if (!running)
-			{
+			Server_ = std::make_unique<LocalServer> ();
+			const auto& path = GetSocketPath ();
+			if (path.isEmpty () || !Server_->Listen (path))
 				qWarning () << VELNOR_FUNC_INFO
-						<< "WTF? We cannot listen() on the local server but aren't running";
-				std::exit (Application::ExitCannotListen);
-			}
-			if (!app || !app->GetVarMap ().count ("plugin"))
-				std::exit (Application::ExitAlreadyRunning);
+						<< "going on without listening on the local socket"
+						<< path;
 		}
 
 		connect (Server_.get (),
-				&QLocalServer::newConnection,
+				&LocalServer::newConnection,
 				this,
 				&LocalSocketHandler::handleNewLocalServerConnection);
+		Server_->StartAccepting ();
 	}
 
 	LocalSocketHandler::~LocalSocketHandler ()
@@ -179,6 +283,11 @@ namespace Velnor
 		// this half-destroyed handler.
 		for (const auto socket : Server_->findChildren<QLocalSocket*> ())
 			disconnect (socket, nullptr, this, nullptr);
+	}
+
+	bool LocalSocketHandler::IsListening () const
+	{
+		return Server_->IsListening ();
 	}
 
 	void LocalSocketHandler::DoLine (const po::variables_map& map)
@@ -235,122 +344,168 @@ namespace Velnor
 		}
 	}
 
-	void LocalSocketHandler::HandleMessage (const QStringList& arguments)
+	namespace
 	{
+		// The connection is read by the members below, which log as the slot.
+		const char *const ReceiverContext = "void Velnor::LocalSocketHandler::handleNewLocalServerConnection()";
+	}
+
+	void LocalSocketHandler::HandleMessage (const std::shared_ptr<Connection>& state, const QStringList& arguments)
+	{
+		boost::program_options::variables_map map;
 		try
 		{
 			auto visible = CommandLine::MakeVisibleDescription ();
-			DoLine (CommandLine::Parse (CommandLine::ToWide (arguments), visible));
+			map = CommandLine::Parse (CommandLine::ToWide (arguments), visible);
 		}
 		catch (const std::exception& e)
 		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot parse the forwarded command line"
-					<< e.what ()
+					<< QString::fromUtf8 (e.what ())
 					<< arguments;
+			Finish (state, ForwardedMessage::Answer::Rejected);
+			return;
 		}
+
+		// The sender is answered before the entities are handled, which may take long.
+		Finish (state, ForwardedMessage::Answer::Taken);
+		qDebug () << ReceiverContext
+				<< arguments;
+		DoLine (map);
 	}
 
-	void LocalSocketHandler::handleNewLocalServerConnection ()
+	void LocalSocketHandler::handleNewLocalServerConnection (QLocalSocket *socket)
 	{
-		// The connection is read by the closures below, which log as this slot.
-		static const char *const context = VELNOR_FUNC_INFO;
-
-		while (const auto socket = Server_->nextPendingConnection ())
+		if (!IsPeerOfThisUser (*socket))
 		{
-			if (!IsPeerOfThisUser (*socket))
-			{
-				qWarning () << context
-						<< "dropping a connection of another user";
-				socket->abort ();
-				socket->deleteLater ();
-				continue;
-			}
+			qWarning () << ReceiverContext
+					<< "dropping a connection of another user";
+			socket->abort ();
+			socket->deleteLater ();
+			return;
+		}
 
-			const auto state = std::make_shared<Connection> ();
-			const auto finish = [socket, state]
-			{
-				state->Done_ = true;
-				socket->abort ();
-				socket->deleteLater ();
-			};
+		const auto state = std::make_shared<Connection> (Connection { socket, NextSerial_++ });
+		Reading_.push_back (state);
 
-			// Reads what has arrived; final is set once the peer has closed.
-			const auto consume = [this, socket, state, finish] (bool final)
-			{
-				if (state->Done_)
-					return;
+		connect (socket,
+				&QLocalSocket::readyRead,
+				this,
+				[this, state] { Consume (state, false); });
+		connect (socket,
+				&QLocalSocket::disconnected,
+				this,
+				[this, state] { Consume (state, true); });
 
-				state->Data_ += socket->readAll ();
-				if (state->Data_.isEmpty ())
+		QTimer::singleShot (2000, socket,
+				[this, state]
 				{
-					// A probe that only checks whether we are alive.
-					if (final)
-						finish ();
-					return;
-				}
-
-				const auto& result = ForwardedMessage::Read (state->Data_);
-				switch (result.Status_)
-				{
-				case ForwardedMessage::ReadStatus::Incomplete:
-					if (!final)
+					// What has arrived but not been announced yet still counts.
+					Consume (state, false);
+					if (state->Done_)
 						return;
-					qWarning () << context
-							<< "incomplete message from the socket, dropping it"
-							<< state->Data_.size ();
-					break;
-				case ForwardedMessage::ReadStatus::Invalid:
-					qWarning () << context
-							<< "invalid message from the socket, dropping it"
-							<< state->Data_.size ();
-					break;
-				case ForwardedMessage::ReadStatus::Complete:
-					finish ();
-					qDebug () << context
-							<< result.Arguments_;
-					HandleMessage (result.Arguments_);
-					return;
-				}
-				finish ();
-			};
+					if (state->Data_.isEmpty ())
+						qWarning () << ReceiverContext
+								<< "no data read from the socket";
+					else
+						qWarning () << ReceiverContext
+								<< "incomplete message from the socket, dropping it"
+								<< state->Data_.size ();
+					Finish (state, ForwardedMessage::Answer::TooSlow);
+				});
 
-			connect (socket,
-					&QLocalSocket::readyRead,
-					this,
-					[consume] { consume (false); });
-			connect (socket,
-					&QLocalSocket::disconnected,
-					this,
-					[consume] { consume (true); });
+		if (socket->bytesAvailable ())
+			Consume (state, false);
+		if (socket->state () != QLocalSocket::ConnectedState)
+			Consume (state, true);
+	}
 
-			QTimer::singleShot (2000, socket,
-					[state, finish, consume]
-					{
-						// What has arrived but not been announced yet still counts.
-						consume (false);
-						if (state->Done_)
-							return;
-						if (state->Data_.isEmpty ())
-							qWarning () << context
-									<< "no data read from the socket";
-						else
-							qWarning () << context
-									<< "incomplete message from the socket, dropping it"
-									<< state->Data_.size ();
-						finish ();
-					});
+	void LocalSocketHandler::Consume (const std::shared_ptr<Connection>& state, bool final)
+	{
+		using ForwardedMessage::Answer;
 
-			if (socket->bytesAvailable ())
-				consume (false);
-			if (socket->state () != QLocalSocket::ConnectedState)
-				consume (true);
+		if (state->Done_)
+			return;
+
+		const auto& chunk = state->Socket_->readAll ();
+		state->Data_ += chunk;
+		Buffered_ += chunk.size ();
+		if (state->Data_.isEmpty ())
+		{
+			// A probe that only checks whether we are alive.
+			if (final)
+				Finish (state, Answer::Taken);
+			return;
+		}
+
+		const auto& result = ForwardedMessage::Read (state->Data_);
+		switch (result.Status_)
+		{
+		case ForwardedMessage::ReadStatus::Incomplete:
+			if (!final)
+			{
+				EnforceBufferCap ();
+				return;
+			}
+			qWarning () << ReceiverContext
+					<< "incomplete message from the socket, dropping it"
+					<< state->Data_.size ();
+			Finish (state, Answer::Invalid);
+			return;
+		case ForwardedMessage::ReadStatus::Invalid:
+			qWarning () << ReceiverContext
+					<< "invalid message from the socket, dropping it"
+					<< state->Data_.size ();
+			Finish (state, state->Data_.size () > ForwardedMessage::MaxSize ? Answer::TooLarge : Answer::Invalid);
+			return;
+		case ForwardedMessage::ReadStatus::Complete:
+			break;
+		}
+
+		if (result.Trailing_)
+			qWarning () << ReceiverContext
+					<< "ignoring bytes after the forwarded command line"
+					<< result.Trailing_;
+		HandleMessage (state, result.Arguments_);
+	}
+
+	void LocalSocketHandler::Finish (const std::shared_ptr<Connection>& state, ForwardedMessage::Answer answer)
+	{
+		if (state->Done_)
+			return;
+		state->Done_ = true;
+
+		Buffered_ -= state->Data_.size ();
+		state->Data_ = QByteArray {};
+		Reading_.remove (state);
+
+		const auto socket = state->Socket_;
+		const char byte = static_cast<char> (answer);
+		if (socket->state () == QLocalSocket::ConnectedState)
+		{
+			socket->write (&byte, 1);
+			socket->flush ();
+		}
+		socket->abort ();
+		socket->deleteLater ();
+	}
+
+	void LocalSocketHandler::EnforceBufferCap ()
+	{
+		while (Buffered_ > MaxBuffered && !Reading_.empty ())
+		{
+			const auto newest = Reading_.back ();
+			qWarning () << ReceiverContext
+					<< "too many bytes of incomplete messages held, dropping the newest connection"
+					<< Buffered_;
+			Finish (newest, ForwardedMessage::Answer::Busy);
 		}
 	}
 
 	void LocalSocketHandler::pullCommandLine ()
 	{
-		if (const auto app = GetApplication ())
+		if (const auto app = qobject_cast<const Application*> (QCoreApplication::instance ()))
 			DoLine (app->GetVarMap ());
 	}
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <QObject>
 #include <QStringList>
 #include <boost/program_options/variables_map.hpp>
 #include <interfaces/structures.h>
+#include "shell/forwardedmessage.h"
+#include "shell/localserver.h"
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace Velnor
@@ -20,15 +22,32 @@ namespace Velnor
 	 */
 	QString GetSocketPath ();
 
-	/** Probes the running instance. With arguments they are sent to it; without, the
-	 * connection is only opened and closed.
+	struct ProbeResult
+	{
+		enum class State
+		{
+			/** Nothing listens on the socket (a stale socket file was removed). */
+			NotRunning,
+			/** An instance answers (or cannot be ruled out); nothing was sent. */
+			Running,
+			/** An instance took the arguments. */
+			Delivered,
+			/** An instance answers but did not take the arguments: Reason_ says why. */
+			NotDelivered
+		} State_;
+
+		QString Reason_ {};
+		qint64 PeerPid_ = 0;
+	};
+
+	/** Probes the running instance. With arguments they are sent to it and its answer is
+	 * read; without, the connection is only opened and closed.
 	 *
-	 * An unexpected socket error is logged after the caller's signature. If peerPid is
-	 * given, it receives the ID of the process that answered (0 if unknown).
-	 *
-	 * @return whether another instance answers (or cannot be ruled out).
+	 * Once a connection was made the socket file is never removed. An unexpected socket
+	 * error is logged after the caller's signature. Callers that may remove a stale
+	 * socket hold the SingleInstanceLock.
 	 */
-	bool ProbeRunningInstance (const QStringList *arguments, const char *caller, qint64 *peerPid = nullptr);
+	ProbeResult ProbeRunningInstance (const QStringList *arguments, const char *caller);
 
 	/** The server side of the single-instance socket. Command lines forwarded by second
 	 * starts (and, on request, the process's own one) become entities.
@@ -37,17 +56,33 @@ namespace Velnor
 	{
 		Q_OBJECT
 
-		std::unique_ptr<QLocalServer> Server_;
+		struct Connection;
+
+		std::unique_ptr<LocalServer> Server_;
+		std::list<std::shared_ptr<Connection>> Reading_;
+		qint64 Buffered_ = 0;
+		quint64 NextSerial_ = 0;
 	public:
-		LocalSocketHandler ();
+		/** The bytes of incomplete messages held across all connections at most. */
+		static constexpr qint64 MaxBuffered = 4 * 1024 * 1024;
+
+		/** Serves on server, which listens already; without one, listens itself (and
+		 * goes on without a server if it cannot).
+		 */
+		explicit LocalSocketHandler (std::unique_ptr<LocalServer> server = {});
 		~LocalSocketHandler () override;
+
+		bool IsListening () const;
 
 		/** Turns a parsed command line into entities, emitted in order. */
 		void DoLine (const boost::program_options::variables_map& map);
 	private:
-		void HandleMessage (const QStringList& arguments);
+		void HandleMessage (const std::shared_ptr<Connection>&, const QStringList& arguments);
+		void Consume (const std::shared_ptr<Connection>&, bool final);
+		void Finish (const std::shared_ptr<Connection>&, ForwardedMessage::Answer);
+		void EnforceBufferCap ();
 	private slots:
-		void handleNewLocalServerConnection ();
+		void handleNewLocalServerConnection (QLocalSocket*);
 		void pullCommandLine ();
 	signals:
 		void gotEntity (const Velnor::Entity&);

@@ -27,23 +27,18 @@ namespace Velnor
 		}
 	}
 
-	UnixSignalWatcher::UnixSignalWatcher (QObject *parent)
-	: QObject { parent }
+	void UnixSignalWatcher::InstallHandlers ()
 	{
-		if (G_Pipe [0] < 0 &&
-				socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, G_Pipe))
+		if (G_Pipe [0] >= 0)
+			return;
+
+		if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, G_Pipe))
 		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot create the signal pipe"
 					<< std::strerror (errno);
 			return;
 		}
-
-		Notifier_ = new QSocketNotifier { G_Pipe [1], QSocketNotifier::Read, this };
-		connect (Notifier_,
-				&QSocketNotifier::activated,
-				this,
-				&UnixSignalWatcher::handleReadable);
 
 		struct sigaction action {};
 		action.sa_handler = &HandleSignal;
@@ -55,6 +50,21 @@ namespace Velnor
 						<< "cannot install the handler for"
 						<< sig
 						<< std::strerror (errno);
+	}
+
+	UnixSignalWatcher::UnixSignalWatcher (QObject *parent)
+	: QObject { parent }
+	{
+		InstallHandlers ();
+		if (G_Pipe [1] < 0)
+			return;
+
+		// A signal received before now waits in the pipe: the notifier reports it at once.
+		Notifier_ = new QSocketNotifier { G_Pipe [1], QSocketNotifier::Read, this };
+		connect (Notifier_,
+				&QSocketNotifier::activated,
+				this,
+				&UnixSignalWatcher::handleReadable);
 	}
 
 	UnixSignalWatcher::~UnixSignalWatcher ()

@@ -15,6 +15,12 @@ namespace Velnor
 
 		QSocketNotifier *Notifier_ = nullptr;
 	public:
+		/** Installs the handlers of SIGTERM and SIGINT; first thing in main, so that a
+		 * signal during start-up is kept until a watcher reads it. Called again, it does
+		 * nothing.
+		 */
+		static void InstallHandlers ();
+
 		explicit UnixSignalWatcher (QObject *parent = nullptr);
 		~UnixSignalWatcher () override;
 	private slots:

@@ -1,4 +1,5 @@
 #include "shortcuts/shortcutmanager.h"
+#include <util/util/signature.h>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
@@ -78,7 +79,7 @@ namespace Velnor
 		const auto info = qobject_cast<IInfo*> (object);
 		if (!info)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< object
 					<< "couldn't be casted to IInfo";
 			return;
@@ -96,7 +97,7 @@ namespace Velnor
 		const auto ihs = qobject_cast<IHaveShortcuts*> (object);
 		if (!ihs)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< object
 					<< "could not be casted to IHaveShortcuts";
 			return;

@@ -1,5 +1,7 @@
 #include "childprocess.h"
 #include <csignal>
+#include <sys/socket.h>
+#include <QLocalSocket>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,5 +163,51 @@ namespace Velnor
 			return -1;
 		}
 		return process.exitStatus () == QProcess::NormalExit ? process.exitCode () : -1;
+	}
+
+	pid_t ListeningPid (const Sandbox& sandbox)
+	{
+		const auto& dir = QDir { sandbox.Runtime () };
+		const auto& names = dir.entryList ({ "Velnor_local_socket_*" }, QDir::System);
+		for (const auto& name : names)
+		{
+			if (name.endsWith (".lock"))
+				continue;
+
+			QLocalSocket socket;
+			socket.connectToServer (dir.filePath (name));
+			if (!socket.waitForConnected (2000))
+				return 0;
+			ucred cred {};
+			socklen_t length = sizeof (cred);
+			if (getsockopt (socket.socketDescriptor (), SOL_SOCKET, SO_PEERCRED, &cred, &length))
+				return 0;
+			return cred.pid;
+		}
+		return 0;
+	}
+
+	bool IsZombie (pid_t pid)
+	{
+		QFile file { QString { "/proc/%1/stat" }.arg (pid) };
+		if (!file.open (QIODevice::ReadOnly))
+			return true;
+		const auto& stat = file.readAll ();
+		const auto paren = stat.lastIndexOf (')');
+		return paren > 0 && stat.mid (paren + 2, 1) == "Z";
+	}
+
+	QStringList CommandLineOf (pid_t pid)
+	{
+		QFile file { QString { "/proc/%1/cmdline" }.arg (pid) };
+		if (!file.open (QIODevice::ReadOnly))
+			return {};
+		auto parts = file.readAll ().split ('\0');
+		if (!parts.isEmpty () && parts.last ().isEmpty ())
+			parts.removeLast ();
+		QStringList result;
+		for (const auto& part : parts)
+			result << QString::fromUtf8 (part);
+		return result;
 	}
 }

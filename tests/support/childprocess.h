@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <sys/types.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -51,4 +52,13 @@ namespace Velnor
 
 	/** Sends SIGTERM and waits for a normal exit; returns the exit code or -1. */
 	int Terminate (QProcess& process);
+
+	/** The process that listens on the sandbox's single-instance socket, or 0. */
+	pid_t ListeningPid (const Sandbox& sandbox);
+
+	/** Whether the process has ended and not been reaped yet (or is gone). */
+	bool IsZombie (pid_t pid);
+
+	/** The command line of a running process, its program first. */
+	QStringList CommandLineOf (pid_t pid);
 }

@@ -1,4 +1,5 @@
 #include "customcookiejar.h"
+#include <util/util/signature.h>
 #include <QDateTime>
 #include <QNetworkCookie>
 #include <QtDebug>
@@ -120,7 +121,7 @@ namespace Velnor::Util
 				continue;
 			kept << cookie;
 		}
-		qDebug () << Q_FUNC_INFO << cookies.size () << kept.size ();
+		qDebug () << VELNOR_FUNC_INFO << cookies.size () << kept.size ();
 		setAllCookies (kept);
 	}
 

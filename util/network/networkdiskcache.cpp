@@ -1,4 +1,5 @@
 #include "networkdiskcache.h"
+#include <util/util/signature.h>
 #include <QFutureWatcher>
 #include <QMutexLocker>
 #include <QtDebug>
@@ -38,7 +39,7 @@ namespace Velnor::Util
 		const auto pos = PendingDev2Url_.find (device);
 		if (pos == PendingDev2Url_.end ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "stall device detected";
 			return;
 		}

@@ -1,4 +1,5 @@
 #include "networkdiskcachegc.h"
+#include <util/util/signature.h>
 #include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,7 +93,7 @@ namespace Velnor::Util
 		const auto dirPos = Directories_.find (path);
 		if (dirPos == Directories_.end ())
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "unknown directory"
 					<< path;
 			return;
@@ -134,7 +135,7 @@ namespace Velnor::Util
 
 	qint64 NetworkDiskCacheGC::Collect (const QString& path, qint64 limit)
 	{
-		qDebug () << Q_FUNC_INFO << "running..." << path << limit;
+		qDebug () << VELNOR_FUNC_INFO << "running..." << path << limit;
 
 		auto scan = ScanDirectory (path);
 		for (auto i = scan.Files_.cbegin (), end = scan.Files_.cend ();
@@ -153,7 +154,7 @@ namespace Velnor::Util
 	{
 		if (IsCollecting_)
 		{
-			qWarning () << Q_FUNC_INFO
+			qWarning () << VELNOR_FUNC_INFO
 					<< "already collecting";
 			return;
 		}

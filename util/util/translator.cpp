@@ -1,4 +1,5 @@
 #include "translator.h"
+#include "settingsstorefile.h"
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMutex>
@@ -41,9 +42,12 @@ namespace Velnor::Util
 
 	QString GetLocaleName ()
 	{
-		const QSettings settings { QCoreApplication::organizationName (),
-				QCoreApplication::applicationName () };
-		QString localeName = settings.value ("Language", "system").toString ();
+		const auto& organization = QCoreApplication::organizationName ();
+		const auto& application = QCoreApplication::applicationName ();
+		// A FIFO in place of the store would block here for ever.
+		QString localeName = "system";
+		if (CanOpenSettingsStore (organization, application))
+			localeName = QSettings { organization, application }.value ("Language", "system").toString ();
 
 		if (localeName == "system")
 		{

@@ -228,6 +228,33 @@ private slots:
 		QCOMPARE (manager.MadeOnOtherThreads_.load (), 0);
 	}
 
+	void initAnnouncesLoadedValuesOnce ()
+	{
+		const QString app = "announce";
+		{
+			const auto store = TestSettingsManager::OpenStore (app);
+			store->setValue ("Top", 1);
+			store->setValue ("objectName", "named");
+		}
+
+		TestSettingsManager manager { app };
+		QCOMPARE (manager.property ("Top").toInt (), 1);
+		QVERIFY (manager.Changed_.contains ("Top"));
+		// A key naming a declared property sets it, not a dynamic one of the same name.
+		QCOMPARE (manager.objectName (), QString { "named" });
+		QVERIFY (!manager.dynamicPropertyNames ().contains ("objectName"));
+
+		// Loading again updates what is there and adds what is new, each name once.
+		TestSettingsManager::OpenStore (app)->setValue ("Top", 5);
+		TestSettingsManager::OpenStore (app)->setValue ("New", 7);
+		manager.Init ();
+		QCOMPARE (manager.property ("Top").toInt (), 5);
+		QCOMPARE (manager.property ("New").toInt (), 7);
+		const auto& names = manager.dynamicPropertyNames ();
+		QCOMPARE (names.count ("Top"), 1);
+		QCOMPARE (names.count ("New"), 1);
+	}
+
 	void kindsSurviveFreshInit ()
 	{
 		const QString app = "kinds";

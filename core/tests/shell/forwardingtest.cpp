@@ -87,7 +87,7 @@ namespace Velnor
 			QTest::newRow ("empty") << QByteArray {} << ReadStatus::Incomplete;
 			QTest::newRow ("cut in a string") << valid.left (valid.size () - 3) << ReadStatus::Incomplete;
 			QTest::newRow ("cut in a length") << valid.left (6) << ReadStatus::Incomplete;
-			QTest::newRow ("trailing bytes") << valid + "x" << ReadStatus::Invalid;
+			QTest::newRow ("trailing bytes") << valid + "x" << ReadStatus::Complete;
 			QTest::newRow ("negative count") << BigEndian32 (0xFFFFFFF0u) << ReadStatus::Invalid;
 			QTest::newRow ("huge count") << BigEndian32 (0x7FFFFFFFu) + BigEndian32 (0) << ReadStatus::Invalid;
 			QTest::newRow ("count beyond data") << BigEndian32 (1000) + BigEndian32 (0) << ReadStatus::Incomplete;

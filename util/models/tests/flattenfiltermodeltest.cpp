@@ -2,7 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
 #include <util/models/flattenfiltermodel.h>
-#include "modelmutator.h"
+#include <tests/support/modelmutator.h>
 
 using namespace Velnor;
 

@@ -5,7 +5,7 @@
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/faketagsmanager.h>
 #include <util/models/flattofoldersproxymodel.h>
-#include "modelmutator.h"
+#include <tests/support/modelmutator.h>
 
 using namespace Velnor;
 

@@ -4,7 +4,7 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <util/models/mergemodel.h>
-#include "modelmutator.h"
+#include <tests/support/modelmutator.h>
 
 using namespace Velnor;
 

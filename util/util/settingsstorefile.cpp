@@ -1,0 +1,48 @@
+#include "settingsstorefile.h"
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QtDebug>
+
+namespace Velnor::Util
+{
+	QStringList GetUserSettingsFiles (const QString& organization, const QString& application)
+	{
+		auto base = qEnvironmentVariable ("XDG_CONFIG_HOME");
+		if (base.isEmpty () || QDir::isRelativePath (base))
+			base = QDir::homePath () + "/.config";
+		return { base + '/' + organization + '/' + application + ".conf", base + '/' + organization + ".conf" };
+	}
+
+	namespace
+	{
+		bool IsUsable (const QString& path)
+		{
+			struct stat st {};
+			if (stat (QFile::encodeName (path).constData (), &st) || S_ISREG (st.st_mode))
+				return true;
+
+			static QMutex mutex;
+			static QSet<QString> warned;
+			QMutexLocker locker { &mutex };
+			if (!warned.contains (path))
+			{
+				warned.insert (path);
+				qWarning () << "bool Velnor::Util::CanOpenSettingsStore(const QString&, const QString&)"
+						<< "refusing a settings store that is not a regular file, reading it as empty"
+						<< path;
+			}
+			return false;
+		}
+	}
+
+	bool CanOpenSettingsStore (const QString& organization, const QString& application)
+	{
+		bool result = true;
+		for (const auto& file : GetUserSettingsFiles (organization, application))
+			result = IsUsable (file) && result;
+		return result;
+	}
+}

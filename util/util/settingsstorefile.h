@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+#include "utilconfig.h"
+
+namespace Velnor::Util
+{
+	/** The user's files that QSettings reads for the organisation and application. */
+	UTIL_API QStringList GetUserSettingsFiles (const QString& organization, const QString& application);
+
+	/** Whether the store of the organisation and application can be read without blocking:
+	 * each of its files is missing or a regular file. Anything else (a FIFO, a device, a
+	 * directory) is refused with a warning, given once per file.
+	 */
+	UTIL_API bool CanOpenSettingsStore (const QString& organization, const QString& application);
+}
