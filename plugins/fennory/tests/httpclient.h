@@ -26,6 +26,14 @@ namespace Velnor::Fennory
 	/** Sends the request to 127.0.0.1:port and reads until the server closes. */
 	QByteArray Exchange (quint16 port, const QByteArray& request, const ExchangeOptions& = {});
 
+	/** Whether an exchange ended with the server closing without an answer (end of stream
+	 * or, with request bytes still unread there, a reset).
+	 */
+	inline bool IsClosed (const QByteArray& result)
+	{
+		return result.isEmpty () || result == "\nRESET";
+	}
+
 	struct Response
 	{
 		QByteArray StatusLine_;

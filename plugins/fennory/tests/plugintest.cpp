@@ -98,7 +98,7 @@ private slots:
 		timer.start ();
 		settings->setProperty ("EnableServer", false);
 		QVERIFY (!Plugin_->GetServer ());
-		QCOMPARE (client.get (), QByteArray {});
+		QVERIFY (IsClosed (client.get ()));
 		QVERIFY (timer.elapsed () < 5000);
 		QCOMPARE (Fetch (port), QByteArray { "connect failed" });
 
@@ -129,7 +129,7 @@ private slots:
 		const auto& ports = Plugin_->GetServer ()->GetPorts ();
 		QCOMPARE (ports.size (), 2);
 		QCOMPARE (ports.at (1), newPort);
-		QCOMPARE (client.get (), QByteArray {});
+		QVERIFY (IsClosed (client.get ()));
 		for (const auto port : ports)
 			QVERIFY (Fetch (port).startsWith ("HTTP/1.1 200 OK"));
 

@@ -498,8 +498,8 @@ print('ok')
 		QCOMPARE (server->GetOpenConnections (), 2);
 
 		server.reset ();
-		QCOMPARE (first.get (), QByteArray {});
-		QCOMPARE (second.get (), QByteArray {});
+		QVERIFY (IsClosed (first.get ()));
+		QVERIFY (IsClosed (second.get ()));
 	}
 
 	void acceptBackoff ()
