@@ -1,8 +1,16 @@
 #include "addresses.h"
+#include <QDataStream>
+#include <QMetaType>
 #include <QNetworkInterface>
 
 namespace Velnor::Util
 {
+	void RegisterAddrListType ()
+	{
+		qRegisterMetaType<AddrList_t> ("Velnor::Util::AddrList_t");
+		qRegisterMetaTypeStreamOperators<AddrList_t> ("Velnor::Util::AddrList_t");
+	}
+
 	QList<QHostAddress> GetAllAddresses ()
 	{
 		QList<QHostAddress> result;

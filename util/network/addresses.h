@@ -12,6 +12,15 @@ namespace Velnor::Util
 	 */
 	using AddrList_t = QList<QPair<QString, QString>>;
 
+	/** Registers AddrList_t as "Velnor::Util::AddrList_t" with Qt's stream operators.
+	 *
+	 * The type's functions then lie in this library, which stays loaded while settings
+	 * that hold such lists exist, never in a plug-in that may be unloaded before them.
+	 * AddressesModelManager::RegisterTypes, called after it, puts its own stream
+	 * operators in place.
+	 */
+	UTIL_NETWORK_API void RegisterAddrListType ();
+
 	/** Every interface address without scope identifier, plus the any-address.
 	 */
 	UTIL_NETWORK_API QList<QHostAddress> GetAllAddresses ();

@@ -1,0 +1,312 @@
+#include "requesthandler.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/write.hpp>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QHash>
+#include <QLocale>
+#include <QUuid>
+#include <util/sys/mimedetector.h>
+#include <util/util/signature.h>
+#include <util/util/util.h>
+#include "filesender.h"
+#include "iconresolver.h"
+#include "pathmapping.h"
+#include "trmanager.h"
+
+namespace Velnor::Fennory
+{
+	namespace
+	{
+		const QString ErrorTemplate = "<html>\n\t\t\t\t<head><title>%1 %2</title></head>\n\t\t\t\t<body>\n"
+				"\t\t\t\t\t<h1>%1 %2</h1>\n\t\t\t\t\t%3\n\t\t\t\t</body>\n\t\t\t</html>\n\t\t\t";
+		const QString NotFoundTemplate = "<html>\n\t\t\t\t\t<head><title>%1</title></head>\n\t\t\t\t\t<body>\n"
+				"\t\t\t\t\t\t%2\n\t\t\t\t\t</body>\n\t\t\t\t</html>\n\t\t\t\t";
+		const QString ForbiddenTemplate = "<html>\n\t\t\t\t\t<head><title>%2</title></head>\n\t\t\t\t\t<body>\n"
+				"\t\t\t\t\t\t%1\n\t\t\t\t\t</body>\n\t\t\t\t</html>\n\t\t\t\t";
+
+		QString FileNamePart (const QString& path)
+		{
+			return path.mid (path.lastIndexOf ('/') + 1);
+		}
+
+		void Shutdown (boost::asio::ip::tcp::socket& socket)
+		{
+			boost::system::error_code ignored;
+			socket.shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
+		}
+	}
+
+	RequestHandler::RequestHandler (Connection_ptr conn)
+	: Conn_ { std::move (conn) }
+	{
+		AddHeader ("Accept-Ranges", "bytes");
+	}
+
+	void RequestHandler::AddHeader (const QByteArray& name, const QByteArray& value)
+	{
+		ResponseHeaders_.append ({ name, value });
+	}
+
+	void RequestHandler::HandleRequest (const QByteArray& head)
+	{
+		const auto& parsed = ParseRequestHead (head);
+		if (!parsed)
+		{
+			WriteError (400, "Bad Request");
+			return;
+		}
+
+		Url_ = parsed->Url_;
+		Headers_ = parsed->Headers_;
+
+		if (parsed->Verb_ == "head")
+			HandleVerb (Verb::Head);
+		else if (parsed->Verb_ == "get")
+			HandleVerb (Verb::Get);
+		else
+			WriteError (405, "Method Not Allowed",
+					"Method " + QString::fromUtf8 (parsed->Verb_).toHtmlEscaped () +
+						" not supported by this server.");
+	}
+
+	void RequestHandler::HandleVerb (Verb verb)
+	{
+		const auto& home = QDir::homePath ();
+
+		QString path;
+		try
+		{
+			path = MapPath (Url_, home);
+		}
+		catch (const AccessDeniedException&)
+		{
+			AddHeader ("Content-Type", "text/html; charset=utf-8");
+			WritePage (verb, "HTTP/1.1 403 Forbidden\r\n",
+					ForbiddenTemplate
+						.arg (Tr ("Access forbidden. You could return to the <a href='/'>root</a> of this server."))
+						.arg (FileNamePart (Url_.path (QUrl::FullyDecoded)).toHtmlEscaped ()));
+			return;
+		}
+
+		const auto& info = IsHiddenPath (path, home) ? QFileInfo {} : QFileInfo { path };
+		if (!info.exists () || !(info.isDir () || info.isFile ()))
+		{
+			AddHeader ("Content-Type", "text/html; charset=utf-8");
+			WritePage (verb, "HTTP/1.1 404 Not found\r\n",
+					NotFoundTemplate
+						.arg (FileNamePart (path).toHtmlEscaped ())
+						.arg (Tr ("%1 is not found on this server")
+								.arg ("<em>" + path.toHtmlEscaped () + "</em>")));
+			return;
+		}
+
+		if (info.isDir ())
+			WriteDir (path, info, verb);
+		else
+			WriteFile (path, info, verb);
+	}
+
+	void RequestHandler::WriteError (int code, const QByteArray& reason, const QString& extra)
+	{
+		WritePage (Verb::Get,
+				"HTTP/1.1 " + QByteArray::number (code) + " " + reason + "\r\n",
+				ErrorTemplate
+					.arg (code)
+					.arg (QString::fromLatin1 (reason))
+					.arg (extra));
+	}
+
+	void RequestHandler::WritePage (Verb verb, const QByteArray& line, const QString& body)
+	{
+		ResponseLine_ = line;
+		ResponseBody_ = body.toUtf8 ();
+		DefaultWrite (verb);
+	}
+
+	QByteArray RequestHandler::MakeResponse (Verb verb)
+	{
+		const bool hasLength = std::any_of (ResponseHeaders_.begin (), ResponseHeaders_.end (),
+				[] (const auto& header) { return header.first.toLower () == "content-length"; });
+
+		if (verb == Verb::Get &&
+				!ResponseBody_.isEmpty () &&
+				AcceptsDeflate (Headers_.value ("Accept-Encoding")))
+		{
+			AddHeader ("Content-Encoding", "deflate");
+			ResponseBody_ = qCompress (ResponseBody_, 6).mid (4);
+		}
+
+		if (!hasLength)
+			AddHeader ("Content-Length", QByteArray::number (ResponseBody_.size ()));
+
+		ResponseHeaderBlock_.clear ();
+		for (const auto& header : ResponseHeaders_)
+			ResponseHeaderBlock_ += header.first + ": " + header.second + "\r\n";
+		ResponseHeaderBlock_ += "\r\n";
+
+		auto result = ResponseLine_ + ResponseHeaderBlock_;
+		if (verb == Verb::Get)
+			result += ResponseBody_;
+		return result;
+	}
+
+	void RequestHandler::DefaultWrite (Verb verb)
+	{
+		const auto response = std::make_shared<QByteArray> (MakeResponse (verb));
+		auto conn = Conn_;
+		boost::asio::async_write (conn->GetSocket (),
+				boost::asio::buffer (response->constData (), static_cast<std::size_t> (response->size ())),
+				boost::asio::bind_executor (conn->GetStrand (),
+						[conn, response] (const boost::system::error_code& ec, std::size_t)
+						{
+							if (ec)
+								qWarning () << VELNOR_FUNC_INFO << "writing the response:" << QString::fromStdString (ec.message ());
+							Shutdown (conn->GetSocket ());
+						}));
+	}
+
+	void RequestHandler::WriteDir (const QString& path, const QFileInfo& info, Verb verb)
+	{
+		const auto& decoded = Url_.path (QUrl::FullyDecoded);
+		if (decoded.endsWith ('/'))
+		{
+			ResponseLine_ = "HTTP/1.1 200 OK\r\n";
+			AddHeader ("Content-Type", "text/html; charset=utf-8");
+			ResponseBody_ = MakeDirListing (info, path, Url_);
+		}
+		else
+		{
+			auto target = Url_;
+			target.setPath (decoded + '/', QUrl::DecodedMode);
+			ResponseLine_ = "HTTP/1.1 301 Moved Permanently\r\n";
+			AddHeader ("Location", target.toString ().toUtf8 ());
+			ResponseBody_ = MakeDirListing (info, path, target);
+		}
+		DefaultWrite (verb);
+	}
+
+	QByteArray RequestHandler::MakeDirListing (const QFileInfo& info, const QString& path, const QUrl& url)
+	{
+		const auto& entries = QDir { path }.entryInfoList (QDir::AllEntries | QDir::NoDot,
+				QDir::Name | QDir::DirsFirst);
+
+		Util::MimeDetector detector;
+		QHash<QString, QByteArray> icons;
+		QStringList mimes;
+		for (const auto& entry : entries)
+		{
+			const auto& mime = QString::fromUtf8 (detector (entry.filePath ()));
+			if (!icons.contains (mime))
+				icons [mime] = Conn_->GetIconResolver ()->Resolve (mime, 16);
+			mimes << mime;
+		}
+
+		QString page = "<html><head><title>" + info.fileName ().toHtmlEscaped () + "</title><style>";
+		for (auto i = icons.begin (); i != icons.end (); ++i)
+			page += "." + MimeToCssClass (i.key ()) + " {" +
+					"background-image: url('" + QString::fromLatin1 (i.value ()) + "');" +
+					"background-repeat: no-repeat;" +
+					"padding-left: " + QString::number (20) + ";" +
+					"}";
+		page += "</style></head><body><h1>" +
+				Tr ("Listing of %1").arg (url.toString ().toHtmlEscaped ()) + "</h1>";
+		page += "<table style='width: 100%'><tr>";
+		page += QString { "<th style='width: 60%'>%1</th><th style='width: 20%'>%2</th><th style='width: 20%'>%3</th>" }
+				.arg (Tr ("Name"), Tr ("Size"), Tr ("Created"));
+
+		const auto& locale = QLocale::system ();
+		for (int i = 0; i < entries.size (); ++i)
+		{
+			const auto& entry = entries.at (i);
+			const auto& created = entry.birthTime ().isValid () ?
+					entry.birthTime () :
+					entry.metadataChangeTime ();
+			page += "<tr><td class=" + MimeToCssClass (mimes.at (i)) + "><a href='" +
+					QString::fromLatin1 (QUrl::toPercentEncoding (entry.fileName (), {}, "'")) + "'>" +
+					entry.fileName ().toHtmlEscaped () + "</a></td>" +
+					"<td>" + Util::MakePrettySize (entry.size ()) + "</td>" +
+					"<td>" + locale.toString (created, QLocale::ShortFormat) + "</td></tr>";
+		}
+		page += "</table></body></html>";
+		return page.toUtf8 ();
+	}
+
+	void RequestHandler::WriteFile (const QString& path, const QFileInfo& info, Verb verb)
+	{
+		const auto size = info.size ();
+		const auto& mime = Util::MimeDetector {} (path);
+		const auto& ranges = ParseRanges (Headers_.value ("Range"), size);
+
+		FileSender::Pieces_t pieces;
+		qint64 length = 0;
+		if (ranges.isEmpty ())
+		{
+			ResponseLine_ = "HTTP/1.1 200 OK\r\n";
+			AddHeader ("Content-Type", mime);
+			pieces.append ({ {}, { 0, size - 1 } });
+			length = size;
+		}
+		else if (ranges.size () == 1)
+		{
+			const auto& range = ranges.first ();
+			ResponseLine_ = "HTTP/1.1 206 Partial content\r\n";
+			AddHeader ("Content-Type", mime);
+			AddHeader ("Content-Range", "bytes " + QByteArray::number (range.first) + "-" +
+					QByteArray::number (range.second) + "/" + QByteArray::number (size));
+			pieces.append ({ {}, range });
+			length = range.second - range.first + 1;
+		}
+		else
+		{
+			const auto& boundary = QUuid::createUuid ().toByteArray (QUuid::Id128);
+			ResponseLine_ = "HTTP/1.1 206 Partial content\r\n";
+			AddHeader ("Content-Type", "multipart/byteranges; boundary=" + boundary);
+			for (const auto& range : ranges)
+			{
+				const QByteArray part = "\r\n--" + boundary + "\r\n" +
+						"Content-Type: " + mime + "\r\n" +
+						"Content-Range: bytes " + QByteArray::number (range.first) + "-" +
+							QByteArray::number (range.second) + "/" + QByteArray::number (size) + "\r\n\r\n";
+				pieces.append ({ part, {} });
+				pieces.append ({ {}, range });
+				length += part.size () + range.second - range.first + 1;
+			}
+			const QByteArray end = "\r\n--" + boundary + "--\r\n";
+			pieces.append ({ end, {} });
+			length += end.size ();
+		}
+		AddHeader ("Content-Length", QByteArray::number (length));
+
+		const auto response = std::make_shared<QByteArray> (MakeResponse (verb));
+		auto conn = Conn_;
+		boost::asio::async_write (conn->GetSocket (),
+				boost::asio::buffer (response->constData (), static_cast<std::size_t> (response->size ())),
+				boost::asio::bind_executor (conn->GetStrand (),
+						[conn, response, path, verb, pieces] (const boost::system::error_code& ec, std::size_t)
+						{
+							if (ec)
+							{
+								qWarning () << VELNOR_FUNC_INFO << "writing the file headers:" << QString::fromStdString (ec.message ());
+								Shutdown (conn->GetSocket ());
+								return;
+							}
+							if (verb == Verb::Head)
+							{
+								Shutdown (conn->GetSocket ());
+								return;
+							}
+							FileSender::Start (conn, path, pieces);
+						}));
+	}
+
+	QString RequestHandler::Tr (const char *source) const
+	{
+		return Conn_->GetTrManager ()->Translate (ParseAcceptLanguage (Headers_.value ("Accept-Language")),
+				"Velnor::Fennory::RequestHandler", source);
+	}
+}

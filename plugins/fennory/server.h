@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <QList>
+#include <util/network/addresses.h>
+
+namespace Velnor::Fennory
+{
+	class IconResolver;
+	class TrManager;
+
+	/** What the server allows one client and all of them. */
+	struct ServerLimits
+	{
+		/** A request head must be complete within this time of the accept. */
+		std::chrono::milliseconds ReadTimeout_ { 30000 };
+		/** Connections beyond this many open ones are closed at once. */
+		int MaxConnections_ = 512;
+		/** The pause of an acceptor after a failed accept. */
+		std::chrono::milliseconds AcceptBackoff_ { 200 };
+	};
+
+	/** The file server of the listen addresses, served by two worker threads.
+	 */
+	class Server
+	{
+		boost::asio::io_context IoService_;
+		boost::asio::executor_work_guard<boost::asio::io_context::executor_type> Work_;
+
+		struct Acceptor
+		{
+			boost::asio::ip::tcp::acceptor Socket_;
+			boost::asio::steady_timer Backoff_;
+		};
+		std::vector<std::unique_ptr<Acceptor>> Acceptors_;
+		std::vector<std::thread> Threads_;
+
+		IconResolver *IconResolver_;
+		TrManager *TrManager_;
+
+		const ServerLimits Limits_;
+		const std::shared_ptr<std::atomic<int>> Open_;
+	public:
+		explicit Server (const Util::AddrList_t& addresses, const ServerLimits& limits = {});
+		~Server ();
+
+		Server (const Server&) = delete;
+		Server& operator= (const Server&) = delete;
+
+		void Start ();
+		void Stop ();
+
+		/** The bound ports, in the order of the addresses that could be bound. */
+		QList<quint16> GetPorts () const;
+
+		/** The connections accepted and not closed yet. */
+		int GetOpenConnections () const;
+	private:
+		void StartAccept (Acceptor&);
+	};
+}

@@ -1,0 +1,60 @@
+#include <QtTest>
+#include <QDir>
+#include <QSettings>
+#include <QTcpServer>
+#include <tests/support/childprocess.h>
+#include "httpclient.h"
+#include <util/network/addresses.h>
+#include <util/xsd/addressesmodelmanager.h>
+
+using namespace Velnor::Fennory;
+
+// The plug-in loaded by the program itself, its server turned on in the stored settings.
+class ProgramTest : public QObject
+{
+	Q_OBJECT
+
+	Velnor::Sandbox Sandbox_;
+private slots:
+	void servesInTheProgram ()
+	{
+		const auto& app = Sandbox_.Root () + "/app";
+		QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
+		QVERIFY (QFile::copy (VELNOR_PROGRAM, app + "/velnor-qt5"));
+		QVERIFY (QFile::copy (VELNOR_FENNORY_MODULE, app + "/plugins/bin/libvelnor_fennory.so"));
+		Sandbox_.SetProgram (app + "/velnor-qt5");
+
+		quint16 port = 0;
+		{
+			QTcpServer probe;
+			QVERIFY (probe.listen (QHostAddress::LocalHost));
+			port = probe.serverPort ();
+		}
+
+		Velnor::Util::RegisterAddrListType ();
+		Velnor::Util::AddressesModelManager::RegisterTypes ();
+		{
+			QSettings settings { Sandbox_.Root () + "/config/Morvane/Velnor_Fennory.conf", QSettings::IniFormat };
+			settings.setValue ("EnableServer", true);
+			settings.setValue ("ListenAddresses",
+					QVariant::fromValue (Velnor::Util::AddrList_t { { "127.0.0.1", QString::number (port) } }));
+		}
+		QFile secret { Sandbox_.Home () + "/.velnor/core/cookies.txt" };
+		QVERIFY (QDir {}.mkpath (Sandbox_.Home () + "/.velnor/core"));
+		QVERIFY (secret.open (QIODevice::WriteOnly));
+		secret.write ("session=secret");
+		secret.close ();
+
+		const auto process = Sandbox_.Start ({ "--nolog" });
+		QByteArray listing;
+		QTRY_VERIFY_WITH_TIMEOUT ((listing = Exchange (port, "GET / HTTP/1.1\r\n\r\n")).startsWith ("HTTP/1.1 200 OK"), 60000);
+		QVERIFY (listing.contains ("Listing of /"));
+		QVERIFY (Exchange (port, "GET /.velnor/core/cookies.txt HTTP/1.1\r\n\r\n").startsWith ("HTTP/1.1 404 Not found"));
+
+		// The stored address list outlives the unloaded module in Qt's settings cache.
+		QCOMPARE (Velnor::Terminate (*process), 0);
+	}
+};
+
+QTEST_MAIN (ProgramTest)
+#include "programtest.moc"

@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Fennory
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Fennory" }
+	{
+	}
+}
