@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSettings>
+#include <util/util/settingsstorefile.h>
 #include <QtDebug>
 #include <util/network/sslexceptionkeys.h>
 #include "network/sslerrorsdialog.h"
@@ -13,7 +14,9 @@ namespace Velnor
 {
 	SslErrorsHandler::SslErrorsHandler (QNetworkReply *reply, const QList<QSslError>& errors, QObject *parent)
 	: QObject { parent }
-	, Settings_ { new QSettings { QCoreApplication::organizationName (), QCoreApplication::applicationName () },
+	, Settings_ { Util::CanOpenSettingsStore (QCoreApplication::organizationName (), QCoreApplication::applicationName ()) ?
+				new QSettings { QCoreApplication::organizationName (), QCoreApplication::applicationName () } :
+				new QSettings { QString {}, QSettings::IniFormat },
 			[] (QSettings *settings)
 			{
 				settings->endGroup ();

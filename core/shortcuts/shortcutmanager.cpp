@@ -1,4 +1,5 @@
 #include "shortcuts/shortcutmanager.h"
+#include <util/util/settingsstorefile.h>
 #include <util/util/signature.h>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -103,7 +104,9 @@ namespace Velnor
 			return;
 		}
 
-		QSettings settings { "Morvane", "Velnor" };
+		// A store that cannot be read without blocking is read as empty.
+		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
+		auto& settings = *store;
 		settings.beginGroup ("Shortcuts");
 		settings.beginGroup (name);
 
@@ -216,7 +219,9 @@ namespace Velnor
 		if (pos == actions.constEnd ())
 			return nullptr;
 
-		QSettings settings { "Morvane", "Velnor" };
+		// A store that cannot be read without blocking is read as empty.
+		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
+		auto& settings = *store;
 		settings.beginGroup ("Shortcuts");
 		settings.beginGroup (pluginItem->text ());
 		const auto actionItem = AppendActionRow (pluginItem, settings, id, *pos);
@@ -237,7 +242,9 @@ namespace Velnor
 
 	void ShortcutManager::accept ()
 	{
-		QSettings settings { "Morvane", "Velnor" };
+		// A store that cannot be read without blocking is read as empty.
+		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
+		auto& settings = *store;
 		settings.beginGroup ("Shortcuts");
 		for (int i = 0; i < ShortcutsModel_->rowCount (); ++i)
 		{

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <util/util/settingsstorefile.h>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -274,7 +275,9 @@ namespace Velnor
 
 	void MainWindow::ReadSettings ()
 	{
-		QSettings settings { "Morvane", "Velnor" };
+		// A store that cannot be read without blocking is read as empty.
+		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
+		auto& settings = *store;
 		if (!(IsPrimary_ && RootWM_->IsDesktopMode ()))
 		{
 			settings.beginGroup ("geometry");
@@ -292,7 +295,8 @@ namespace Velnor
 
 	void MainWindow::WriteSettings ()
 	{
-		QSettings settings { "Morvane", "Velnor" };
+		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
+		auto& settings = *store;
 		settings.beginGroup ("geometry");
 		settings.setValue ("size", size ());
 		settings.setValue ("pos", pos ());

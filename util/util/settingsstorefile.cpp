@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
+#include <QSettings>
 #include <QtDebug>
 
 namespace Velnor::Util
@@ -44,5 +45,12 @@ namespace Velnor::Util
 		for (const auto& file : GetUserSettingsFiles (organization, application))
 			result = IsUsable (file) && result;
 		return result;
+	}
+
+	std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application)
+	{
+		if (!CanOpenSettingsStore (organization, application))
+			return std::make_unique<QSettings> (QString {}, QSettings::IniFormat);
+		return std::make_unique<QSettings> (organization, application);
 	}
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <QStringList>
 #include "utilconfig.h"
+
+class QSettings;
 
 namespace Velnor::Util
 {
@@ -13,4 +16,9 @@ namespace Velnor::Util
 	 * directory) is refused with a warning, given once per file.
 	 */
 	UTIL_API bool CanOpenSettingsStore (const QString& organization, const QString& application);
+
+	/** The store of the organisation and application, or an empty one that writes nowhere
+	 * if CanOpenSettingsStore refuses it.
+	 */
+	UTIL_API std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application);
 }
