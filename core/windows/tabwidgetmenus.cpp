@@ -6,6 +6,7 @@
 #include "shell/xmlsettingsmanager.h"
 #include "windows/defaultnewtab.h"
 #include "windows/mainwindow.h"
+#include "windows/newtabmenumanager.h"
 #include "windows/rootwindowsmanager.h"
 #include "windows/tabcontextmenu.h"
 #include "windows/tabwidget.h"
@@ -55,7 +56,9 @@ namespace Velnor
 		TabContextMenu::CloneTab (widget->Widget (index));
 	}
 
-	void FillNewTabMenus (SeparateTabWidget*)
+	void FillNewTabMenus (SeparateTabWidget *widget)
 	{
+		if (const auto manager = Core::Instance ().GetNewTabMenuManager ())
+			widget->SetNewTabMenu (manager->GetNewTabMenu ());
 	}
 }

@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <windows/newtabmenumanager.h>
+#include <QToolButton>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -114,6 +116,15 @@ private slots:
 		}
 		Flush ();
 		XmlSettingsManager::Instance ().setProperty ("WindowSelectionMode", "");
+	}
+
+	// The "+" of a window offers the core's New-tab menu once the window has filled its menus.
+	void newTabButtonOffersTheNewTabMenu ()
+	{
+		const auto tw = Window (0)->GetTabWidget ();
+		const auto expected = Core::Instance ().GetNewTabMenuManager ()->GetNewTabMenu ();
+		QVERIFY (QTest::qWaitFor ([&] { return tw->GetNewTabMenu () == expected; }, 10000));
+		QCOMPARE (tw->GetNewTabButton ()->menu (), expected);
 	}
 
 	void fixtureTabs ()
