@@ -5,14 +5,10 @@
 set -u
 prog=$1
 fixtures=$2
-fail () { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../../../tests/support/programrun.sh"
 
-app=$HOME/app
+install_app "$prog" "$fixtures" provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan
 mkdir -p "$app/plugins/bin/subdir"
-cp "$prog" "$app/velnor-qt5"
-for name in provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan; do
-	cp "$fixtures/libvelnor_$name.so" "$app/plugins/bin/"
-done
 # Matching and sorting ignore case.
 cp "$fixtures/libvelnor_api19.so" "$app/plugins/bin/LIBVELNOR_A.so"
 touch "$app/plugins/bin/notes.txt"
@@ -39,13 +35,7 @@ out=$(printf '%s\n' "$out" | grep '^Found plugin: ')
 
 # A whole start: plug-ins initialised, the program quits cleanly on SIGTERM.
 log=$HOME/run.log
-"$app/velnor-qt5" --nolog >"$log" 2>&1 &
-pid=$!
-sleep 6
-kill -TERM $pid
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$log"; fail "the program exited with $status"; }
+run_and_quit "$log"
 
 # A second stage that throws does not stop the start-up.
 grep -q "the main window is shown" "$log" || { cat "$log"; fail "the main window was not shown"; }

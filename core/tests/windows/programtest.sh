@@ -5,20 +5,10 @@
 set -u
 prog=$1
 fixtures=$2
-fail () { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../../../tests/support/programrun.sh"
 
-app=$HOME/app
-mkdir -p "$app/plugins/bin"
-cp "$prog" "$app/velnor-qt5"
-cp "$fixtures/libvelnor_tabs.so" "$app/plugins/bin/"
-
+install_app "$prog" "$fixtures" tabs
 log=$HOME/run.log
-VELNOR_FIXTURE_OPEN_TABS=3 "$app/velnor-qt5" --nolog >"$log" 2>&1 &
-pid=$!
-sleep 6
-kill -TERM $pid
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$log"; fail "the program exited with $status"; }
+run_and_quit "$log" VELNOR_FIXTURE_OPEN_TABS=3
 grep -q "ERROR: AddressSanitizer\|runtime error" "$log" && { cat "$log"; fail "sanitizer report"; }
 echo "ok"
