@@ -25,6 +25,18 @@ namespace Velnor::Dravik
 			return index.internalId () != TopLevel;
 		}
 
+		// A lighter shade leaves black black, so a text colour too dark to lighten goes halfway
+		// towards the background instead.
+		QColor GreyedOut (const QColor& text, const QColor& background)
+		{
+			const auto lighter = text.lighter (150);
+			if (lighter != text)
+				return lighter;
+			return QColor::fromRgbF ((text.redF () + background.redF ()) / 2,
+					(text.greenF () + background.greenF ()) / 2,
+					(text.blueF () + background.blueF ()) / 2);
+		}
+
 		ITagsManager* GetTagsManager ()
 		{
 			return Core::Instance ().GetProxy ()->GetTagsManager ();
@@ -235,8 +247,9 @@ namespace Velnor::Dravik
 			if (item->GetPercentage () == 100 &&
 					XmlSettingsManager::Instance ().property ("DoneGreyOut").toBool ())
 			{
-				auto brush = QApplication::palette ().brush (QPalette::Current, QPalette::WindowText);
-				brush.setColor (brush.color ().lighter (150));
+				const auto& palette = QApplication::palette ();
+				auto brush = palette.brush (QPalette::Current, QPalette::WindowText);
+				brush.setColor (GreyedOut (brush.color (), palette.color (QPalette::Current, QPalette::Base)));
 				return brush;
 			}
 			return {};

@@ -316,8 +316,20 @@ void StorageModelTest::foreground ()
 	auto& xsm = XmlSettingsManager::Instance ();
 
 	xsm.setProperty ("DoneGreyOut", true);
-	const auto brush = Top (0).data (Qt::ForegroundRole).value<QBrush> ();
-	QCOMPARE (brush.color (), QApplication::palette ().color (QPalette::WindowText).lighter (150));
+	// A grey text is lightened; black, which no lighter shade changes, goes towards the base.
+	const auto defaultPalette = QApplication::palette ();
+	for (const auto& [text, expected] : { std::pair { QColor { 0x50, 0x50, 0x50 }, QColor { 0x78, 0x78, 0x78 } },
+				std::pair { QColor { Qt::black }, QColor { 0x80, 0x80, 0x80 } } })
+	{
+		auto palette = defaultPalette;
+		palette.setColor (QPalette::WindowText, text);
+		palette.setColor (QPalette::Base, Qt::white);
+		QApplication::setPalette (palette);
+		const auto color = Top (0).data (Qt::ForegroundRole).value<QBrush> ().color ();
+		QVERIFY2 (qAbs (color.red () - expected.red ()) <= 1 && color.red () == color.blue (),
+				qPrintable (color.name ()));
+	}
+	QApplication::setPalette (defaultPalette);
 	QVERIFY (!Top (1).data (Qt::ForegroundRole).isValid ());
 
 	xsm.setProperty ("DoneGreyOut", false);

@@ -426,10 +426,8 @@ void TodoListViewTest::tagsOfRows ()
 
 void TodoListViewTest::greyOutFromSettingsPage ()
 {
-	// A grey that a lighter shade can be told from.
-	auto palette = QApplication::palette ();
-	palette.setColor (QPalette::WindowText, QColor { 0x50, 0x50, 0x50 });
-	QApplication::setPalette (palette);
+	// The default palette's black text shows the grey-out too.
+	QCOMPARE (QApplication::palette ().color (QPalette::WindowText), QColor { Qt::black });
 
 	Add ({ "done done", 100 });
 	Add ({ "open open", 10 });
@@ -458,8 +456,6 @@ void TodoListViewTest::greyOutFromSettingsPage ()
 		else
 			QVERIFY2 (doneInk < 40, qPrintable (QString::number (doneInk)));
 	}
-
-	QApplication::setPalette (QApplication::style ()->standardPalette ());
 }
 
 void TodoListViewTest::editors ()
