@@ -164,7 +164,10 @@ namespace Velnor
 		connect (FilterProxy_, &QAbstractItemModel::layoutChanged, this, reopenAll);
 		connect (FilterProxy_, &QAbstractItemModel::modelReset, this, reopenAll);
 
-		PluginsTree_->installEventFilter (new SizeFilter { this });
+		// The tree gets its resize before it lays out its viewport: the viewport's own tells the new width.
+		const auto sizeFilter = new SizeFilter { this };
+		PluginsTree_->installEventFilter (sizeFilter);
+		PluginsTree_->viewport ()->installEventFilter (sizeFilter);
 
 		connect (FilterLine_,
 				&QLineEdit::textChanged,

@@ -36,11 +36,11 @@ namespace Velnor
 			return;
 		}
 
-		// Before any page can connect to accepted, so that the skipped ones are cut off first.
+		// Before any page can connect, so that the skipped ones are cut off before they hear of it.
 		connect (this,
-				&QDialog::finished,
+				&QDialog::accepted,
 				this,
-				&StartupWizard::handleFinished);
+				&StartupWizard::dropSkippedPages);
 		connect (this,
 				&QDialog::accepted,
 				this,
@@ -139,11 +139,8 @@ namespace Velnor
 		Type_ = type;
 	}
 
-	void StartupWizard::handleFinished (int result)
+	void StartupWizard::dropSkippedPages ()
 	{
-		if (result != Accepted)
-			return;
-
 		const auto& visited = visitedIds ();
 		for (const auto page : Pages_)
 			if (!visited.contains (PageIds_.value (page)))

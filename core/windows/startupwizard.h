@@ -37,7 +37,7 @@ namespace Velnor
 		void InstallPages ();
 	private slots:
 		void handleTypeChanged (Velnor::StartupWizard::Type type);
-		void handleFinished (int result);
+		void dropSkippedPages ();
 		void handleAccepted ();
 		void handleRejected ();
 	};

@@ -22,14 +22,15 @@ namespace Velnor
 
 	void WinWarnDialog::run ()
 	{
+		if (Warns_ && !Settings_.Property ("Win32UserAgreed", false).toBool ())
+			Warn ();
+
+		// Scheduled before the box, the deletion would run in the box's own loop, inside the constructor.
 		deleteLater ();
+	}
 
-		if (!Warns_)
-			return;
-
-		if (Settings_.Property ("Win32UserAgreed", false).toBool ())
-			return;
-
+	void WinWarnDialog::Warn ()
+	{
 		QMessageBox box { QMessageBox::Warning,
 				"Velnor",
 				tr ("Seems like you are running Microsoft Windows.\n\n"

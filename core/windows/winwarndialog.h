@@ -26,6 +26,8 @@ namespace Velnor
 
 		/** warns tells whether to warn at all: the Windows build does. */
 		explicit WinWarnDialog (Util::BaseSettingsManager& settings, bool warns = IsWindowsBuild ());
+	private:
+		void Warn ();
 	private slots:
 		void run ();
 	};
