@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QWizardPage>
 #include <interfaces/istartupwizard.h>
+#include <tests/support/lookat.h>
 #include <tests/support/modalanswerer.h>
 #include <windows/startupwizard.h>
 #include <windows/wizardtypechoicepage.h>
@@ -235,6 +236,7 @@ private slots:
 
 		for (const auto& choice : choices)
 			Choose (*wizard, qPrintable (choice));
+		TestSupport::LookAt (wizard);
 		QCOMPARE (wizard->property ("WizardType").toInt (), wizardType);
 		QCOMPARE (Walk (*wizard), walk);
 		wizard->reject ();
