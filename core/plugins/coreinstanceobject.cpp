@@ -94,7 +94,7 @@ namespace Velnor
 
 		const auto pm = Proxy_->GetPluginsManager ();
 		const auto pluginsModel = pm ? qobject_cast<QAbstractItemModel*> (pm->GetQObject ()) : nullptr;
-		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel });
+		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel, Proxy_, SettingsTab_.data () });
 
 		const auto appDir = QCoreApplication::applicationDirPath ();
 		const auto languages = MakeLanguagesModel (TranslationsDir_.isEmpty () ?

@@ -39,6 +39,7 @@
 #include "shell/unixsignalwatcher.h"
 #include "shell/xmlsettingsmanager.h"
 #include "tags/tagsdictionary.h"
+#include "windows/winwarndialog.h"
 
 namespace po = boost::program_options;
 
@@ -129,6 +130,8 @@ namespace Velnor
 
 		qDebug () << "======APPLICATION STARTUP======";
 		qWarning () << "======APPLICATION STARTUP======";
+
+		new WinWarnDialog { XmlSettingsManager::Instance () };
 
 		if (!CheckStartupPassword ())
 			return ExitPasswordOrListing;

@@ -1,4 +1,5 @@
 #include "windows/mainwindow.h"
+#include <utility>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,6 +63,12 @@ namespace Velnor
 			if (!key.isEmpty ())
 				action->setShortcut (key);
 			return action;
+		}
+
+		QList<QObject*> GetAllPlugins ()
+		{
+			const auto pm = Core::Instance ().GetPluginManager ();
+			return pm ? pm->GetAllPlugins () : QList<QObject*> {};
 		}
 
 		QList<QObject*> GetActionsExporters ()
@@ -397,7 +404,13 @@ namespace Velnor
 		FillToolMenu ();
 		InitializeShortcuts ();
 		setAcceptDrops (true);
-		new StartupWizard { this };
+
+		// Plug-ins hand out their pages once: the wizard comes with the first window only.
+		static bool wizardMade = false;
+		if (!std::exchange (wizardMade, true))
+			new StartupWizard { GetAllPlugins (),
+					[] { if (const auto app = qobject_cast<Application*> (qApp)) app->InitiateRestart (); },
+					this };
 	}
 
 	void MainWindow::FillMenusAndQuickLaunch ()
