@@ -110,6 +110,8 @@ namespace Velnor
 	void DockManager::MoveDockWidget (QDockWidget *dock, QMainWindow *from, QMainWindow *to)
 	{
 		DockRecords_ [dock].Window_ = to;
+		// Taking the dock out of a window hides it.
+		const auto wasShown = !dock->isHidden ();
 
 		const auto area = from->dockWidgetArea (dock);
 		from->removeDockWidget (dock);
@@ -119,6 +121,10 @@ namespace Velnor
 		to->addDockWidget (area, dock);
 		if (const auto tm = GetToolbarManager (to))
 			tm->AddDock (dock, area);
+
+		// A tab's docks follow the tab; the others come back as they were.
+		if (wasShown && !DockRecords_.value (dock).Tab_)
+			dock->show ();
 	}
 
 	QSet<QDockWidget*> DockManager::GetWindowDocks (QMainWindow *window) const

@@ -19,8 +19,8 @@ namespace Velnor
 	class IMWProxy
 	{
 	public:
-		/** Where AddSideWidget places a widget beside the tab area. */
-		enum WidgetArea
+		/** Where AddSideWidget places a widget beside the tab area; other values place nothing. */
+		enum WidgetArea : int
 		{
 			AreaLeft,
 			AreaRight,

@@ -375,7 +375,7 @@ private slots:
 
 		RootWM_->OpenNewWindow ();
 		Preferred_ = 1;
-		const auto other = AddDock ("Other", static_cast<Qt::DockWidgetArea> (area));
+		const auto other = AddDock ("Other", Qt::TopDockWidgetArea);
 		const QPointer<QDockWidget> dock = AddDock ("Moved", static_cast<Qt::DockWidgetArea> (area));
 		QCOMPARE (dock->window (), Window (1));
 		if (floating)
@@ -392,6 +392,12 @@ private slots:
 		QCOMPARE (dock->parentWidget (), Window (0));
 		QCOMPARE (Window (0)->dockWidgetArea (dock), static_cast<Qt::DockWidgetArea> (area));
 		QCOMPARE (Docks_->GetWindowDocks (Window (0)), (QSet<QDockWidget*> { dock, other }));
+		QCOMPARE (Window (0)->dockWidgetArea (other), Qt::TopDockWidgetArea);
+
+		// They were shown, and the user closed neither.
+		QVERIFY (dock->isVisible ());
+		QVERIFY (other->isVisible ());
+		QVERIFY (Bar (0, static_cast<Qt::DockWidgetArea> (area))->actions ().contains (dock->toggleViewAction ()));
 	}
 
 	// The tool bar of a side is shown from two actions on, unless a plug-in objects.

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Starts the program with the tab fixture, which opens tabs at start, and quits it:
-# the pages go while the fixture's code is there, the program exits cleanly.
+# Starts the program with the tab fixture, which opens tabs with docks at start, and quits it:
+# the pages and docks go while the fixture's code is there, the program exits cleanly.
 # Usage: programtest.sh <velnor-qt5> <fixture directory>
 set -u
 prog=$1
@@ -13,7 +13,7 @@ cp "$prog" "$app/velnor-qt5"
 cp "$fixtures/libvelnor_tabs.so" "$app/plugins/bin/"
 
 log=$HOME/run.log
-VELNOR_FIXTURE_OPEN_TABS=3 "$app/velnor-qt5" --nolog >"$log" 2>&1 &
+VELNOR_FIXTURE_OPEN_TABS=3 VELNOR_FIXTURE_DOCKS=1 "$app/velnor-qt5" --nolog >"$log" 2>&1 &
 pid=$!
 sleep 6
 kill -TERM $pid
