@@ -12,15 +12,6 @@
 
 namespace Velnor
 {
-	namespace
-	{
-		// Shows the dock once the events queued so far are handled, unless it is gone by then.
-		void ShowLater (QDockWidget *dock)
-		{
-			QTimer::singleShot (0, dock, &QWidget::show);
-		}
-	}
-
 	DockToolbarManager::DockToolbarManager (MainWindow *window, DockManager *manager,
 			Util::BaseHookInterconnector *relay)
 	: QObject { window }
@@ -146,6 +137,22 @@ namespace Velnor
 					if (const auto dock = DockOf (other))
 						dock->hide ();
 		}
+	}
+
+	void DockToolbarManager::ShowLater (QDockWidget *dock)
+	{
+		// By then the dock may have left the tool bars (its tab stopped being current, it
+		// floats, it moved) or been closed: it is shown only if it is still on one.
+		QTimer::singleShot (0,
+				this,
+				[this, dock = QPointer<QDockWidget> { dock }]
+				{
+					if (!dock || !ActionDocks_.contains (dock->toggleViewAction ()))
+						return;
+					if (Manager_ && Manager_->GetClosedDocks ().contains (dock))
+						return;
+					dock->show ();
+				});
 	}
 
 	QDockWidget* DockToolbarManager::DockOf (QAction *action) const

@@ -47,6 +47,7 @@ namespace Velnor
 		void RemoveDock (QDockWidget *dock, QAction *toggleAction);
 	private:
 		void HandleActionToggled (QAction *action, bool checked);
+		void ShowLater (QDockWidget *dock);
 		QDockWidget* DockOf (QAction *action) const;
 	private slots:
 		void updateDockLocation (Qt::DockWidgetArea area);

@@ -262,6 +262,25 @@ private slots:
 		QVERIFY (Docks_->GetClosedDocks ().isEmpty ());
 	}
 
+	// A show queued by a removal does not bring back a dock whose tab has stopped being current.
+	void queuedShowSparesADockOfAnotherTab ()
+	{
+		const auto a = OpenTab ("A");
+		const auto c = OpenTab ("C");
+		MakeCurrent (a);
+		const auto free = AddDock ("Free", Qt::RightDockWidgetArea);
+		const auto ofA = AddDock ("A's", Qt::RightDockWidgetArea, a);
+		const auto left = AddDock ("Left", Qt::LeftDockWidgetArea);
+		QCOMPARE (Visible ({ free, ofA }), QStringList { "A's" });
+
+		// Each side is to show its last dock, A's on the right; before that happens C becomes current.
+		delete left;
+		RootWM_->bringToFront (c);
+		Settle ();
+		QCOMPARE (Visible ({ free, ofA }), QStringList { "Free" });
+		QCOMPARE (Titles (Bar (0, Qt::RightDockWidgetArea)), QStringList { "Free" });
+	}
+
 	// A dock closed by the user stays closed across tab changes until its action is checked.
 	void closedDockStaysClosed ()
 	{
