@@ -74,9 +74,19 @@ namespace Velnor
 
 		const auto window = RootWM_->GetWindowForTab (qobject_cast<ITabWidget*> (tab));
 		if (window < 0)
+		{
 			dock->hide ();
-		else
-			handleTabChanged (RootWM_->GetTabWidget (window)->Widget (RootWM_->GetTabWidget (window)->CurrentIndex ()));
+			return;
+		}
+
+		// The dock went to the preferred window, which need not be its tab's.
+		const auto from = DockRecords_ [dock].Window_;
+		const auto to = RootWM_->GetMainWindow (window);
+		if (from && from != to)
+			MoveDockWidget (dock, from, to);
+
+		const auto tabWidget = RootWM_->GetTabWidget (window);
+		handleTabChanged (tabWidget->Widget (tabWidget->CurrentIndex ()));
 	}
 
 	void DockManager::SetDockVisibility (QDockWidget *dock, bool visible)

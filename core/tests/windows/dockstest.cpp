@@ -192,10 +192,23 @@ private slots:
 				});
 	}
 
+	// At quit the windows go while the application is there, with the docks still in them.
 	void cleanupTestCase ()
 	{
-		// The windows go while the application is there.
+		RootWM_->OpenNewWindow ();
+		const auto a = OpenTab ("A");
+		QList<QPointer<QDockWidget>> docks;
+		for (const auto window : { 0, 1 })
+		{
+			Preferred_ = window;
+			docks << AddDock ("Free", Qt::LeftDockWidgetArea) << AddDock ("A's", Qt::LeftDockWidgetArea, a);
+		}
+		MadeDocks_.clear ();
+
 		RootWM_->DestroyWindows ();
+		for (const auto& dock : docks)
+			QVERIFY (!dock);
+		QVERIFY (Docks_->GetClosedDocks ().isEmpty ());
 	}
 
 	void cleanup ()
@@ -360,6 +373,31 @@ private slots:
 
 		QCOMPARE (free->window (), Window (0));
 		QVERIFY (free->isVisible ());
+	}
+
+	// A dock bound to a tab of another window than the preferred one goes to its tab.
+	void boundDockJoinsItsTabsWindow ()
+	{
+		const auto a = OpenTab ("A");
+		const auto b = OpenTab ("B");
+		OpenTab ("X");
+		RootWM_->MoveTabToNewWindow (RootWM_->GetTabWidget (0)->IndexOf (a), 0);
+		RootWM_->MoveTabToExistingWindow (RootWM_->GetTabWidget (0)->IndexOf (b), 0, 1);
+		QCOMPARE (RootWM_->GetWindowForTab (b), 1);
+		MakeCurrent (a);
+
+		Preferred_ = 0;
+		const auto ofA = AddDock ("A's", Qt::RightDockWidgetArea, a);
+		QCOMPARE (ofA->window (), Window (1));
+		QCOMPARE (Window (1)->dockWidgetArea (ofA), Qt::RightDockWidgetArea);
+		QVERIFY (ofA->isVisible ());
+		QVERIFY (Bar (1, Qt::RightDockWidgetArea)->actions ().contains (ofA->toggleViewAction ()));
+		QVERIFY (!Bar (0, Qt::RightDockWidgetArea)->actions ().contains (ofA->toggleViewAction ()));
+
+		MakeCurrent (b);
+		QVERIFY (!ofA->isVisible ());
+		MakeCurrent (a);
+		QVERIFY (ofA->isVisible ());
 	}
 
 	// A dock that was never hidden keeps the width the layout gives it.
