@@ -13,9 +13,6 @@
 #include "windows/mainwindowmenumanager.h"
 #include "windows/rootwindowsmanager.h"
 
-Q_DECLARE_METATYPE (QDockWidget*)
-Q_DECLARE_METATYPE (QPointer<QDockWidget>)
-
 namespace Velnor
 {
 	DockManager::DockRecord::DockRecord ()
