@@ -102,8 +102,10 @@ namespace Velnor
 			QCoreApplication::applicationDirPath () + "/icons/") }
 	, CoreInstanceObj_ { std::make_shared<CoreInstanceObject> () }
 	, RootWindowsManager_ { std::make_shared<RootWindowsManager> () }
-	, DockManager_ { new DockManager { RootWindowsManager_.get (), this } }
+	, DockManager_ { new DockManager { RootWindowsManager_.get (), CoreInstanceObj_->GetCorePlugin2Manager (), this } }
 	{
+		RootWindowsManager_->SetDockManager (DockManager_);
+
 		// Plug-ins' entity signals are queued to the core.
 		Util::RegisterEntityMetaType ();
 

@@ -24,6 +24,7 @@
 #define VELNOR_IID_IICONTHEMEMANAGER "org.Velnor.IIconThemeManager/1.0"
 #define VELNOR_IID_IINFO "org.Morvane.Velnor.IInfo/1.0"
 #define VELNOR_IID_IJOBHOLDER "org.Morvane.Velnor.IJobHolder/1.0"
+#define VELNOR_IID_IMWPROXY "org.Morvane.Velnor.IMWProxy/1.0"
 #define VELNOR_IID_IPERSISTENTSTORAGEPLUGIN "org.Velnor.IPersistentStoragePlugin/1.0"
 #define VELNOR_IID_IPLUGIN2 "org.Morvane.Velnor.IPlugin2/1.0"
 #define VELNOR_IID_IPLUGINADAPTOR "org.Morvane.Velnor.IPluginAdaptor/1.0"

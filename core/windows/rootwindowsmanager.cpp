@@ -7,6 +7,7 @@
 #include <util/xpc/defaulthookproxy.h>
 #include <interfaces/ihavetabs.h>
 #include "shell/xmlsettingsmanager.h"
+#include "windows/dockmanager.h"
 #include "windows/mainwindow.h"
 #include "windows/mwproxy.h"
 #include "windows/screeninfo.h"
@@ -49,6 +50,11 @@ namespace Velnor
 	ScreenInfo& RootWindowsManager::GetScreenInfo () const
 	{
 		return *Screens_;
+	}
+
+	void RootWindowsManager::SetDockManager (DockManager *docks)
+	{
+		Docks_ = docks;
 	}
 
 	void RootWindowsManager::SetArguments (const QStringList& arguments)
@@ -143,9 +149,14 @@ namespace Velnor
 	MainWindow* RootWindowsManager::MakeWindow (int screen, bool primary)
 	{
 		const auto window = new MainWindow { this, screen, primary };
-		const auto proxy = std::make_shared<MWProxy> (window);
+		const auto proxy = std::make_shared<MWProxy> (window, Docks_);
 		const auto tabWidget = window->GetTabWidget ();
 		const auto tabManager = new TabManager { tabWidget, window, tabWidget };
+		if (Docks_)
+			connect (tabManager,
+					&TabManager::currentTabChanged,
+					Docks_,
+					&DockManager::handleTabChanged);
 
 		Windows_.append ({ window, proxy, tabManager });
 		window->Init ();
@@ -198,6 +209,10 @@ namespace Velnor
 			qWarning () << VELNOR_FUNC_INFO << "the window keeps tabs that cannot be moved";
 			return true;
 		}
+
+		if (Docks_)
+			for (const auto dock : Docks_->GetWindowDocks (window))
+				Docks_->MoveDockWidget (dock, window, Windows_ [0].Window_);
 
 		emit windowRemoved (index);
 		Windows_.removeAt (index);
@@ -281,10 +296,9 @@ namespace Velnor
 		return FindWindow (dynamic_cast<QWidget*> (tab));
 	}
 
-	IMWProxy* RootWindowsManager::GetMWProxy (int) const
+	IMWProxy* RootWindowsManager::GetMWProxy (int window) const
 	{
-		// The proxies do not implement the interface yet.
-		return nullptr;
+		return GetMWProxyObject (window);
 	}
 
 	MWProxy* RootWindowsManager::GetMWProxyObject (int window) const

@@ -15,6 +15,7 @@ class QMainWindow;
 
 namespace Velnor
 {
+	class DockManager;
 	class MainWindow;
 	class MWProxy;
 	class ScreenInfo;
@@ -36,6 +37,7 @@ namespace Velnor
 			TabManager *TabManager_;
 		};
 		QList<WindowRecord> Windows_;
+		DockManager *Docks_ = nullptr;
 		TabContextMenu *TabMenu_ = nullptr;
 		bool Released_ = false;
 
@@ -48,6 +50,9 @@ namespace Velnor
 		/** Replaces the screens the windows are placed on. */
 		void SetScreenInfo (const std::shared_ptr<ScreenInfo>& screens);
 		ScreenInfo& GetScreenInfo () const;
+
+		/** The docks that follow the tabs of the windows made from now on. */
+		void SetDockManager (DockManager *docks);
 
 		/** Replaces the program's raw arguments ("--desktop"). */
 		void SetArguments (const QStringList& arguments);
