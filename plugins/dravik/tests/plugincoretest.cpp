@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QLibrary>
 #include <QMenu>
 #include <QPluginLoader>
@@ -25,9 +26,11 @@
 #include <tests/support/flushdeletes.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/recordingnotificationconsumer.h>
+#include <windows/mainwindow.h>
 #include <windows/newtabmenumanager.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
+#include <windows/tabwidget.h>
 #include <xsd/xmlsettingsdialog.h>
 #include <plugins/dravik/storagemodel.h>
 #include <plugins/dravik/todostorage.h>
@@ -155,6 +158,17 @@ private slots:
 	{
 		CloseDravikTabs ();
 		TakeWarnings ();
+	}
+
+	// The program then quits with a to-do tab open and its tool bar shown.
+	void cleanupTestCase ()
+	{
+		qobject_cast<IHaveTabs*> (Plugin_)->TabOpenRequested (TabClass);
+		const auto tab = qobject_cast<ITabWidget*> (DravikTabs ().value (0));
+		QVERIFY (tab);
+		const auto window = static_cast<MainWindow*> (RootWM_->GetMainWindow (0));
+		QCOMPARE (window->GetTabWidget ()->GetShownToolBar (), tab->GetToolBar ());
+		qInstallMessageHandler (PreviousHandler);
 	}
 
 	void identity ()
