@@ -1,0 +1,29 @@
+#include "itemsmergedialog.h"
+#include <QCoreApplication>
+
+namespace Velnor::Dravik
+{
+	ItemsMergeDialog::ItemsMergeDialog (int count, QWidget *parent)
+	: QDialog { parent }
+	{
+		Ui_.setupUi (this);
+		Ui_.TextLabel_->setText (QCoreApplication::translate ("ItemsMergeDialog",
+				"There are %n items to import. How would you like to merge similar tasks?",
+				nullptr, count));
+	}
+
+	MergeOptions::Priority ItemsMergeDialog::GetPriority () const
+	{
+		return Ui_.PrioImport_->isChecked () ? MergeOptions::Imported : MergeOptions::Current;
+	}
+
+	MergeOptions::SameTitleAction ItemsMergeDialog::GetSameTitleAction () const
+	{
+		return Ui_.TitleMerge_->isChecked () ? MergeOptions::Merge : MergeOptions::LeaveDistinct;
+	}
+
+	MergeOptions ItemsMergeDialog::GetOptions () const
+	{
+		return { GetPriority (), GetSameTitleAction () };
+	}
+}
