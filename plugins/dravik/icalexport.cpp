@@ -19,6 +19,20 @@ namespace Velnor::Dravik
 			return QCoreApplication::translate ("Velnor::Dravik::TodoTab", text);
 		}
 
+		// A short write says nothing: the next one gives the reason.
+		bool WriteAll (QSaveFile& file, const QByteArray& data)
+		{
+			qint64 written = 0;
+			while (written < data.size ())
+			{
+				const auto chunk = file.write (data.constData () + written, data.size () - written);
+				if (chunk <= 0)
+					return false;
+				written += chunk;
+			}
+			return true;
+		}
+
 		Entity MakeFailure (const QString& path, const QString& error)
 		{
 			return Util::MakeNotification ("Dravik",
@@ -29,24 +43,31 @@ namespace Velnor::Dravik
 
 	Entity WriteICalFile (const TodoStorage& storage, const ITagsManager& tags, const QString& path)
 	{
+		// An empty name would open a temporary file in the working directory.
 		QSaveFile file { path };
-		if (!file.open (QIODevice::WriteOnly))
+		if (path.isEmpty () || !file.open (QIODevice::WriteOnly))
 		{
+			const auto& error = path.isEmpty () ?
+					QCoreApplication::translate ("QFile", "No file name specified") :
+					file.errorString ();
 			qWarning () << VELNOR_FUNC_INFO
 					<< "unable to open file"
 					<< path
-					<< file.errorString ();
-			return MakeFailure (path, file.errorString ());
+					<< error;
+			return MakeFailure (path, error);
 		}
 
+		// Closing clears the error text: take it from the step that failed.
 		const auto& data = GenerateICal (storage.GetAllItems (), tags);
-		if (file.write (data) != data.size () || !file.commit ())
+		if (!WriteAll (file, data) || !file.flush () || !file.commit ())
 		{
+			const auto& error = file.errorString ();
+			file.cancelWriting ();
 			qWarning () << VELNOR_FUNC_INFO
 					<< "unable to write file"
 					<< path
-					<< file.errorString ();
-			return MakeFailure (path, file.errorString ());
+					<< error;
+			return MakeFailure (path, error);
 		}
 
 		return Util::MakeNotification ("Dravik",

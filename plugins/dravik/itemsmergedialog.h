@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <QDialog>
 #include "itemsmerger.h"
-#include "ui_itemsmergedialog.h"
+
+namespace Ui
+{
+	class ItemsMergeDialog;
+}
 
 namespace Velnor::Dravik
 {
@@ -12,9 +17,10 @@ namespace Velnor::Dravik
 	{
 		Q_OBJECT
 
-		Ui::ItemsMergeDialog Ui_;
+		const std::unique_ptr<Ui::ItemsMergeDialog> Ui_;
 	public:
 		ItemsMergeDialog (int count, QWidget *parent = nullptr);
+		~ItemsMergeDialog () override;
 
 		MergeOptions::Priority GetPriority () const;
 		MergeOptions::SameTitleAction GetSameTitleAction () const;

@@ -1,5 +1,6 @@
 #include "icaltestkit.h"
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QtDebug>
 #include <interfaces/core/itagsmanager.h>
 #include <tests/support/childprocess.h>
@@ -42,9 +43,9 @@ namespace Velnor::Dravik::Test
 		return result;
 	}
 
-	QPointer<QTimer> AnswerFileDialog (const QString& path)
+	QPointer<QTimer> AnswerFileDialog (const QString& path, std::function<void ()> then)
 	{
-		return TestSupport::AnswerNextModal ([path] (QWidget *modal)
+		return TestSupport::AnswerNextModal ([path, then] (QWidget *modal)
 				{
 					const auto dialog = qobject_cast<QFileDialog*> (modal);
 					if (!dialog)
@@ -54,13 +55,16 @@ namespace Velnor::Dravik::Test
 						return;
 					}
 					if (path.isEmpty ())
-					{
 						dialog->reject ();
-						return;
+					else
+					{
+						// Typed, so that a path the dialog cannot browse to is taken as it is.
+						dialog->setOption (QFileDialog::DontConfirmOverwrite);
+						dialog->findChild<QLineEdit*> ("fileNameEdit")->setText (path);
+						QMetaObject::invokeMethod (dialog, "accept");
 					}
-					dialog->setOption (QFileDialog::DontConfirmOverwrite);
-					dialog->selectFile (path);
-					QMetaObject::invokeMethod (dialog, "accept");
+					if (then)
+						then ();
 				});
 	}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -24,9 +25,9 @@ namespace Velnor::Dravik::Test
 	QStringList DescribeItems (const QList<TodoItem_ptr>& items, const ITagsManager& tags);
 
 	/** Answers the next file dialog with the path (accepting it, also over an
-	 * existing file), or cancels it when the path is empty.
+	 * existing file), or cancels it when the path is empty; then calls then.
 	 */
-	QPointer<QTimer> AnswerFileDialog (const QString& path);
+	QPointer<QTimer> AnswerFileDialog (const QString& path, std::function<void ()> then = {});
 
 	/** Runs the iCalendar child with the variable TZ set to the zone and
 	 * keeps its standard output; false when it failed.
