@@ -1,7 +1,17 @@
 #include "core.h"
+#include "todomanager.h"
 
 namespace Velnor::Dravik
 {
+	Core::Core ()
+	: TodoManager_ { new TodoManager { "Default", this } }
+	{
+		connect (TodoManager_,
+				&TodoManager::gotEntity,
+				this,
+				&Core::gotEntity);
+	}
+
 	Core& Core::Instance ()
 	{
 		static Core core;
@@ -16,5 +26,10 @@ namespace Velnor::Dravik
 	ICoreProxy_ptr Core::GetProxy () const
 	{
 		return Proxy_;
+	}
+
+	TodoManager* Core::GetTodoManager () const
+	{
+		return TodoManager_;
 	}
 }
