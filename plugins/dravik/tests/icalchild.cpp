@@ -2,25 +2,23 @@
 // that a test can give it a time zone or a file size limit:
 //   generate <base64 record>...   the file of the tasks, on standard output
 //   parse <file>                  a description of each task read, a line each
-//   export <file> <limit> <count> exports <count> tasks with the file size
-//                                 limited to <limit> bytes; prints every
-//                                 notification raised as "<priority> <text>"
+//   export <file> <limit> <count> exports <count> tasks from the to-do tab
+//                                 with the file size limited to <limit> bytes;
+//                                 prints every notification that reached the
+//                                 consumer as "<priority> <header>: <text>"
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
-#include <plugins/dravik/icalexport.h>
 #include <plugins/dravik/icalgenerator.h>
 #include <plugins/dravik/icalparser.h>
 #include <plugins/dravik/todostorage.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
 #include <tests/support/faketagsmanager.h>
-#include <tests/support/recordingnotificationconsumer.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
+#include "tabharness.h"
 
 using namespace Velnor;
 using namespace Velnor::Dravik;
@@ -55,16 +53,12 @@ namespace
 
 	int Export (const QString& path, rlim_t limit, int count, const Test::ProxyGuard& guard)
 	{
-		const auto& proxy = guard.Proxy_;
-		TestSupport::RecordingNotificationConsumer consumer;
-		proxy->GetFakePluginsManager ()->AddPlugin (&consumer);
-
-		TodoStorage storage { "ICalChild" };
+		Test::TabHarness harness { guard.Proxy_ };
 		for (int i = 0; i < count; ++i)
 		{
 			const auto item = std::make_shared<TodoItem> ();
 			item->SetTitle (QString { 100, 'a' + i % 26 });
-			storage.AddItem (item);
+			harness.Storage ()->AddItem (item);
 		}
 
 		std::signal (SIGXFSZ, SIG_IGN);
@@ -73,14 +67,14 @@ namespace
 			return 3;
 
 		Test::AnswerFileDialog (path);
-		ExportICal (storage, *guard.Tags (), nullptr,
-				[&] (const Entity& e) { proxy->GetEntityManager ()->HandleEntity (e, nullptr); });
+		if (!harness.Trigger ("Export"))
+			return 4;
 
-		QByteArray out;
-		for (const auto& e : consumer.Entities_)
-			out += QByteArray::number (e.Additional_ ["Priority"].toInt ()) + ' ' +
-					e.Additional_ ["Text"].toString ().toUtf8 () + '\n';
-		Write (out);
+		const auto& fromTab = harness.TakeFromTab ();
+		const auto& delivered = harness.TakeDelivered ();
+		if (fromTab != delivered)
+			return 5;
+		Write (delivered.join ('\n').toUtf8 () + '\n');
 		return 0;
 	}
 }

@@ -12,12 +12,10 @@
 #include <plugins/dravik/icalimport.h>
 #include <plugins/dravik/itemsmergedialog.h>
 #include <plugins/dravik/todostorage.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
 #include <tests/support/modalanswerer.h>
-#include <tests/support/recordingnotificationconsumer.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
+#include "tabharness.h"
 
 using namespace Velnor;
 using namespace Velnor::Dravik;
@@ -25,15 +23,6 @@ using namespace Velnor::Dravik::Test;
 
 namespace
 {
-	const QString Context = "ICal";
-
-	void ClearStore ()
-	{
-		QSettings { QSettings::IniFormat, QSettings::UserScope,
-				QCoreApplication::organizationName (),
-				QCoreApplication::applicationName () + "_Dravik_" + Context }.clear ();
-	}
-
 	TodoItem_ptr MakeItem (const QString& id, const QString& title, int percentage, const QStringList& deps = {})
 	{
 		const auto item = std::make_shared<TodoItem> (id);
@@ -110,8 +99,8 @@ class ICalFlowTest : public QObject
 	Q_OBJECT
 
 	std::unique_ptr<ProxyGuard> Guard_;
-	std::unique_ptr<TestSupport::RecordingNotificationConsumer> Consumer_;
-	std::unique_ptr<TodoStorage> Storage_;
+	std::unique_ptr<TabHarness> Harness_;
+	TodoStorage *Storage_ = nullptr;
 	std::unique_ptr<QTemporaryDir> Dir_;
 
 	void Fill (const QList<TodoItem_ptr>& items)
@@ -120,22 +109,15 @@ class ICalFlowTest : public QObject
 			Storage_->AddItem (item);
 	}
 
-	void Export ()
-	{
-		const auto& proxy = Guard_->Proxy_;
-		ExportICal (*Storage_, *Guard_->Tags (), nullptr,
-				[proxy] (const Entity& e) { proxy->GetEntityManager ()->HandleEntity (e, nullptr); });
-	}
-
+	/** What the tab emitted, checked against what reached the consumer.
+	 */
 	QStringList Notifications () const
 	{
-		QStringList result;
-		for (const auto& e : Consumer_->Entities_)
-			result << QString ("%1 %2: %3")
-					.arg (e.Additional_ ["Priority"].toInt ())
-					.arg (e.Payload_.toString ())
-					.arg (e.Additional_ ["Text"].toString ());
-		return result;
+		const auto& fromTab = Harness_->TakeFromTab ();
+		const auto& delivered = Harness_->TakeDelivered ();
+		if (fromTab != delivered)
+			return { "the tab emitted", fromTab.join (", "), "the consumer got", delivered.join (", ") };
+		return delivered;
 	}
 private slots:
 	void initTestCase ()
@@ -145,18 +127,17 @@ private slots:
 
 	void init ()
 	{
-		ClearStore ();
 		Guard_ = std::make_unique<ProxyGuard> ();
-		Consumer_ = std::make_unique<TestSupport::RecordingNotificationConsumer> ();
-		Guard_->Proxy_->GetFakePluginsManager ()->AddPlugin (Consumer_.get ());
-		Storage_ = std::make_unique<TodoStorage> (Context);
+		Harness_ = std::make_unique<TabHarness> (Guard_->Proxy_);
+		Storage_ = Harness_->Storage ();
+		for (const auto& item : Storage_->GetAllItems ())
+			Storage_->RemoveItem (item->GetID ());
 		Dir_ = std::make_unique<QTemporaryDir> ();
 	}
 
 	void cleanup ()
 	{
-		Storage_.reset ();
-		Consumer_.reset ();
+		Harness_.reset ();
 		Guard_.reset ();
 		Dir_.reset ();
 	}
@@ -167,6 +148,7 @@ private slots:
 	void sameFileTwice ();
 	void importEndsSilently_data ();
 	void importEndsSilently ();
+	void unreadableImport ();
 	void exportNotifies_data ();
 	void exportNotifies ();
 	void failedWriteKeepsFile ();
@@ -249,14 +231,13 @@ void ICalFlowTest::merge ()
 
 	int shownCount = 0;
 	AnswerFileDialog (path, [&] { AnswerMergeDialog (current, distinct, accept, &shownCount); });
-	QWidget parent;
-	ImportICal (*Storage_, *Guard_->Tags (), &parent);
+	QVERIFY (Harness_->Trigger ("Import"));
 	QCOMPARE (shownCount, 3);
 	QCOMPARE (Describe (*Storage_), expected);
+	QCOMPARE (Notifications (), QStringList {});
 
-	// What was written is what a restart reads.
-	Storage_.reset ();
-	QCOMPARE (Describe (TodoStorage { Context }), expected);
+	// What was written is what another storage over the file reads.
+	QCOMPARE (Describe (TodoStorage { "Default" }), expected);
 }
 
 void ICalFlowTest::sameFileTwice ()
@@ -282,8 +263,8 @@ void ICalFlowTest::sameFileTwice ()
 	Storage_->UpdateItem (changed);
 	Storage_->AddDependency (items.at (0)->GetID (), items.at (2)->GetID ());
 
-	QSignalSpy updated { Storage_.get (), &TodoStorage::itemUpdated };
-	QSignalSpy added { Storage_.get (), &TodoStorage::itemAdded };
+	QSignalSpy updated { Storage_, &TodoStorage::itemUpdated };
+	QSignalSpy added { Storage_, &TodoStorage::itemAdded };
 	AnswerMergeDialog (false, false, true);
 	ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
 	QCOMPARE (added.size (), 0);
@@ -306,10 +287,11 @@ void ICalFlowTest::importEndsSilently_data ()
 	QTest::addColumn<QByteArray> ("contents");
 
 	QTest::newRow ("cancelled file dialog") << QString {} << QByteArray {};
-	QTest::newRow ("missing file") << "missing.ics" << QByteArray {};
-	QTest::newRow ("directory") << "." << QByteArray {};
+	QTest::newRow ("file gone before it is read") << "gone.ics"
+			<< GenerateICal ({ MakeItem ("{b}", "Beta", 20) }, TestSupport::FakeTagsManager {});
 	QTest::newRow ("no task") << "none.ics"
 			<< QByteArray { "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" };
+	QTest::newRow ("empty file") << "empty.ics" << QByteArray {};
 }
 
 void ICalFlowTest::importEndsSilently ()
@@ -321,28 +303,39 @@ void ICalFlowTest::importEndsSilently ()
 	const auto& before = Describe (*Storage_);
 	const auto tagsBefore = Guard_->Tags ()->GetAllTags ();
 
+	const auto& path = file.isEmpty () ? QString {} : WriteFile (Dir_->filePath (file), contents);
 	bool shown = false;
 	QPointer<QTimer> watcher;
-	if (file.isEmpty ())
-	{
-		AnswerFileDialog ({}, [&] { watcher = WatchForModal (shown); });
-		ImportICal (*Storage_, *Guard_->Tags (), nullptr);
-	}
-	else
-	{
-		const auto& path = Dir_->filePath (file);
-		if (!contents.isEmpty ())
-			WriteFile (path, contents);
-		watcher = WatchForModal (shown);
-		ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
-	}
+	AnswerFileDialog (path, [&]
+			{
+				if (file.startsWith ("gone"))
+					QFile::remove (path);
+				watcher = WatchForModal (shown);
+			});
+	QVERIFY (Harness_->Trigger ("Import"));
 	QTest::qWait (50);
 	QVERIFY (!shown);
 	delete watcher.data ();
 
 	QCOMPARE (Describe (*Storage_), before);
 	QCOMPARE (Guard_->Tags ()->GetAllTags (), tagsBefore);
-	QVERIFY (Consumer_->Entities_.isEmpty ());
+	QCOMPARE (Notifications (), QStringList {});
+}
+
+void ICalFlowTest::unreadableImport ()
+{
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	const auto& before = Describe (*Storage_);
+	for (const auto& path : { Dir_->filePath ("missing.ics"), Dir_->path () })
+	{
+		bool shown = false;
+		const auto watcher = WatchForModal (shown);
+		ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
+		QTest::qWait (50);
+		QVERIFY (!shown);
+		delete watcher.data ();
+	}
+	QCOMPARE (Describe (*Storage_), before);
 }
 
 void ICalFlowTest::exportNotifies_data ()
@@ -368,7 +361,7 @@ void ICalFlowTest::exportNotifies ()
 	const auto& path = file.isEmpty () ? QString {} : Dir_->filePath (file);
 	AnswerFileDialog (path);
 	WarningCollector warnings;
-	Export ();
+	QVERIFY (Harness_->Trigger ("Export"));
 
 	if (succeeds)
 	{
@@ -398,13 +391,13 @@ void ICalFlowTest::failedWriteKeepsFile ()
 
 	QByteArray out;
 	QVERIFY (RunICalChild ("UTC", { "export", path, "4096", "100" }, out));
-	QCOMPARE (QString::fromUtf8 (out), QString { "3 Unable to export to %1: File too large.\n" }.arg (path));
+	QCOMPARE (QString::fromUtf8 (out), QString { "3 Dravik: Unable to export to %1: File too large.\n" }.arg (path));
 	QCOMPARE (ReadFile (path), old);
 	QCOMPARE (QDir { Dir_->path () }.entryList (QDir::Files), QStringList { "tasks.ics" });
 
 	// The same export with room enough.
 	QVERIFY (RunICalChild ("UTC", { "export", path, "1048576", "100" }, out));
-	QCOMPARE (out, "1 Todo items were successfully exported to tasks.ics.\n");
+	QCOMPARE (out, "1 Dravik: Todo items were successfully exported to tasks.ics.\n");
 	QVERIFY (ReadFile (path).size () > 4096);
 }
 
