@@ -11,6 +11,7 @@
 #include <plugins/dravik/icalgenerator.h>
 #include <plugins/dravik/icalimport.h>
 #include <plugins/dravik/itemsmergedialog.h>
+#include <plugins/dravik/itemsmerger.h>
 #include <plugins/dravik/todostorage.h>
 #include <tests/support/modalanswerer.h>
 #include "dravikfixture.h"
@@ -146,6 +147,7 @@ private slots:
 	void merge_data ();
 	void merge ();
 	void sameFileTwice ();
+	void mergeAddsAnIdOnce ();
 	void importEndsSilently_data ();
 	void importEndsSilently ();
 	void unreadableImport ();
@@ -279,6 +281,16 @@ void ICalFlowTest::sameFileTwice ()
 		QCOMPARE (item->GetTagIDs (), QStringList { Guard_->Tags ()->GetID ("tag") });
 		QCOMPARE (item->GetCreated (), (QDateTime { { 2024, 3, 5 }, { 14, 7, 9 } }));
 	}
+}
+
+void ICalFlowTest::mergeAddsAnIdOnce ()
+{
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	WarningCollector warnings;
+	MergeItems (*Storage_, { MakeItem ("{n}", "First", 1), MakeItem ("{n}", "Second", 2) },
+			{ MergeOptions::Imported, MergeOptions::LeaveDistinct });
+	QCOMPARE (Describe (*Storage_), (QStringList { "{a} Alpha 10 []", "{n} First 1 []" }));
+	QCOMPARE (warnings.Take (), QStringList { "skipping an id added already \"{n}\"" });
 }
 
 void ICalFlowTest::importEndsSilently_data ()
