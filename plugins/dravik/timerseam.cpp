@@ -33,6 +33,18 @@ namespace Velnor::Dravik
 
 	void QtTimerSeam::CallLater (int msecs, QObject *context, Callback_f func)
 	{
-		QTimer::singleShot (msecs, Qt::PreciseTimer, context, std::move (func));
+		// A timer of the context's own, not QTimer::singleShot: that one keeps the
+		// function beyond the context until it fires, and so beyond this module's code
+		// once the plug-in is unloaded.
+		const auto timer = new QTimer { context };
+		timer->setSingleShot (true);
+		timer->setTimerType (Qt::PreciseTimer);
+		QObject::connect (timer, &QTimer::timeout, timer,
+				[timer, func = std::move (func)]
+				{
+					timer->deleteLater ();
+					func ();
+				});
+		timer->start (msecs);
 	}
 }

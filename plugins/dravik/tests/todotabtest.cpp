@@ -77,15 +77,6 @@ namespace
 	{
 		dialog->findChild<QDialogButtonBox*> ("buttonBox")->button (which)->click ();
 	}
-
-	QList<QAction*> WithoutSeparators (const QList<QAction*>& actions)
-	{
-		QList<QAction*> result;
-		for (const auto action : actions)
-			if (!action->isSeparator ())
-				result << action;
-		return result;
-	}
 }
 
 class TodoTabTest : public QObject

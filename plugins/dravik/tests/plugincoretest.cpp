@@ -1,0 +1,428 @@
+// The built plug-in in the real core: loading, identity, the tab class, the New-tab menu,
+// entities from another plug-in and the due-date notification on its way to a consumer.
+#include <QtTest>
+#include <QAbstractItemModel>
+#include <QLibrary>
+#include <QMenu>
+#include <QPluginLoader>
+#include <QSettings>
+#include <QTreeView>
+#include <core.h>
+#include <interfaces/core/itagsmanager.h>
+#include <interfaces/ientityhandler.h>
+#include <interfaces/ihavesettings.h>
+#include <interfaces/ihavetabs.h>
+#include <interfaces/iinfo.h>
+#include <interfaces/pz/entityfields.h>
+#include <pluginmanager/pluginmanager.h>
+#include <shell/application.h>
+#include <tags/tagsdictionary.h>
+#include <tags/tagsmanager.h>
+#include <tests/support/flushdeletes.h>
+#include <tests/support/recordingnotificationconsumer.h>
+#include <windows/newtabmenumanager.h>
+#include <windows/rootwindowsmanager.h>
+#include <windows/tabmanager.h>
+#include <xsd/xmlsettingsdialog.h>
+#include <plugins/dravik/storagemodel.h>
+#include <plugins/dravik/todostorage.h>
+
+using namespace Velnor;
+
+namespace
+{
+	const QByteArray TabClass = "org.Velnor.Dravik_todo";
+	const QString TodoKind = "x-velnor/todo-item";
+	const QString DueTitle = "Planted with a due time";
+	// Two tags of one name in the core's store before the core starts.
+	const QString HeldTwice = "twice";
+
+	QStringList Warnings;
+	QtMessageHandler PreviousHandler = nullptr;
+
+	void Collect (QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+	{
+		if (type == QtWarningMsg)
+			Warnings << msg;
+		if (PreviousHandler)
+			PreviousHandler (type, ctx, msg);
+	}
+
+	QStringList TakeWarnings ()
+	{
+		return std::exchange (Warnings, {});
+	}
+
+	QStringList Titles ()
+	{
+		QStringList result;
+		for (const auto& item : Dravik::TodoStorage { "Default" }.GetAllItems ())
+			result << item->GetTitle ();
+		return result;
+	}
+
+	Dravik::TodoItem_ptr ByTitle (const QString& title)
+	{
+		for (const auto& item : Dravik::TodoStorage { "Default" }.GetAllItems ())
+			if (item->GetTitle () == title)
+				return item;
+		return {};
+	}
+
+	Entity MakeTodo (const QString& title, const QVariantMap& additional = {}, const QString& kind = TodoKind)
+	{
+		Entity e;
+		e.Payload_ = title;
+		e.Mime_ = kind;
+		e.Additional_ = additional;
+		return e;
+	}
+}
+
+class PluginCoreTest : public QObject
+{
+	Q_OBJECT
+
+	TestSupport::RecordingNotificationConsumer * const Consumer_;
+	RootWindowsManager *RootWM_ = nullptr;
+	QObject *Plugin_ = nullptr;
+	QObject *Emitter_ = nullptr;
+public:
+	explicit PluginCoreTest (TestSupport::RecordingNotificationConsumer *consumer)
+	: Consumer_ { consumer }
+	{
+	}
+private:
+	QList<QWidget*> DravikTabs () const
+	{
+		QList<QWidget*> result;
+		const auto tm = RootWM_->GetTabManager (0);
+		for (int i = 0; i < tm->GetWidgetCount (); ++i)
+			if (const auto itw = qobject_cast<ITabWidget*> (tm->GetWidget (i));
+					itw && itw->GetOwnerPlugin () == Plugin_)
+				result << tm->GetWidget (i);
+		return result;
+	}
+
+	void CloseDravikTabs ()
+	{
+		const auto tm = RootWM_->GetTabManager (0);
+		for (const auto tab : DravikTabs ())
+			tm->remove (tm->GetTabIndex (tab));
+		TestSupport::FlushDeletes ();
+	}
+
+	void Emit (const Entity& entity)
+	{
+		QMetaObject::invokeMethod (Emitter_, "emitEntity", Q_ARG (Velnor::Entity, entity));
+	}
+
+	QAction* MenuAction () const
+	{
+		for (const auto action : Core::Instance ().GetNewTabMenuManager ()->GetNewTabMenu ()->actions ())
+			if (action->property ("TabClass").toByteArray () == TabClass)
+				return action;
+		return nullptr;
+	}
+
+	static QString LibraryPath ()
+	{
+		return QFileInfo { VELNOR_DRAVIK_PLUGIN }.canonicalFilePath ();
+	}
+private slots:
+	void initTestCase ()
+	{
+		const auto pm = Core::Instance ().GetPluginManager ();
+		QVERIFY (QTest::qWaitFor ([pm] { return pm->GetInitStage () == PluginManager::Complete; }, 30000));
+		QVERIFY2 (pm->GetPluginLoadErrors ().isEmpty (), qPrintable (pm->GetPluginLoadErrors ().join ('\n')));
+
+		RootWM_ = Core::Instance ().GetRootWindowsManager ();
+		Plugin_ = pm->GetPluginByID ("org.Velnor.Dravik");
+		Emitter_ = pm->GetPluginByID ("org.Velnor.Fixture.EntityEmitter");
+		QVERIFY (Plugin_);
+		QVERIFY (Emitter_);
+		QCOMPARE (pm->GetPluginLibraryPath (Plugin_), LibraryPath ());
+
+		PreviousHandler = qInstallMessageHandler (Collect);
+	}
+
+	void cleanup ()
+	{
+		CloseDravikTabs ();
+		TakeWarnings ();
+	}
+
+	void identity ()
+	{
+		const auto info = qobject_cast<IInfo*> (Plugin_);
+		QCOMPARE (info->GetUniqueID (), QByteArray { "org.Velnor.Dravik" });
+		QCOMPARE (info->GetName (), QString { "Dravik" });
+		QCOMPARE (info->GetInfo (), QString { "A simple GTD-compatible ToDo manager." });
+		QVERIFY (info->GetProvidedFeatures ().isEmpty ());
+		QVERIFY (info->GetRequiredFeatures ().isEmpty ());
+		QVERIFY (info->GetOptionalFeatures ().isEmpty ());
+
+		// Built once, from the plug-in's own resource.
+		const auto& icon = info->GetIcon ();
+		QVERIFY (!icon.isNull ());
+		QCOMPARE (icon.cacheKey (), info->GetIcon ().cacheKey ());
+		QVERIFY (QFile::exists (":/dravik/resources/images/dravik.svg"));
+		QVERIFY (!icon.pixmap (32, 32).isNull ());
+
+		QVERIFY (qobject_cast<IHaveTabs*> (Plugin_));
+		QVERIFY (qobject_cast<IEntityHandler*> (Plugin_));
+		const auto settings = qobject_cast<IHaveSettings*> (Plugin_)->GetSettingsDialog ();
+		QVERIFY (settings);
+		QCOMPARE (settings->GetPages ().size (), 1);
+
+		QPluginLoader loader { LibraryPath () };
+		QCOMPARE (loader.metaData ().value ("IID").toString (), QString { "org.Velnor.Dravik" });
+		QLibrary library { LibraryPath () };
+		const auto levels = reinterpret_cast<quint64 (*) ()> (library.resolve ("GetAPILevels"));
+		QVERIFY (levels);
+		QCOMPARE (levels (), quint64 { 20 });
+	}
+
+	void tabClass ()
+	{
+		const auto& classes = qobject_cast<IHaveTabs*> (Plugin_)->GetTabClasses ();
+		QCOMPARE (classes.size (), 1);
+		const auto& tc = classes.at (0);
+		QCOMPARE (tc.TabClass_, TabClass);
+		QCOMPARE (tc.VisibleName_, QString { "Dravik" });
+		QCOMPARE (tc.Description_, QString { "A simple GTD-compatible ToDo manager." });
+		QCOMPARE (tc.Icon_.cacheKey (), qobject_cast<IInfo*> (Plugin_)->GetIcon ().cacheKey ());
+		QCOMPARE (tc.Priority_, quint16 { 20 });
+		QCOMPARE (static_cast<int> (tc.Features_), 0xB);
+	}
+
+	// Opened from the menu, the single tab is raised and the menu stops offering it.
+	void newTabMenu ()
+	{
+		const auto action = MenuAction ();
+		QVERIFY (action);
+		QCOMPARE (action->text ().remove ('&'), QString { "Dravik" });
+
+		QSignalSpy added { RootWM_, &RootWindowsManager::tabAdded };
+		action->trigger ();
+		QCOMPARE (added.size (), 1);
+		const auto tabs = DravikTabs ();
+		QCOMPARE (tabs.size (), 1);
+		QCOMPARE (RootWM_->GetTabManager (0)->GetCurrentWidget (), tabs.at (0));
+		QVERIFY (!MenuAction ());
+	}
+
+	// Asked directly, every request opens a tab of its own and raises it.
+	void tabOpenRequested ()
+	{
+		const auto iht = qobject_cast<IHaveTabs*> (Plugin_);
+		const auto tm = RootWM_->GetTabManager (0);
+
+		iht->TabOpenRequested (TabClass);
+		const auto first = DravikTabs ();
+		QCOMPARE (first.size (), 1);
+		QCOMPARE (tm->GetCurrentWidget (), first.at (0));
+
+		iht->TabOpenRequested (TabClass);
+		const auto both = DravikTabs ();
+		QCOMPARE (both.size (), 2);
+		QCOMPARE (tm->GetCurrentWidget (), both.at (1));
+		QCOMPARE (tm->GetTabNames ().count ("Dravik"), 2);
+
+		TakeWarnings ();
+		iht->TabOpenRequested ("org.Velnor.Dravik_other");
+		QCOMPARE (DravikTabs ().size (), 2);
+		const auto& warnings = TakeWarnings ().join ('\n');
+		QVERIFY2 (warnings.contains ("unknown id") && warnings.contains ("org.Velnor.Dravik_other"),
+				qPrintable (warnings));
+	}
+
+	// The core closes the tab through Remove: it leaves the window and is deleted later.
+	void coreClosesTab ()
+	{
+		qobject_cast<IHaveTabs*> (Plugin_)->TabOpenRequested (TabClass);
+		const auto tabs = DravikTabs ();
+		QCOMPARE (tabs.size (), 1);
+		QPointer<QWidget> tab { tabs.at (0) };
+
+		const auto tm = RootWM_->GetTabManager (0);
+		tm->remove (tm->GetTabIndex (tab));
+		QVERIFY (DravikTabs ().isEmpty ());
+		QVERIFY (tab);
+		TestSupport::FlushDeletes ();
+		QVERIFY (!tab);
+	}
+
+	void couldHandle_data ()
+	{
+		QTest::addColumn<QString> ("kind");
+		QTest::addColumn<int> ("priority");
+
+		QTest::newRow ("to-do item") << TodoKind << 1000;
+		QTest::newRow ("other letter case") << "X-Velnor/Todo-Item" << 0;
+		QTest::newRow ("other kind") << "x-velnor/notification" << 0;
+	}
+
+	void couldHandle ()
+	{
+		QFETCH (QString, kind);
+		QFETCH (int, priority);
+
+		QCOMPARE (qobject_cast<IEntityHandler*> (Plugin_)->CouldHandle (MakeTodo ("t", {}, kind)).Priority_, priority);
+	}
+
+	// Routed by the core from another plug-in into the storage and an open tab.
+	void entities_data ()
+	{
+		QTest::addColumn<QString> ("kind");
+		QTest::addColumn<QVariantMap> ("additional");
+		QTest::addColumn<bool> ("added");
+		QTest::addColumn<QString> ("comment");
+		QTest::addColumn<QStringList> ("tags");
+
+		QTest::newRow ("body and a new tag") << TodoKind
+				<< QVariantMap { { "TodoBody", "Two litres" }, { "Tags", QStringList { "groceries" } } }
+				<< true << "Two litres" << QStringList { "groceries" };
+		QTest::newRow ("title only") << TodoKind << QVariantMap {} << true << QString {} << QStringList {};
+		QTest::newRow ("kind in other letter case") << "X-velnor/todo-item" << QVariantMap {}
+				<< false << QString {} << QStringList {};
+	}
+
+	void entities ()
+	{
+		QFETCH (QString, kind);
+		QFETCH (QVariantMap, additional);
+		QFETCH (bool, added);
+		QFETCH (QString, comment);
+		QFETCH (QStringList, tags);
+
+		qobject_cast<IHaveTabs*> (Plugin_)->TabOpenRequested (TabClass);
+		const auto tree = DravikTabs ().value (0)->findChild<QTreeView*> ("TodoTree_");
+		QVERIFY (tree);
+
+		const auto title = QString { "Buy milk (%1)" }.arg (QTest::currentDataTag ());
+		Emit (MakeTodo (title, additional, kind));
+		// Queued to the core: nothing happens before the event loop runs.
+		QVERIFY (!ByTitle (title));
+
+		QTest::qWait (100);
+		const auto item = ByTitle (title);
+		QCOMPARE (static_cast<bool> (item), added);
+		if (!added)
+			return;
+
+		QCOMPARE (item->GetComment (), comment);
+		const auto tm = Core::Instance ().GetTagsManager ();
+		QStringList names;
+		for (const auto& id : item->GetTagIDs ())
+		{
+			QVERIFY (!QUuid { id }.isNull ());
+			names << tm->GetTag (id);
+		}
+		QCOMPARE (names, tags);
+		QVERIFY (item->GetDeps ().isEmpty ());
+		QVERIFY (item->GetDue ().isNull ());
+		QCOMPARE (item->GetPercentage (), 0);
+
+		const auto model = tree->model ();
+		QStringList shown;
+		for (int i = 0; i < model->rowCount (); ++i)
+			shown << model->index (i, Dravik::StorageModel::Title).data ().toString ();
+		QVERIFY2 (shown.contains (title), qPrintable (shown.join (", ")));
+	}
+
+	// The tags manager throws for the name; the core's handling logs it and goes on.
+	void nameHeldTwice ()
+	{
+		QCOMPARE (Core::Instance ().GetTagsManager ()->GetAllTags ().count (HeldTwice), 2);
+		const auto before = Titles ();
+
+		Emit (MakeTodo ("Doomed", { { "Tags", QStringList { "fine", HeldTwice } } }));
+		QTest::qWait (100);
+		QCOMPARE (Titles (), before);
+		const auto& warnings = TakeWarnings ().join ('\n');
+		QVERIFY2 (warnings.contains ("More than one key for " + HeldTwice), qPrintable (warnings));
+
+		Emit (MakeTodo ("After the failure"));
+		QTest::qWait (100);
+		QCOMPARE (Titles (), before + QStringList { "After the failure" });
+	}
+
+	// The notifier's entity travels up through the plug-in to the core and a consumer.
+	void dueNotification ()
+	{
+		const auto planted = ByTitle (DueTitle);
+		QVERIFY (planted);
+		const auto isDue = [this]
+		{
+			for (const auto& e : Consumer_->Entities_)
+				if (e.Payload_ == "Dravik")
+					return true;
+			return false;
+		};
+		QVERIFY (QTest::qWaitFor (isDue, 30000));
+
+		QList<Entity> ours;
+		for (const auto& e : Consumer_->Entities_)
+			if (e.Payload_ == "Dravik")
+				ours << e;
+		QCOMPARE (ours.size (), 1);
+		const auto& e = ours.at (0);
+		QCOMPARE (e.Mime_, QString { "x-velnor/notification" });
+		QCOMPARE (e.Additional_ ["Text"].toString (), DueTitle + " is due now!");
+		QCOMPARE (e.Additional_ [PZ::EntityKeyEventID].toString (), "org.VN.Plugins.Dravik.EventDue/" + planted->GetID ());
+	}
+};
+
+namespace
+{
+	void PlantStores ()
+	{
+		QCoreApplication::setOrganizationName ("Morvane");
+		QCoreApplication::setApplicationName ("Velnor");
+
+		RegisterTagsDictionaryType ();
+		TagsDictionary dict;
+		dict [QUuid::createUuid ()] = HeldTwice;
+		dict [QUuid::createUuid ()] = HeldTwice;
+		QSettings { "Morvane", "Velnor" }.setValue ("Tags/Dict", QVariant::fromValue (dict));
+
+		// Due while the tests run: the notifier arms its timer when the plug-in starts.
+		Dravik::TodoStorage storage { "Default" };
+		const auto item = std::make_shared<Dravik::TodoItem> ();
+		item->SetTitle (DueTitle);
+		item->SetDue (QDateTime::currentDateTime ().addSecs (8));
+		storage.AddItem (item);
+	}
+}
+
+int main (int argc, char **argv)
+{
+	PlantStores ();
+
+	static char nolog [] = "--nolog";
+	static char minimized [] = "--minimized";
+	static char pluginOption [] = "-P";
+	static char emitterOption [] = "-P";
+	static QByteArray dravik { VELNOR_DRAVIK_PLUGIN };
+	static QByteArray emitter { VELNOR_FIXTURE_DIR "/libvelnor_entityemitter.so" };
+	std::vector<char*> args { argv [0], nolog, minimized,
+			pluginOption, dravik.data (), emitterOption, emitter.data (), nullptr };
+	int count = static_cast<int> (args.size ()) - 1;
+	Velnor::Application app { count, args.data () };
+
+	// Stands for the notification component, beside the loaded libraries.
+	Velnor::TestSupport::RecordingNotificationConsumer consumer;
+	Velnor::Core::Instance ().GetPluginManager ()->AddStaticPlugins ({ &consumer });
+
+	PluginCoreTest test { &consumer };
+	const auto result = QTest::qExec (&test, argc, argv);
+	// The entities may hold texts of the plug-in's code, which goes at quit.
+	consumer.Clear ();
+
+	QTimer::singleShot (0, &app, &QCoreApplication::quit);
+	app.exec ();
+	return result;
+}
+
+#include "plugincoretest.moc"

@@ -1,0 +1,115 @@
+// Shows a to-do tab with nested and finished tasks in a window, as the program places it,
+// and saves what the screen shows of it: run it under Xvfb (docs/dravik-tab.png).
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QtTest>
+#include <plugins/dravik/core.h>
+#include <plugins/dravik/todomanager.h>
+#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/todotab.h>
+#include <plugins/dravik/xmlsettingsmanager.h>
+#include "dravikfixture.h"
+
+using namespace Velnor;
+using namespace Velnor::Dravik;
+
+namespace
+{
+	QString Add (const QString& title, int percentage, const QStringList& tags,
+			const QDateTime& due = {}, const QString& parent = {})
+	{
+		const auto storage = Core::Instance ().GetTodoManager ()->GetTodoStorage ();
+		const auto item = std::make_shared<TodoItem> ();
+		item->SetTitle (title);
+		item->SetPercentage (percentage);
+		item->SetTagIDs (tags);
+		item->SetDue (due);
+		storage->AddItem (item);
+		if (!parent.isEmpty ())
+			storage->AddDependency (parent, item->GetID ());
+		return item->GetID ();
+	}
+
+	// What the core's icon theme does for "ActionIcon".
+	void SetIcons (const QList<QAction*>& actions)
+	{
+		for (const auto action : actions)
+		{
+			const auto& name = action->property ("ActionIcon").toString ();
+			if (!name.isEmpty ())
+				action->setIcon (QIcon::fromTheme (name));
+			if (action->menu ())
+				SetIcons (action->menu ()->actions ());
+		}
+	}
+}
+
+int main (int argc, char **argv)
+{
+	QApplication app { argc, argv };
+	const auto out = app.arguments ().value (1, "dravik-tab.png");
+	if (argc > 2)
+	{
+		QIcon::setThemeSearchPaths ({ app.arguments ().at (2) });
+		QIcon::setThemeName ("oxygen");
+	}
+	Test::SetApplicationNames ();
+
+	const Test::ProxyGuard guard;
+	auto& xsm = XmlSettingsManager::Instance ();
+	xsm.setProperty ("DoneGreyOut", true);
+	xsm.setProperty ("DoneStrikeOut", true);
+
+	const auto tags = guard.Tags ();
+	const auto garden = tags->GetID ("garden");
+	const auto work = tags->GetID ("work");
+	const auto home = tags->GetID ("home");
+	const auto now = QDateTime::currentDateTime ();
+
+	const auto plan = Add ("Plan the vegetable garden", 40, { garden, home }, now.addDays (2));
+	Add ("Buy seeds", 100, { garden }, {}, plan);
+	Add ("Dig the beds", 60, { garden }, now.addDays (1), plan);
+	Add ("Write the quarterly report", 100, { work });
+	const auto move = Add ("Move to the new office", 20, { work }, now.addDays (7));
+	Add ("Pack the books", 100, { work }, {}, move);
+	Add ("Order the boxes", 0, { work }, now.addSecs (3 * 3600), move);
+	Add ("Call the plumber", 0, { home }, now.addDays (1));
+
+	TabClassInfo tc;
+	tc.TabClass_ = "org.Velnor.Dravik_todo";
+	tc.VisibleName_ = "Dravik";
+	QObject plugin;
+
+	QMainWindow window;
+	const auto tab = new TodoTab { tc, &plugin };
+	window.setCentralWidget (tab);
+	window.addToolBar (tab->GetToolBar ());
+	SetIcons (tab->GetToolBar ()->actions ());
+	SetIcons (tab->findChild<QTreeView*> ("TodoTree_")->actions ());
+	window.setWindowTitle ("Dravik - Velnor");
+	window.resize (1220, 520);
+	window.move (20, 20);
+	window.show ();
+
+	const auto tree = tab->findChild<QTreeView*> ("TodoTree_");
+	tree->expandAll ();
+	tree->setColumnWidth (0, 240);
+	tree->setColumnWidth (1, 110);
+	tree->setColumnWidth (2, 170);
+	tree->setColumnWidth (3, 170);
+
+	if (!QTest::qWaitForWindowExposed (&window))
+		return 1;
+	QTest::qWait (500);
+	const auto& area = window.frameGeometry ();
+	const auto shot = window.screen ()->grabWindow (0, area.x (), area.y (), area.width (), area.height ());
+	return shot.save (out) ? 0 : 2;
+}
