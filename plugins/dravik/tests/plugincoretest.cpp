@@ -2,6 +2,11 @@
 // entities from another plug-in and the due-date notification on its way to a consumer.
 #include <QtTest>
 #include <QAbstractItemModel>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolBar>
 #include <QLibrary>
 #include <QMenu>
 #include <QPluginLoader>
@@ -19,10 +24,13 @@
 #include <tags/tagsdictionary.h>
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
+#include <tests/support/modalanswerer.h>
 #include <tests/support/recordingnotificationconsumer.h>
+#include <windows/mainwindow.h>
 #include <windows/newtabmenumanager.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
+#include <windows/tabwidget.h>
 #include <xsd/xmlsettingsdialog.h>
 #include <plugins/dravik/storagemodel.h>
 #include <plugins/dravik/todostorage.h>
@@ -33,8 +41,8 @@ namespace
 {
 	const QByteArray TabClass = "org.Velnor.Dravik_todo";
 	const QString TodoKind = "x-velnor/todo-item";
-	const QString DueTitle = "Planted with a due time";
-	// Two tags of one name in the core's store before the core starts.
+	const QString DueTitle = "Due in a moment";
+	// Two tags of one name, planted in the core's store before the core starts.
 	const QString HeldTwice = "twice";
 
 	QStringList Warnings;
@@ -150,6 +158,17 @@ private slots:
 	{
 		CloseDravikTabs ();
 		TakeWarnings ();
+	}
+
+	// The program then quits with a to-do tab open and its tool bar shown.
+	void cleanupTestCase ()
+	{
+		qobject_cast<IHaveTabs*> (Plugin_)->TabOpenRequested (TabClass);
+		const auto tab = qobject_cast<ITabWidget*> (DravikTabs ().value (0));
+		QVERIFY (tab);
+		const auto window = static_cast<MainWindow*> (RootWM_->GetMainWindow (0));
+		QCOMPARE (window->GetTabWidget ()->GetShownToolBar (), tab->GetToolBar ());
+		qInstallMessageHandler (PreviousHandler);
 	}
 
 	void identity ()
@@ -348,11 +367,43 @@ private slots:
 		QCOMPARE (Titles (), before + QStringList { "After the failure" });
 	}
 
-	// The notifier's entity travels up through the plug-in to the core and a consumer.
+	// The notifier's entity travels up through the plug-in to the core and a consumer: a task
+	// from another plug-in, given a due time a few seconds ahead in the tab.
 	void dueNotification ()
 	{
-		const auto planted = ByTitle (DueTitle);
-		QVERIFY (planted);
+		Emit (MakeTodo (DueTitle));
+		QVERIFY (QTest::qWaitFor ([] { return static_cast<bool> (ByTitle (DueTitle)); }, 5000));
+
+		qobject_cast<IHaveTabs*> (Plugin_)->TabOpenRequested (TabClass);
+		const auto tree = DravikTabs ().value (0)->findChild<QTreeView*> ("TodoTree_");
+		QVERIFY (tree);
+		const auto model = tree->model ();
+		for (int i = 0; i < model->rowCount (); ++i)
+			if (model->index (i, 0).data ().toString () == DueTitle)
+				tree->setCurrentIndex (model->index (i, 0));
+		QVERIFY (tree->currentIndex ().isValid ());
+
+		QAction *custom = nullptr;
+		for (const auto action : tree->actions ())
+			if (action->menu () && action->text () == "Set due date")
+				custom = action->menu ()->actions ().value (10);
+		QVERIFY (custom);
+		QCOMPARE (custom->text (), QString { "Custom..." });
+
+		auto due = QDateTime::currentDateTime ().addSecs (3);
+		due.setTime ({ due.time ().hour (), due.time ().minute (), due.time ().second () });
+		TestSupport::AnswerNextModal ([due] (QWidget *dialog)
+				{
+					if (const auto calendar = dialog->findChild<QCalendarWidget*> ())
+						calendar->setSelectedDate (due.date ());
+					if (const auto time = dialog->findChild<QTimeEdit*> ())
+						time->setTime (due.time ());
+					dialog->findChild<QDialogButtonBox*> ()->button (QDialogButtonBox::Ok)->click ();
+				});
+		custom->trigger ();
+		const auto item = ByTitle (DueTitle);
+		QCOMPARE (item->GetDue (), due);
+
 		const auto isDue = [this]
 		{
 			for (const auto& e : Consumer_->Entities_)
@@ -370,13 +421,13 @@ private slots:
 		const auto& e = ours.at (0);
 		QCOMPARE (e.Mime_, QString { "x-velnor/notification" });
 		QCOMPARE (e.Additional_ ["Text"].toString (), DueTitle + " is due now!");
-		QCOMPARE (e.Additional_ [PZ::EntityKeyEventID].toString (), "org.VN.Plugins.Dravik.EventDue/" + planted->GetID ());
+		QCOMPARE (e.Additional_ [PZ::EntityKeyEventID].toString (), "org.VN.Plugins.Dravik.EventDue/" + item->GetID ());
 	}
 };
 
 namespace
 {
-	void PlantStores ()
+	void PlantTags ()
 	{
 		QCoreApplication::setOrganizationName ("Morvane");
 		QCoreApplication::setApplicationName ("Velnor");
@@ -386,19 +437,12 @@ namespace
 		dict [QUuid::createUuid ()] = HeldTwice;
 		dict [QUuid::createUuid ()] = HeldTwice;
 		QSettings { "Morvane", "Velnor" }.setValue ("Tags/Dict", QVariant::fromValue (dict));
-
-		// Due while the tests run: the notifier arms its timer when the plug-in starts.
-		Dravik::TodoStorage storage { "Default" };
-		const auto item = std::make_shared<Dravik::TodoItem> ();
-		item->SetTitle (DueTitle);
-		item->SetDue (QDateTime::currentDateTime ().addSecs (8));
-		storage.AddItem (item);
 	}
 }
 
 int main (int argc, char **argv)
 {
-	PlantStores ();
+	PlantTags ();
 
 	static char nolog [] = "--nolog";
 	static char minimized [] = "--minimized";
