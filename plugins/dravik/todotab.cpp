@@ -14,6 +14,8 @@
 #include "core.h"
 #include "editcommentdialog.h"
 #include "editdatedialog.h"
+#include "icalexport.h"
+#include "icalimport.h"
 #include "storagemodel.h"
 #include "todolistdelegate.h"
 #include "todomanager.h"
@@ -346,9 +348,12 @@ namespace Velnor::Dravik
 
 	void TodoTab::handleImport ()
 	{
+		ImportICal (*GetStorage (), *Core::Instance ().GetProxy ()->GetTagsManager (), this);
 	}
 
 	void TodoTab::handleExport ()
 	{
+		ExportICal (*GetStorage (), *Core::Instance ().GetProxy ()->GetTagsManager (), this,
+				[this] (const Entity& entity) { emit gotEntity (entity); });
 	}
 }

@@ -1,0 +1,107 @@
+// Reads arbitrary bytes as an iCalendar file and merges its tasks into a
+// to-do store in a temporary settings file. The first byte picks the merge
+// choices; the store starts with two tasks, "{a}" (depending on "{b}") and
+// "{b}" titled "Same", so that matches by id and by title happen. The store
+// must keep its ids unique, its dependencies and its tasks across a restart.
+#include <cstdlib>
+#include <memory>
+#include <QCoreApplication>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <plugins/dravik/core.h>
+#include <plugins/dravik/icalparser.h>
+#include <plugins/dravik/itemsmerger.h>
+#include <plugins/dravik/todostorage.h>
+#include <tests/support/fakecoreproxy.h>
+#include <tests/support/faketagsmanager.h>
+
+namespace
+{
+	const QString Context = "FuzzICal";
+	std::shared_ptr<Velnor::TestSupport::FakeCoreProxy> Proxy;
+
+	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
+	{
+	}
+
+	void Check (bool condition)
+	{
+		if (!condition)
+			abort ();
+	}
+
+	QStringList Ids (const Velnor::Dravik::TodoStorage& storage)
+	{
+		QStringList ids;
+		for (const auto& item : storage.GetAllItems ())
+			ids << item->GetID ();
+		return ids;
+	}
+}
+
+extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
+{
+	new QCoreApplication { *argc, *argv };
+	QCoreApplication::setOrganizationName ("Morvane");
+	QCoreApplication::setApplicationName ("Velnor");
+	static QTemporaryDir dir;
+	QSettings::setPath (QSettings::IniFormat, QSettings::UserScope, dir.path ());
+	Proxy = Velnor::TestSupport::FakeCoreProxy::Make ();
+	Velnor::Dravik::Core::Instance ().SetProxy (Proxy);
+	// Two tags of one name: CATEGORIES naming it makes the tags manager throw.
+	Proxy->GetFakeTagsManager ()->Plant ("twice");
+	Proxy->GetFakeTagsManager ()->Plant ("twice");
+	qInstallMessageHandler (Quiet);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
+{
+	using namespace Velnor::Dravik;
+
+	if (!size)
+		return 0;
+
+	QSettings { QSettings::IniFormat, QSettings::UserScope,
+			QCoreApplication::organizationName (),
+			QCoreApplication::applicationName () + "_Dravik_" + Context }.clear ();
+
+	MergeOptions options;
+	options.Priority_ = data [0] & 1 ? MergeOptions::Current : MergeOptions::Imported;
+	options.SameTitle_ = data [0] & 2 ? MergeOptions::LeaveDistinct : MergeOptions::Merge;
+	const auto& file = QByteArray::fromRawData (reinterpret_cast<const char*> (data) + 1, static_cast<int> (size - 1));
+
+	QStringList ids;
+	{
+		TodoStorage storage { Context };
+		const auto a = std::make_shared<TodoItem> ("{a}");
+		a->SetDeps ({ "{b}" });
+		storage.AddItem (a);
+		const auto b = std::make_shared<TodoItem> ("{b}");
+		b->SetTitle ("Same");
+		storage.AddItem (b);
+
+		const auto& items = ICalParser { *Proxy->GetFakeTagsManager () }.Parse (file);
+		QSet<QString> read;
+		for (const auto& item : items)
+		{
+			Check (!item->GetID ().isEmpty ());
+			Check (item->GetDeps ().isEmpty ());
+			read << item->GetID ();
+		}
+		Check (read.size () == items.size ());
+
+		MergeItems (storage, items, options);
+
+		ids = Ids (storage);
+		Check (QSet<QString> { ids.begin (), ids.end () }.size () == ids.size ());
+		Check (ids.mid (0, 2) == QStringList { "{a}", "{b}" });
+		Check (storage.GetItemAt (0)->GetDeps () == QStringList { "{b}" });
+		Check (ids.size () <= 2 + items.size ());
+	}
+
+	TodoStorage reloaded { Context };
+	Check (Ids (reloaded) == ids);
+	return 0;
+}

@@ -1,0 +1,417 @@
+#include <QtTest>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <plugins/dravik/icalexport.h>
+#include <plugins/dravik/icalgenerator.h>
+#include <plugins/dravik/icalimport.h>
+#include <plugins/dravik/itemsmergedialog.h>
+#include <plugins/dravik/itemsmerger.h>
+#include <plugins/dravik/todostorage.h>
+#include <tests/support/modalanswerer.h>
+#include "dravikfixture.h"
+#include "icaltestkit.h"
+#include "tabharness.h"
+
+using namespace Velnor;
+using namespace Velnor::Dravik;
+using namespace Velnor::Dravik::Test;
+
+namespace
+{
+	TodoItem_ptr MakeItem (const QString& id, const QString& title, int percentage, const QStringList& deps = {})
+	{
+		const auto item = std::make_shared<TodoItem> (id);
+		item->SetTitle (title);
+		item->SetPercentage (percentage);
+		item->SetDeps (deps);
+		item->SetCreated ({ { 2024, 3, 5 }, { 14, 7, 9 } });
+		return item;
+	}
+
+	QStringList Describe (const TodoStorage& storage)
+	{
+		QStringList result;
+		for (const auto& item : storage.GetAllItems ())
+			result << QString ("%1 %2 %3 [%4]")
+					.arg (item->GetID (), item->GetTitle ())
+					.arg (item->GetPercentage ())
+					.arg (item->GetDeps ().join (','));
+		return result;
+	}
+
+	QString WriteFile (const QString& path, const QByteArray& data)
+	{
+		QFile file { path };
+		file.open (QIODevice::WriteOnly);
+		file.write (data);
+		return path;
+	}
+
+	QByteArray ReadFile (const QString& path)
+	{
+		QFile file { path };
+		file.open (QIODevice::ReadOnly);
+		return file.readAll ();
+	}
+
+	/** Answers the merge dialog: the choices, then OK or Cancel.
+	 */
+	void AnswerMergeDialog (bool current, bool distinct, bool accept, int *shownCount = nullptr)
+	{
+		TestSupport::AnswerNextModal ([=] (QWidget *modal)
+				{
+					const auto dialog = qobject_cast<ItemsMergeDialog*> (modal);
+					if (!dialog)
+					{
+						modal->close ();
+						return;
+					}
+					if (shownCount)
+						*shownCount = dialog->findChild<QLabel*> ("TextLabel_")->text ().section (' ', 2, 2).toInt ();
+					if (current)
+						dialog->findChild<QRadioButton*> ("PrioCurrent_")->click ();
+					if (distinct)
+						dialog->findChild<QRadioButton*> ("TitleDistinct_")->click ();
+					const auto box = dialog->findChild<QDialogButtonBox*> ("buttonBox");
+					box->button (accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click ();
+				});
+	}
+
+	/** Notes whether any modal dialog shows up, and closes it.
+	 */
+	QPointer<QTimer> WatchForModal (bool& shown)
+	{
+		return TestSupport::AnswerNextModal ([&shown] (QWidget *modal)
+				{
+					shown = true;
+					modal->close ();
+				});
+	}
+}
+
+class ICalFlowTest : public QObject
+{
+	Q_OBJECT
+
+	std::unique_ptr<ProxyGuard> Guard_;
+	std::unique_ptr<TabHarness> Harness_;
+	TodoStorage *Storage_ = nullptr;
+	std::unique_ptr<QTemporaryDir> Dir_;
+
+	void Fill (const QList<TodoItem_ptr>& items)
+	{
+		for (const auto& item : items)
+			Storage_->AddItem (item);
+	}
+
+	/** What the tab emitted, checked against what reached the consumer.
+	 */
+	QStringList Notifications () const
+	{
+		const auto& fromTab = Harness_->TakeFromTab ();
+		const auto& delivered = Harness_->TakeDelivered ();
+		if (fromTab != delivered)
+			return { "the tab emitted", fromTab.join (", "), "the consumer got", delivered.join (", ") };
+		return delivered;
+	}
+private slots:
+	void initTestCase ()
+	{
+		SetApplicationNames ();
+	}
+
+	void init ()
+	{
+		Guard_ = std::make_unique<ProxyGuard> ();
+		Harness_ = std::make_unique<TabHarness> (Guard_->Proxy_);
+		Storage_ = Harness_->Storage ();
+		for (const auto& item : Storage_->GetAllItems ())
+			Storage_->RemoveItem (item->GetID ());
+		Dir_ = std::make_unique<QTemporaryDir> ();
+	}
+
+	void cleanup ()
+	{
+		Harness_.reset ();
+		Guard_.reset ();
+		Dir_.reset ();
+	}
+
+	void mergeDialogForm ();
+	void merge_data ();
+	void merge ();
+	void sameFileTwice ();
+	void mergeAddsAnIdOnce ();
+	void importEndsSilently_data ();
+	void importEndsSilently ();
+	void unreadableImport ();
+	void exportNotifies_data ();
+	void exportNotifies ();
+	void failedWriteKeepsFile ();
+};
+
+void ICalFlowTest::mergeDialogForm ()
+{
+	ItemsMergeDialog dialog { 3 };
+	QCOMPARE (dialog.objectName (), "ItemsMergeDialog");
+	QCOMPARE (dialog.size (), QSize (296, 215));
+	QCOMPARE (dialog.windowTitle (), "Merge tasks");
+	QCOMPARE (dialog.layout ()->objectName (), "verticalLayout_3");
+
+	QStringList order;
+	for (int i = 0; i < dialog.layout ()->count (); ++i)
+		order << dialog.layout ()->itemAt (i)->widget ()->objectName ();
+	QCOMPARE (order, (QStringList { "TextLabel_", "PriorityBox_", "SameTitleBox_", "buttonBox" }));
+	QCOMPARE (dialog.findChild<QLabel*> ("TextLabel_")->text (),
+			"There are 3 items to import. How would you like to merge similar tasks?");
+	QCOMPARE (dialog.findChild<QGroupBox*> ("PriorityBox_")->title (), "Priority");
+	QCOMPARE (dialog.findChild<QGroupBox*> ("SameTitleBox_")->title (), "Same title");
+
+	const auto radio = [&] (const char *name) { return dialog.findChild<QRadioButton*> (name); };
+	QCOMPARE (radio ("PrioImport_")->text (), "Imported items");
+	QCOMPARE (radio ("PrioCurrent_")->text (), "Current items");
+	QCOMPARE (radio ("TitleMerge_")->text (), "Merge");
+	QCOMPARE (radio ("TitleDistinct_")->text (), "Leave distinct");
+	QCOMPARE (dialog.GetPriority (), MergeOptions::Imported);
+	QCOMPARE (dialog.GetSameTitleAction (), MergeOptions::Merge);
+
+	radio ("PrioCurrent_")->click ();
+	radio ("TitleDistinct_")->click ();
+	QVERIFY (!radio ("PrioImport_")->isChecked ());
+	QVERIFY (!radio ("TitleMerge_")->isChecked ());
+	QCOMPARE (dialog.GetPriority (), MergeOptions::Current);
+	QCOMPARE (dialog.GetSameTitleAction (), MergeOptions::LeaveDistinct);
+	radio ("PrioImport_")->click ();
+	QCOMPARE (dialog.GetPriority (), MergeOptions::Imported);
+	QCOMPARE (dialog.GetSameTitleAction (), MergeOptions::LeaveDistinct);
+
+	const auto box = dialog.findChild<QDialogButtonBox*> ("buttonBox");
+	QCOMPARE (box->orientation (), Qt::Horizontal);
+	QCOMPARE (box->standardButtons (), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+}
+
+void ICalFlowTest::merge_data ()
+{
+	QTest::addColumn<bool> ("current");
+	QTest::addColumn<bool> ("distinct");
+	QTest::addColumn<bool> ("accept");
+	QTest::addColumn<QStringList> ("expected");
+
+	const QString a = "{a} Alpha 10 [{c}]";
+	const QString aNew = "{a} Alpha new 50 [{c}]";
+	const QString b = "{b} Beta 20 []";
+	const QString c = "{c} Gamma 30 []";
+	const QString x = "{x} Beta 70 []";
+	const QString d = "{d} Delta 90 []";
+
+	QTest::newRow ("imported items, merge") << false << false << true << QStringList { aNew, "{b} Beta 70 []", c, d };
+	QTest::newRow ("imported items, leave distinct") << false << true << true << QStringList { aNew, b, c, x, d };
+	QTest::newRow ("current items, merge") << true << false << true << QStringList { a, b, c, d };
+	QTest::newRow ("current items, leave distinct") << true << true << true << QStringList { a, b, c, x, d };
+	QTest::newRow ("cancel") << false << false << false << QStringList { a, b, c };
+}
+
+void ICalFlowTest::merge ()
+{
+	QFETCH (bool, current);
+	QFETCH (bool, distinct);
+	QFETCH (bool, accept);
+	QFETCH (QStringList, expected);
+
+	Fill ({ MakeItem ("{a}", "Alpha", 10, { "{c}" }), MakeItem ("{b}", "Beta", 20), MakeItem ("{c}", "Gamma", 30) });
+	const auto& path = WriteFile (Dir_->filePath ("import.ics"), GenerateICal ({
+				MakeItem ("{a}", "Alpha new", 50),
+				MakeItem ("{x}", "Beta", 70),
+				MakeItem ("{d}", "Delta", 90)
+			}, *Guard_->Tags ()));
+
+	int shownCount = 0;
+	AnswerFileDialog (path, [&] { AnswerMergeDialog (current, distinct, accept, &shownCount); });
+	QVERIFY (Harness_->Trigger ("Import"));
+	QCOMPARE (shownCount, 3);
+	QCOMPARE (Describe (*Storage_), expected);
+	QCOMPARE (Notifications (), QStringList {});
+
+	// What was written is what another storage over the file reads.
+	QCOMPARE (Describe (TodoStorage { "Default" }), expected);
+}
+
+void ICalFlowTest::sameFileTwice ()
+{
+	QList<TodoItem_ptr> items;
+	for (int i = 0; i < 3; ++i)
+	{
+		const auto item = MakeItem (QUuid::createUuid ().toString (), QString ("Task %1").arg (i), i * 10);
+		item->SetComment ("<p>comment</p>");
+		item->SetTagIDs ({ Guard_->Tags ()->GetID ("tag") });
+		items << item;
+	}
+	const auto& path = WriteFile (Dir_->filePath ("twice.ics"), GenerateICal (items, *Guard_->Tags ()));
+
+	AnswerMergeDialog (false, false, true);
+	ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
+	const auto& first = Describe (*Storage_);
+	QCOMPARE (first.size (), 3);
+
+	const auto changed = Storage_->GetItemAt (1);
+	changed->SetTitle ("edited");
+	changed->SetPercentage (99);
+	Storage_->UpdateItem (changed);
+	Storage_->AddDependency (items.at (0)->GetID (), items.at (2)->GetID ());
+
+	QSignalSpy updated { Storage_, &TodoStorage::itemUpdated };
+	QSignalSpy added { Storage_, &TodoStorage::itemAdded };
+	AnswerMergeDialog (false, false, true);
+	ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
+	QCOMPARE (added.size (), 0);
+	QCOMPARE (updated.size (), 3);
+
+	auto expected = first;
+	expected [0].replace ("[]", "[" + items.at (2)->GetID () + "]");
+	QCOMPARE (Describe (*Storage_), expected);
+	for (const auto& item : Storage_->GetAllItems ())
+	{
+		QCOMPARE (item->GetComment (), "<p>comment</p>");
+		QCOMPARE (item->GetTagIDs (), QStringList { Guard_->Tags ()->GetID ("tag") });
+		QCOMPARE (item->GetCreated (), (QDateTime { { 2024, 3, 5 }, { 14, 7, 9 } }));
+	}
+}
+
+void ICalFlowTest::mergeAddsAnIdOnce ()
+{
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	WarningCollector warnings;
+	MergeItems (*Storage_, { MakeItem ("{n}", "First", 1), MakeItem ("{n}", "Second", 2) },
+			{ MergeOptions::Imported, MergeOptions::LeaveDistinct });
+	QCOMPARE (Describe (*Storage_), (QStringList { "{a} Alpha 10 []", "{n} First 1 []" }));
+	QCOMPARE (warnings.Take (), QStringList { "skipping an id added already \"{n}\"" });
+}
+
+void ICalFlowTest::importEndsSilently_data ()
+{
+	QTest::addColumn<QString> ("file");
+	QTest::addColumn<QByteArray> ("contents");
+
+	QTest::newRow ("cancelled file dialog") << QString {} << QByteArray {};
+	QTest::newRow ("file gone before it is read") << "gone.ics"
+			<< GenerateICal ({ MakeItem ("{b}", "Beta", 20) }, TestSupport::FakeTagsManager {});
+	QTest::newRow ("no task") << "none.ics"
+			<< QByteArray { "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" };
+	QTest::newRow ("empty file") << "empty.ics" << QByteArray {};
+}
+
+void ICalFlowTest::importEndsSilently ()
+{
+	QFETCH (QString, file);
+	QFETCH (QByteArray, contents);
+
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	const auto& before = Describe (*Storage_);
+	const auto tagsBefore = Guard_->Tags ()->GetAllTags ();
+
+	const auto& path = file.isEmpty () ? QString {} : WriteFile (Dir_->filePath (file), contents);
+	bool shown = false;
+	QPointer<QTimer> watcher;
+	AnswerFileDialog (path, [&]
+			{
+				if (file.startsWith ("gone"))
+					QFile::remove (path);
+				watcher = WatchForModal (shown);
+			});
+	QVERIFY (Harness_->Trigger ("Import"));
+	QTest::qWait (50);
+	QVERIFY (!shown);
+	delete watcher.data ();
+
+	QCOMPARE (Describe (*Storage_), before);
+	QCOMPARE (Guard_->Tags ()->GetAllTags (), tagsBefore);
+	QCOMPARE (Notifications (), QStringList {});
+}
+
+void ICalFlowTest::unreadableImport ()
+{
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	const auto& before = Describe (*Storage_);
+	for (const auto& path : { Dir_->filePath ("missing.ics"), Dir_->path () })
+	{
+		bool shown = false;
+		const auto watcher = WatchForModal (shown);
+		ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
+		QTest::qWait (50);
+		QVERIFY (!shown);
+		delete watcher.data ();
+	}
+	QCOMPARE (Describe (*Storage_), before);
+}
+
+void ICalFlowTest::exportNotifies_data ()
+{
+	QTest::addColumn<QString> ("file");
+	QTest::addColumn<bool> ("succeeds");
+
+	QTest::newRow ("over an existing file") << "tasks.ics" << true;
+	QTest::newRow ("under a regular file") << "plain/tasks.ics" << false;
+	QTest::newRow ("cancelled dialog") << QString {} << false;
+}
+
+void ICalFlowTest::exportNotifies ()
+{
+	QFETCH (QString, file);
+	QFETCH (bool, succeeds);
+
+	Fill ({ MakeItem ("{a}", "Alpha", 10), MakeItem ("{b}", "Beta", 20) });
+	const QByteArray old = "old contents\r\n";
+	WriteFile (Dir_->filePath ("tasks.ics"), old);
+	WriteFile (Dir_->filePath ("plain"), old);
+
+	const auto& path = file.isEmpty () ? QString {} : Dir_->filePath (file);
+	AnswerFileDialog (path);
+	WarningCollector warnings;
+	QVERIFY (Harness_->Trigger ("Export"));
+
+	if (succeeds)
+	{
+		QCOMPARE (Notifications (), QStringList { "1 Dravik: Todo items were successfully exported to tasks.ics." });
+		QCOMPARE (ReadFile (path), GenerateICal (Storage_->GetAllItems (), *Guard_->Tags ()));
+	}
+	else
+	{
+		const auto& notifications = Notifications ();
+		QCOMPARE (notifications.size (), 1);
+		const QRegularExpression text { "^3 Dravik: Unable to export to " +
+				QRegularExpression::escape (path) + ": [A-Z][a-z ]+\\.$" };
+		QVERIFY2 (text.match (notifications.first ()).hasMatch (), qPrintable (notifications.first ()));
+		const auto& logged = warnings.Take ();
+		QVERIFY2 (logged.filter ("unable to open file").size () == 1, qPrintable (logged.join ('\n')));
+		QCOMPARE (ReadFile (Dir_->filePath ("tasks.ics")), old);
+		QCOMPARE (ReadFile (Dir_->filePath ("plain")), old);
+	}
+	QCOMPARE (QDir { Dir_->path () }.entryList (QDir::Files), (QStringList { "plain", "tasks.ics" }));
+}
+
+void ICalFlowTest::failedWriteKeepsFile ()
+{
+	const auto& path = Dir_->filePath ("tasks.ics");
+	const QByteArray old = "old contents\r\n";
+	WriteFile (path, old);
+
+	QByteArray out;
+	QVERIFY (RunICalChild ("UTC", { "export", path, "4096", "100" }, out));
+	QCOMPARE (QString::fromUtf8 (out), QString { "3 Dravik: Unable to export to %1: File too large.\n" }.arg (path));
+	QCOMPARE (ReadFile (path), old);
+	QCOMPARE (QDir { Dir_->path () }.entryList (QDir::Files), QStringList { "tasks.ics" });
+
+	// The same export with room enough.
+	QVERIFY (RunICalChild ("UTC", { "export", path, "1048576", "100" }, out));
+	QCOMPARE (out, "1 Dravik: Todo items were successfully exported to tasks.ics.\n");
+	QVERIFY (ReadFile (path).size () > 4096);
+}
+
+QTEST_MAIN (ICalFlowTest)
+#include "icalflowtest.moc"
