@@ -105,6 +105,7 @@ namespace Velnor
 	, DockManager_ { new DockManager { RootWindowsManager_.get (), CoreInstanceObj_->GetCorePlugin2Manager (), this } }
 	{
 		RootWindowsManager_->SetDockManager (DockManager_);
+		RootWindowsManager_->SetNewTabMenuManager (NewTabMenuManager_.get ());
 
 		// Plug-ins' entity signals are queued to the core.
 		Util::RegisterEntityMetaType ();

@@ -129,7 +129,8 @@ namespace Velnor
 	{
 		const auto& tabClass = tab->GetTabClassInfo ().TabClass_;
 		const auto owner = tab->GetOwnerPlugin ();
-		const auto action = HiddenActions_ [owner] [QString::fromLatin1 (tabClass)];
+		// Given back once: a second tab of the class closing finds nothing recorded.
+		const auto action = HiddenActions_ [owner].take (QString::fromLatin1 (tabClass));
 		if (!action)
 		{
 			qWarning () << VELNOR_FUNC_INFO

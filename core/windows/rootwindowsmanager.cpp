@@ -57,6 +57,11 @@ namespace Velnor
 		Docks_ = docks;
 	}
 
+	void RootWindowsManager::SetNewTabMenuManager (NewTabMenuManager *menu)
+	{
+		NewTabMenu_ = menu;
+	}
+
 	void RootWindowsManager::SetArguments (const QStringList& arguments)
 	{
 		Arguments_ = arguments;
@@ -151,7 +156,7 @@ namespace Velnor
 		const auto window = new MainWindow { this, screen, primary };
 		const auto proxy = std::make_shared<MWProxy> (window, Docks_);
 		const auto tabWidget = window->GetTabWidget ();
-		const auto tabManager = new TabManager { tabWidget, window, tabWidget };
+		const auto tabManager = new TabManager { tabWidget, window, NewTabMenu_, tabWidget };
 		if (Docks_)
 			connect (tabManager,
 					&TabManager::currentTabChanged,

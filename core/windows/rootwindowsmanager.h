@@ -16,6 +16,7 @@ class QMainWindow;
 namespace Velnor
 {
 	class DockManager;
+	class NewTabMenuManager;
 	class MainWindow;
 	class MWProxy;
 	class ScreenInfo;
@@ -38,6 +39,7 @@ namespace Velnor
 		};
 		QList<WindowRecord> Windows_;
 		DockManager *Docks_ = nullptr;
+		NewTabMenuManager *NewTabMenu_ = nullptr;
 		TabContextMenu *TabMenu_ = nullptr;
 		bool Released_ = false;
 
@@ -53,6 +55,9 @@ namespace Velnor
 
 		/** The docks that follow the tabs of the windows made from now on. */
 		void SetDockManager (DockManager *docks);
+
+		/** The New-tab menu that the tabs of the windows made from now on keep up to date. */
+		void SetNewTabMenuManager (NewTabMenuManager *menu);
 
 		/** Replaces the program's raw arguments ("--desktop"). */
 		void SetArguments (const QStringList& arguments);

@@ -9,14 +9,17 @@
 #include "shell/xmlsettingsmanager.h"
 #include "windows/mainwindow.h"
 #include "windows/mainwindowmenumanager.h"
+#include "windows/newtabmenumanager.h"
 #include "windows/tabwidget.h"
 
 namespace Velnor
 {
-	TabManager::TabManager (SeparateTabWidget *tabWidget, MainWindow *window, QObject *parent)
+	TabManager::TabManager (SeparateTabWidget *tabWidget, MainWindow *window,
+			NewTabMenuManager *newTabMenu, QObject *parent)
 	: QObject { parent }
 	, TabWidget_ { tabWidget }
 	, MainWindow_ { window }
+	, NewTabMenu_ { newTabMenu }
 	{
 		for (int i = 0; i < TabWidget_->WidgetCount (); ++i)
 			TabNames_ << TabWidget_->TabText (i);
@@ -129,6 +132,9 @@ namespace Velnor
 
 	void TabManager::add (const QString& name, QWidget *tab, QIcon icon)
 	{
+		if (tab && TabWidget_->IndexOf (tab) >= 0)
+			return;
+
 		if (icon.isNull ())
 		{
 			const auto itw = qobject_cast<ITabWidget*> (tab);
@@ -138,10 +144,9 @@ namespace Velnor
 				return;
 			}
 			icon = itw->GetTabClassInfo ().Icon_;
+			if (NewTabMenu_ && (itw->GetTabClassInfo ().Features_ & SingleInstance))
+				NewTabMenu_->SingleAdded (itw);
 		}
-
-		if (TabWidget_->IndexOf (tab) >= 0)
-			return;
 
 		if (XmlSettingsManager::Instance ().property ("OpenTabNext").toBool ())
 		{
@@ -172,8 +177,21 @@ namespace Velnor
 		TabNames_.removeAt (index);
 		RefreshWindowTitle ();
 
-		if (!qobject_cast<ITabWidget*> (tab))
+		const auto itw = qobject_cast<ITabWidget*> (tab);
+		if (!itw)
+		{
 			qWarning () << VELNOR_FUNC_INFO << tab << "doesn't implement ITabWidget";
+			return;
+		}
+
+		if (!NewTabMenu_)
+			return;
+		const auto features = itw->GetTabClassInfo ().Features_;
+		if (features & SingleInstance)
+			NewTabMenu_->SingleRemoved (itw);
+		// A class the user closed is not opened by itself at the next start.
+		if (features & AutoOpen)
+			NewTabMenu_->ToggleHide (itw, true);
 	}
 
 	void TabManager::remove (int index)

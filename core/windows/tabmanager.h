@@ -12,6 +12,7 @@ class QToolBar;
 namespace Velnor
 {
 	class MainWindow;
+	class NewTabMenuManager;
 	class SeparateTabWidget;
 
 	/** The tabs of one window: adding, closing, naming, rotating, and what follows the current tab.
@@ -22,11 +23,16 @@ namespace Velnor
 
 		SeparateTabWidget * const TabWidget_;
 		MainWindow * const MainWindow_;
+		NewTabMenuManager * const NewTabMenu_;
 		QStringList TabNames_;
 		QList<QEvent*> ForwardedEvents_;
 		QMap<QString, QList<QAction*>> MergedMenus_;
 	public:
-		TabManager (SeparateTabWidget *tabWidget, MainWindow *window, QObject *parent);
+		/** Single-instance and auto-open tabs coming and going are told to the New-tab menu,
+		 * which may be null.
+		 */
+		TabManager (SeparateTabWidget *tabWidget, MainWindow *window,
+				NewTabMenuManager *newTabMenu, QObject *parent);
 
 		QToolBar* GetToolBar (int index) const;
 		QWidget* GetCurrentWidget () const;

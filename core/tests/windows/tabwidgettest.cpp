@@ -142,7 +142,7 @@ private slots:
 	void toolBarKeepsItsOwner ()
 	{
 		SeparateTabWidget tw;
-		TabManager tm { &tw, nullptr, &tw };
+		TabManager tm { &tw, nullptr, nullptr, &tw };
 		Page a, b;
 		a.ToolBar_ = new QToolBar { &a };
 		b.ToolBar_ = new QToolBar { &b };
@@ -171,7 +171,7 @@ private slots:
 	void pageDestroyedUnderTheWidget ()
 	{
 		SeparateTabWidget tw;
-		TabManager tm { &tw, nullptr, &tw };
+		TabManager tm { &tw, nullptr, nullptr, &tw };
 		const auto a = new Page;
 		Page b;
 		tm.add ("A", a);
@@ -188,7 +188,7 @@ private slots:
 	{
 		XmlSettingsManager::Instance ().setProperty ("OpenTabNext", false);
 		SeparateTabWidget tw;
-		TabManager tm { &tw, nullptr, &tw };
+		TabManager tm { &tw, nullptr, nullptr, &tw };
 		Page pages [5];
 		for (int i = 0; i < 5; ++i)
 			tm.add (QString::number (i), &pages [i]);
@@ -215,7 +215,7 @@ private slots:
 	{
 		XmlSettingsManager::Instance ().setProperty ("OpenTabNext", true);
 		SeparateTabWidget tw;
-		TabManager tm { &tw, nullptr, &tw };
+		TabManager tm { &tw, nullptr, nullptr, &tw };
 		Page a, b, c, d;
 		tm.add ("A", &a);
 		QCOMPARE (tm.GetTabNames (), QStringList { "A" });

@@ -229,6 +229,10 @@ private slots:
 		QCOMPARE (tabs.size (), 1);
 		QCOMPARE (RootWM_->GetTabManager (0)->GetCurrentWidget (), tabs.at (0));
 		QVERIFY (!MenuAction ());
+
+		// Closed, it is offered again.
+		CloseDravikTabs ();
+		QVERIFY (MenuAction ());
 	}
 
 	// Asked directly, every request opens a tab of its own and raises it.
@@ -241,6 +245,8 @@ private slots:
 		const auto first = DravikTabs ();
 		QCOMPARE (first.size (), 1);
 		QCOMPARE (tm->GetCurrentWidget (), first.at (0));
+		// A single tab opened without the menu hides its entry too.
+		QVERIFY (!MenuAction ());
 
 		iht->TabOpenRequested (TabClass);
 		const auto both = DravikTabs ();
@@ -254,6 +260,11 @@ private slots:
 		const auto& warnings = TakeWarnings ().join ('\n');
 		QVERIFY2 (warnings.contains ("unknown id") && warnings.contains ("org.Velnor.Dravik_other"),
 				qPrintable (warnings));
+
+		// Both closed, the entry is back once.
+		CloseDravikTabs ();
+		const auto menu = Core::Instance ().GetNewTabMenuManager ()->GetNewTabMenu ();
+		QCOMPARE (menu->actions ().count (MenuAction ()), 1);
 	}
 
 	// The core closes the tab through Remove: it leaves the window and is deleted later.
