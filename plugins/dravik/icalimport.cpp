@@ -3,18 +3,75 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
+#include <interfaces/core/itagsmanager.h>
 #include "icalparser.h"
 #include "itemsmergedialog.h"
 #include "itemsmerger.h"
 
 namespace Velnor::Dravik
 {
+	namespace
+	{
+		// Looks tag names up without making tags: a name no tag has yet gets a stand-in id,
+		// turned into a real tag by Resolve once the user agrees to the import.
+		class DeferredTags final : public ITagsManager
+		{
+			ITagsManager& Tags_;
+			QHash<QString, QString> PendingNames_;
+		public:
+			explicit DeferredTags (ITagsManager& tags)
+			: Tags_ { tags }
+			{
+			}
+
+			QString GetID (const QString& name) override
+			{
+				if (Tags_.GetAllTags ().contains (name))
+					return Tags_.GetID (name);
+				const auto& standIn = "\x01pending:" + name;
+				PendingNames_ [standIn] = name;
+				return standIn;
+			}
+
+			void Resolve (const QList<TodoItem_ptr>& items)
+			{
+				for (const auto& item : items)
+				{
+					auto ids = item->GetTagIDs ();
+					for (auto& id : ids)
+						if (PendingNames_.contains (id))
+							id = Tags_.GetID (PendingNames_ [id]);
+					item->SetTagIDs (ids);
+				}
+			}
+
+			QString GetTag (const QString& id) const override { return Tags_.GetTag (id); }
+			QStringList GetAllTags () const override { return Tags_.GetAllTags (); }
+			QStringList Split (const QString& text) const override { return Tags_.Split (text); }
+			QString Join (const QStringList& names) const override { return Tags_.Join (names); }
+			QString JoinIDs (const QStringList& ids) const override { return Tags_.JoinIDs (ids); }
+			QAbstractItemModel* GetModel () override { return Tags_.GetModel (); }
+			QObject* GetQObject () override { return Tags_.GetQObject (); }
+
+			QStringList SplitToIDs (const QString& text) override
+			{
+				QStringList result;
+				for (const auto& name : Split (text))
+					result << GetID (name);
+				return result;
+			}
+		};
+	}
+
 	void ImportICalFile (TodoStorage& storage, ITagsManager& tags, const QString& path, QWidget *parent)
 	{
 		QFile file { path };
 		const auto& data = file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
 
-		const auto& items = ICalParser { tags }.Parse (data);
+		// New tag names become tags only once the import is agreed to.
+		DeferredTags deferredTags { tags };
+		const auto& items = ICalParser { deferredTags }.Parse (data);
 		if (items.isEmpty ())
 			return;
 
@@ -22,6 +79,7 @@ namespace Velnor::Dravik
 		if (dialog.exec () != QDialog::Accepted)
 			return;
 
+		deferredTags.Resolve (items);
 		MergeItems (storage, items, dialog.GetOptions ());
 	}
 

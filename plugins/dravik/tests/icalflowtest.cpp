@@ -147,6 +147,8 @@ private slots:
 	void merge_data ();
 	void merge ();
 	void sameFileTwice ();
+	void newTagsOnceAgreed_data ();
+	void newTagsOnceAgreed ();
 	void mergeAddsAnIdOnce ();
 	void importEndsSilently_data ();
 	void importEndsSilently ();
@@ -240,6 +242,36 @@ void ICalFlowTest::merge ()
 
 	// What was written is what another storage over the file reads.
 	QCOMPARE (Describe (TodoStorage { "Default" }), expected);
+}
+
+void ICalFlowTest::newTagsOnceAgreed_data ()
+{
+	QTest::addColumn<bool> ("accept");
+
+	QTest::newRow ("accepted") << true;
+	QTest::newRow ("cancelled") << false;
+}
+
+// Tag names the file brings become tags only when the import goes ahead.
+void ICalFlowTest::newTagsOnceAgreed ()
+{
+	QFETCH (bool, accept);
+
+	const auto tags = Guard_->Tags ();
+	const auto known = tags->GetID ("known");
+	TestSupport::FakeTagsManager elsewhere;
+	const auto item = MakeItem ("{a}", "Alpha", 10);
+	item->SetTagIDs ({ elsewhere.GetID ("known"), elsewhere.GetID ("fresh") });
+	const auto& path = WriteFile (Dir_->filePath ("fresh.ics"), GenerateICal ({ item }, elsewhere));
+
+	AnswerMergeDialog (false, false, accept);
+	ImportICalFile (*Storage_, *tags, path, nullptr);
+
+	QCOMPARE (tags->GetAllTags ().contains ("fresh"), accept);
+	if (accept)
+		QCOMPARE (Storage_->GetItemByID ("{a}")->GetTagIDs (), (QStringList { known, tags->GetID ("fresh") }));
+	else
+		QVERIFY (Storage_->GetAllItems ().isEmpty ());
 }
 
 void ICalFlowTest::sameFileTwice ()
