@@ -12,6 +12,7 @@
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
 #include <tests/support/recordingnotificationconsumer.h>
+#include "runincore.h"
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
 #include <plugins/dravik/icalgenerator.h>
@@ -189,30 +190,7 @@ int main (int argc, char **argv)
 {
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-
-	static char nolog [] = "--nolog";
-	static char minimized [] = "--minimized";
-	static char pluginOption [] = "-P";
-	static char emitterOption [] = "-P";
-	static QByteArray dravik { VELNOR_DRAVIK_PLUGIN };
-	static QByteArray emitter { VELNOR_FIXTURE_DIR "/libvelnor_entityemitter.so" };
-	std::vector<char*> args { argv [0], nolog, minimized,
-			pluginOption, dravik.data (), emitterOption, emitter.data (), nullptr };
-	int count = static_cast<int> (args.size ()) - 1;
-	Velnor::Application app { count, args.data () };
-
-	// Stands for the notification component, beside the loaded libraries.
-	Velnor::TestSupport::RecordingNotificationConsumer consumer;
-	Velnor::Core::Instance ().GetPluginManager ()->AddStaticPlugins ({ &consumer });
-
-	ICalCoreTest test { &consumer };
-	const auto result = QTest::qExec (&test, argc, argv);
-	// The entities may hold texts of the plug-in's code, which goes at quit.
-	consumer.Clear ();
-
-	QTimer::singleShot (0, &app, &QCoreApplication::quit);
-	app.exec ();
-	return result;
+	return Velnor::Dravik::RunInCore<ICalCoreTest> (argc, argv);
 }
 
 #include "icalcoretest.moc"

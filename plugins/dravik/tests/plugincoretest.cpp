@@ -26,6 +26,7 @@
 #include <tests/support/flushdeletes.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/recordingnotificationconsumer.h>
+#include "runincore.h"
 #include <windows/mainwindow.h>
 #include <windows/newtabmenumanager.h>
 #include <windows/rootwindowsmanager.h>
@@ -454,30 +455,7 @@ namespace
 int main (int argc, char **argv)
 {
 	PlantTags ();
-
-	static char nolog [] = "--nolog";
-	static char minimized [] = "--minimized";
-	static char pluginOption [] = "-P";
-	static char emitterOption [] = "-P";
-	static QByteArray dravik { VELNOR_DRAVIK_PLUGIN };
-	static QByteArray emitter { VELNOR_FIXTURE_DIR "/libvelnor_entityemitter.so" };
-	std::vector<char*> args { argv [0], nolog, minimized,
-			pluginOption, dravik.data (), emitterOption, emitter.data (), nullptr };
-	int count = static_cast<int> (args.size ()) - 1;
-	Velnor::Application app { count, args.data () };
-
-	// Stands for the notification component, beside the loaded libraries.
-	Velnor::TestSupport::RecordingNotificationConsumer consumer;
-	Velnor::Core::Instance ().GetPluginManager ()->AddStaticPlugins ({ &consumer });
-
-	PluginCoreTest test { &consumer };
-	const auto result = QTest::qExec (&test, argc, argv);
-	// The entities may hold texts of the plug-in's code, which goes at quit.
-	consumer.Clear ();
-
-	QTimer::singleShot (0, &app, &QCoreApplication::quit);
-	app.exec ();
-	return result;
+	return Velnor::Dravik::RunInCore<PluginCoreTest> (argc, argv);
 }
 
 #include "plugincoretest.moc"
