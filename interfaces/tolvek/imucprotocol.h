@@ -18,7 +18,7 @@ namespace Velnor::Tolvek
 		/** A new join widget (an IMUCJoinWidget), owned by the caller. */
 		virtual QWidget* MakeJoinWidget () = 0;
 
-		/** Join data guessed from a room specification typed in the chat with entry. */
+		/** Join data guessed from a room address typed in the chat with entry. */
 		virtual QVariantMap GuessJoinData (const QString& text, QObject *entry)
 		{
 			Q_UNUSED (text)

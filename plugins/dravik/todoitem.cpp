@@ -52,7 +52,7 @@ namespace Velnor::Dravik
 		}
 
 		/* Qt would open a file named by a zone id from the stream and take any
-		 * number as a time spec: only known zones and specs pass.
+		 * number as a Qt::TimeSpec: only known zones and kinds of time pass.
 		 */
 		QTimeZone ReadTimeZone (QDataStream& in)
 		{

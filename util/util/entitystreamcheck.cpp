@@ -290,7 +290,7 @@ namespace Velnor::Util
 				if (!Date () || !Skip (4) || !Read (spec))
 					return false;
 
-				// Qt takes any number as the time spec and makes of the
+				// Qt takes any number as a Qt::TimeSpec and makes of the
 				// unknown ones values that crash it when used or written.
 				if (In_.version () >= QDataStream::Qt_5_2)
 					switch (spec)

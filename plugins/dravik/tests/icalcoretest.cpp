@@ -20,6 +20,8 @@
 #include "icaltestkit.h"
 
 using namespace Velnor;
+using Velnor::Dravik::Test::ReadFile;
+using Velnor::Dravik::Test::WriteFile;
 
 namespace
 {
@@ -33,19 +35,6 @@ namespace
 		return result;
 	}
 
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		file.open (QIODevice::ReadOnly);
-		return file.readAll ();
-	}
-
-	void WriteFile (const QString& path, const QByteArray& data)
-	{
-		QFile file { path };
-		file.open (QIODevice::WriteOnly);
-		file.write (data);
-	}
 }
 
 class ICalCoreTest : public QObject

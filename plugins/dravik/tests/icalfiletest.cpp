@@ -51,14 +51,6 @@ namespace
 		return out;
 	}
 
-	QString WriteFile (const QTemporaryDir& dir, const QByteArray& data)
-	{
-		const auto& path = dir.filePath ("tasks.ics");
-		QFile file { path };
-		file.open (QIODevice::WriteOnly);
-		file.write (data);
-		return path;
-	}
 
 	QJsonDocument RunPeer (const QStringList& args)
 	{
@@ -304,7 +296,7 @@ void ICalFileTest::parse ()
 	if (!zone.isEmpty ())
 	{
 		QTemporaryDir dir;
-		const auto& out = RunChild (zone, { "parse", WriteFile (dir, file) });
+		const auto& out = RunChild (zone, { "parse", WriteFile (dir.filePath ("tasks.ics"), file) });
 		QCOMPARE (QString::fromUtf8 (out).split ('\n', Qt::SkipEmptyParts), expected);
 		return;
 	}
@@ -392,7 +384,7 @@ void ICalFileTest::peerReadsExport ()
 	}
 
 	QTemporaryDir dir;
-	const auto& path = WriteFile (dir, GenerateICal (items, *tags));
+	const auto& path = WriteFile (dir.filePath ("tasks.ics"), GenerateICal (items, *tags));
 	const auto& todos = RunPeer ({ "read", path }).array ();
 	QCOMPARE (todos.size (), items.size ());
 	for (int i = 0; i < items.size (); ++i)

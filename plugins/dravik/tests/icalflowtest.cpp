@@ -45,20 +45,6 @@ namespace
 		return result;
 	}
 
-	QString WriteFile (const QString& path, const QByteArray& data)
-	{
-		QFile file { path };
-		file.open (QIODevice::WriteOnly);
-		file.write (data);
-		return path;
-	}
-
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		file.open (QIODevice::ReadOnly);
-		return file.readAll ();
-	}
 
 	/** Answers the merge dialog: the choices, then OK or Cancel.
 	 */

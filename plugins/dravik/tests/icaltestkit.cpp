@@ -1,4 +1,5 @@
 #include "icaltestkit.h"
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QtDebug>
@@ -15,7 +16,7 @@ namespace Velnor::Dravik::Test
 		const auto& wall = dt.toString ("yyyy-MM-dd HH:mm:ss");
 		return dt.timeSpec () == Qt::LocalTime ?
 				wall + " local" :
-				wall + " spec " + QString::number (dt.timeSpec ());
+				wall + " timespec " + QString::number (dt.timeSpec ());
 	}
 
 	QString DescribeItem (const TodoItem& item, const ITagsManager& tags)
@@ -78,5 +79,20 @@ namespace Velnor::Dravik::Test
 		if (code)
 			qWarning () << "the child failed with" << code << err;
 		return !code;
+	}
+
+	QString WriteFile (const QString& path, const QByteArray& data)
+	{
+		QFile file { path };
+		file.open (QIODevice::WriteOnly);
+		file.write (data);
+		return path;
+	}
+
+	QByteArray ReadFile (const QString& path)
+	{
+		QFile file { path };
+		file.open (QIODevice::ReadOnly);
+		return file.readAll ();
 	}
 }

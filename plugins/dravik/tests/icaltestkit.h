@@ -15,7 +15,8 @@ namespace Velnor
 
 namespace Velnor::Dravik::Test
 {
-	/** "yyyy-MM-dd HH:mm:ss" and "local" for a local time, the spec otherwise, "null" for none.
+	/** "yyyy-MM-dd HH:mm:ss" and "local" for a local time, "timespec" and the Qt::TimeSpec number otherwise,
+	 * "null" for none.
 	 */
 	QString DescribeTime (const QDateTime& dt);
 
@@ -23,6 +24,12 @@ namespace Velnor::Dravik::Test
 	 */
 	QString DescribeItem (const TodoItem& item, const ITagsManager& tags);
 	QStringList DescribeItems (const QList<TodoItem_ptr>& items, const ITagsManager& tags);
+
+	/** Writes the data as the whole file and returns its path. */
+	QString WriteFile (const QString& path, const QByteArray& data);
+
+	/** The whole file, empty when it cannot be read. */
+	QByteArray ReadFile (const QString& path);
 
 	/** Answers the next file dialog with the path (accepting it, also over an
 	 * existing file), or cancels it when the path is empty; then calls then.
