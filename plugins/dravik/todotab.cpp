@@ -196,26 +196,30 @@ namespace Velnor::Dravik
 		return Core::Instance ().GetTodoManager ()->GetTodoStorage ();
 	}
 
-	void TodoTab::handleAddTodoRequested ()
+	// The new task, or null when the dialog is cancelled or its tags cannot be had.
+	TodoItem_ptr TodoTab::RunAddDialog () const
 	{
 		AddTodoDialog dia;
 		if (dia.exec () != QDialog::Accepted)
-			return;
+			return {};
 
-		TodoItem_ptr item;
 		try
 		{
-			item = dia.GetItem ();
+			return dia.GetItem ();
 		}
 		catch (const std::runtime_error& e)
 		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "cannot add the task:"
 					<< e.what ();
-			return;
+			return {};
 		}
+	}
 
-		GetStorage ()->AddItem (item);
+	void TodoTab::handleAddTodoRequested ()
+	{
+		if (const auto item = RunAddDialog ())
+			GetStorage ()->AddItem (item);
 	}
 
 	void TodoTab::handleAddChildTodoRequested ()
@@ -225,25 +229,11 @@ namespace Velnor::Dravik
 		if (!index.isValid () || index.parent ().isValid ())
 			return;
 
-		AddTodoDialog dia;
-		if (dia.exec () != QDialog::Accepted || !index.isValid ())
+		const auto item = RunAddDialog ();
+		if (!item || !index.isValid ())
 			return;
 
 		const auto& parentId = index.data (StorageModel::ItemID).toString ();
-
-		TodoItem_ptr item;
-		try
-		{
-			item = dia.GetItem ();
-		}
-		catch (const std::runtime_error& e)
-		{
-			qWarning () << VELNOR_FUNC_INFO
-					<< "cannot add the task:"
-					<< e.what ();
-			return;
-		}
-
 		const auto storage = GetStorage ();
 		storage->AddItem (item);
 		storage->AddDependency (parentId, item->GetID ());

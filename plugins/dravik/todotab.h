@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <interfaces/ihavetabs.h>
 #include <interfaces/structures.h>
+#include "todoitem.h"
 
 class QMenu;
 class QToolBar;
@@ -50,6 +51,7 @@ namespace Velnor::Dravik
 		void FillDueDateMenu ();
 		QModelIndex GetCurrentIndex () const;
 		TodoStorage* GetStorage () const;
+		TodoItem_ptr RunAddDialog () const;
 	private slots:
 		void handleAddTodoRequested ();
 		void handleAddChildTodoRequested ();
