@@ -15,17 +15,14 @@
 
 namespace Velnor
 {
-	DockManager::DockRecord::DockRecord ()
-	{
-		qRegisterMetaType<QDockWidget*> ("QDockWidget*");
-		qRegisterMetaType<QPointer<QDockWidget>> ("QPointer<QDockWidget>");
-	}
-
 	DockManager::DockManager (RootWindowsManager *rootWM, Util::BaseHookInterconnector *relay, QObject *parent)
 	: QObject { parent }
 	, RootWM_ { rootWM }
 	, Relay_ { relay }
 	{
+		qRegisterMetaType<QDockWidget*> ("QDockWidget*");
+		qRegisterMetaType<QPointer<QDockWidget>> ("QPointer<QDockWidget>");
+
 		for (int i = 0, count = RootWM_->GetWindowsCount (); i < count; ++i)
 			handleWindow (i);
 		connect (RootWM_,

@@ -33,8 +33,6 @@ namespace Velnor
 			QWidget *Tab_ = nullptr;
 			QMainWindow *Window_ = nullptr;
 			int Width_ = -1;
-
-			DockRecord ();
 		};
 
 		RootWindowsManager * const RootWM_;
