@@ -10,6 +10,8 @@ namespace Velnor::Util
 		setAcceptHoverEvents (true);
 
 		ShowTimer_.setSingleShot (true);
+		// A coarse timer may fire up to 5% early; the tip waits the whole second.
+		ShowTimer_.setTimerType (Qt::PreciseTimer);
 		connect (&ShowTimer_,
 				&QTimer::timeout,
 				this,
