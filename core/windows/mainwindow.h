@@ -13,6 +13,7 @@ class QWidgetAction;
 namespace Velnor
 {
 	class MainWindowMenuManager;
+	class MainWindowTray;
 	class RootWindowsManager;
 	class SeparateTabWidget;
 
@@ -28,7 +29,7 @@ namespace Velnor
 		RootWindowsManager * const RootWM_;
 		const int Screen_;
 		const bool IsPrimary_;
-		QSystemTrayIcon *TrayIcon_ = nullptr;
+		MainWindowTray *Tray_ = nullptr;
 		bool IsShown_ = true;
 		bool WasMaximized_ = false;
 		bool DelayedInitDone_ = false;
@@ -70,6 +71,7 @@ namespace Velnor
 		QToolBar* GetDockToolbar (Qt::DockWidgetArea area) const;
 		MainWindowMenuManager* GetMenuManager () const;
 		QSystemTrayIcon* GetTrayIcon () const;
+		MainWindowTray* GetTray () const;
 		QToolBar* GetQuickLaunchBar () const;
 
 		QAction* GetQuitAction () const;
@@ -89,7 +91,6 @@ namespace Velnor
 		void ReadSettings ();
 		void WriteSettings ();
 		void FillMenusAndQuickLaunch ();
-		void FillTray ();
 		void FillToolMenu ();
 		void InitializeShortcuts ();
 		void SyncFullscreenAction (bool checked);
@@ -100,7 +101,6 @@ namespace Velnor
 		void showFirstTime ();
 		void handleQuit ();
 
-		void handleTrayIconActivated (QSystemTrayIcon::ActivationReason reason);
 		void doDelayedInit ();
 		void on_ActionQuit__triggered ();
 		void on_ActionFullscreenMode__triggered (bool full);
@@ -115,7 +115,6 @@ namespace Velnor
 		void on_ActionShowStatusBar__triggered ();
 		void handleShortcutFullscreenMode ();
 		void handleToolButtonStyleChanged ();
-		void handleShowTrayIconChanged ();
 		void handleCurrentTabChanged (int index);
 		void handleWorkAreaResized (int screen);
 	signals:

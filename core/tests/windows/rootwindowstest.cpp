@@ -15,6 +15,7 @@
 #include <tests/support/modalanswerer.h>
 #include <windows/mainwindow.h>
 #include <windows/mainwindowmenumanager.h>
+#include <windows/maintray.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/screeninfo.h>
 #include <windows/tabmanager.h>
@@ -381,9 +382,9 @@ private slots:
 		window->close ();
 		QVERIFY (!window->isVisible ());
 		QVERIFY (!window->IsShown ());
-		window->handleTrayIconActivated (QSystemTrayIcon::Trigger);
+		window->GetTray ()->handleActivated (QSystemTrayIcon::Trigger);
 		QVERIFY (window->isVisible ());
-		window->handleTrayIconActivated (QSystemTrayIcon::Context);
+		window->GetTray ()->handleActivated (QSystemTrayIcon::Context);
 		QVERIFY (window->isVisible ());
 
 		xsm.setProperty ("ExitOnClose", true);
