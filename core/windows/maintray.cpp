@@ -12,9 +12,21 @@
 
 namespace Velnor
 {
-	MainWindowTray::MainWindowTray (QWidget *window)
+	bool TrayPlatform::IsAvailable () const
+	{
+		return QSystemTrayIcon::isSystemTrayAvailable ();
+	}
+
+	void TrayPlatform::ShowMessage (QSystemTrayIcon& icon, const QString& title,
+			const QString& text, QSystemTrayIcon::MessageIcon kind)
+	{
+		icon.showMessage (title, text, kind);
+	}
+
+	MainWindowTray::MainWindowTray (QWidget *window, std::function<TrayPlatform& ()> platform)
 	: QObject { window }
 	, Window_ { window }
+	, Platform_ { std::move (platform) }
 	{
 	}
 
@@ -65,6 +77,30 @@ namespace Velnor
 	QSystemTrayIcon* MainWindowTray::GetIcon () const
 	{
 		return Icon_;
+	}
+
+	bool MainWindowTray::IsShown () const
+	{
+		return Icon_ && Icon_->isVisible () && Platform_ ().IsAvailable ();
+	}
+
+	bool MainWindowTray::ShowMessage (const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind)
+	{
+		if (!IsShown ())
+			return false;
+		Platform_ ().ShowMessage (*Icon_, title, text, kind);
+		return true;
+	}
+
+	void MainWindowTray::NoteWindowHidden ()
+	{
+		if (HideNoticeShown_ || !IsShown ())
+			return;
+		HideNoticeShown_ = true;
+		ShowMessage ("Velnor",
+				tr ("Velnor keeps running in the system tray. Click its icon to show the window, "
+					"or choose Quit in its menu to end it."),
+				QSystemTrayIcon::Information);
 	}
 
 	void MainWindowTray::handleShowTrayIconChanged ()

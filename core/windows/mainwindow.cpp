@@ -148,7 +148,7 @@ namespace Velnor
 
 		if (primary)
 		{
-			Tray_ = new MainWindowTray { this };
+			Tray_ = new MainWindowTray { this, [rootWM] () -> TrayPlatform& { return rootWM->GetTrayPlatform (); } };
 			connect (Tray_, &MainWindowTray::toggleWindowRequested, this, &MainWindow::showHideMain);
 			connect (Tray_, &MainWindowTray::iconCreated, this, &MainWindow::hookTrayIconCreated);
 			connect (Tray_, &MainWindowTray::visibilityChanging, this, &MainWindow::hookTrayIconVisibilityChanged);
@@ -699,6 +699,11 @@ namespace Velnor
 
 	void MainWindow::on_ActionQuit__triggered ()
 	{
+		ConfirmAndQuit ();
+	}
+
+	bool MainWindow::ConfirmAndQuit ()
+	{
 		auto& xsm = XmlSettingsManager::Instance ();
 		if (xsm.property ("ConfirmQuit").toBool ())
 		{
@@ -715,26 +720,66 @@ namespace Velnor
 			if (clicked == always)
 				xsm.setProperty ("ConfirmQuit", false);
 			else if (clicked != box.button (QMessageBox::Yes))
-				return;
+				return false;
 		}
 
 		setEnabled (false);
 		qApp->quit ();
+		return true;
 	}
 
 	void MainWindow::closeEvent (QCloseEvent *event)
 	{
 		event->ignore ();
 		if (RootWM_->WindowCloseRequested (this))
+		{
+			// Without a tray a hidden first window could not be brought back.
+			const auto first = static_cast<MainWindow*> (RootWM_->GetMainWindow (0));
+			if (first && first != this && !first->isVisible () &&
+					!first->HasShownTray () && !RootWM_->IsOtherWindowShown (this) &&
+					!first->ConfirmAndQuit ())
+				first->showMain ();
+			return;
+		}
+
+		// Without a tray the last shown window quits: nothing could show it again.
+		if (XmlSettingsManager::Instance ().property ("ExitOnClose").toBool () ||
+				(!HasShownTray () && !RootWM_->IsOtherWindowShown (this)))
+		{
+			ConfirmAndQuit ();
+			return;
+		}
+
+		hide ();
+		IsShown_ = false;
+		if (Tray_)
+			Tray_->NoteWindowHidden ();
+	}
+
+	bool MainWindow::HasShownTray () const
+	{
+		return Tray_ && Tray_->IsShown ();
+	}
+
+	void MainWindow::ShowNotification (const QString& title, const QString& text, Priority priority)
+	{
+		const auto kind = [priority]
+		{
+			switch (priority)
+			{
+			case PriorityWarning:
+				return QSystemTrayIcon::Warning;
+			case PriorityCritical:
+				return QSystemTrayIcon::Critical;
+			default:
+				return QSystemTrayIcon::Information;
+			}
+		} ();
+		if (Tray_ && Tray_->ShowMessage (title, text, kind))
 			return;
 
-		if (XmlSettingsManager::Instance ().property ("ExitOnClose").toBool ())
-			on_ActionQuit__triggered ();
-		else
-		{
-			hide ();
-			IsShown_ = false;
-		}
+		const auto timeout = priority >= PriorityWarning ? 30000 : 10000;
+		statusBar ()->showMessage (title.isEmpty () ? text : title + ": " + text, timeout);
 	}
 
 	void MainWindow::handleQuit ()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <interfaces/core/ihookproxy.h>
+#include <interfaces/priority.h>
 
 class QAction;
 class QShortcut;
@@ -79,6 +80,11 @@ namespace Velnor
 		QAction* GetShowStatusBarAction () const;
 
 		bool IsShown () const;
+
+		/** Whether the desktop has a tray and this window's icon is shown there. */
+		bool HasShownTray () const;
+		/** A message for the user: a tray message, or in the status bar without a tray. */
+		void ShowNotification (const QString& title, const QString& text, Priority priority);
 	protected:
 		void keyPressEvent (QKeyEvent*) override;
 		void closeEvent (QCloseEvent*) override;
@@ -94,6 +100,8 @@ namespace Velnor
 		void FillToolMenu ();
 		void InitializeShortcuts ();
 		void SyncFullscreenAction (bool checked);
+		/** Quits as "ConfirmQuit" says; false when the user declined. */
+		bool ConfirmAndQuit ();
 	public slots:
 		void catchError (QString text);
 		void showHideMain ();
