@@ -141,6 +141,14 @@ namespace Velnor
 				&LocalSocketHandler::gotEntity,
 				this,
 				&Core::queueEntity);
+		connect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::showWindowRequested,
+				this,
+				[this]
+				{
+					if (const auto window = RootWindowsManager_->GetMainWindow (0))
+						static_cast<MainWindow*> (window)->showMain ();
+				});
 
 		connect (NetworkAccessManager_.get (),
 				&NetworkAccessManager::error,

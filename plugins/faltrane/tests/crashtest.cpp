@@ -467,6 +467,41 @@ namespace Velnor
 			QVERIFY (text.endsWith ("\nRead to/from address 0x10 \n"));
 		}
 
+		void abortAndSentSignalsReachTheReport_data ()
+		{
+			QTest::addColumn<QString> ("fault");
+			QTest::addColumn<int> ("signal");
+
+			QTest::newRow ("abort ()") << "abort" << SIGABRT;
+			QTest::newRow ("kill -SEGV from outside") << "wait" << SIGSEGV;
+		}
+
+		// abort () (uncaught exceptions, failed assertions, qFatal) brings up the report as a
+		// fault does; a SIGSEGV from another process names its sender, not an access.
+		void abortAndSentSignalsReachTheReport ()
+		{
+			QFETCH (QString, fault);
+			QFETCH (int, signal);
+
+			StartFaulting (StandInTree_, fault);
+			if (fault == "wait")
+			{
+				QVERIFY (QTest::qWaitFor ([this] { return QFile::exists (RecordDir () + "/waiting"); }, 60000));
+				QCOMPARE (::kill (static_cast<pid_t> (Program_->processId ()), SIGSEGV), 0);
+			}
+			QCOMPARE (WaitForEnd (), ExitAfterReport);
+
+			const auto& args = Values (ReadStandInRecord (StandInRecord ()), "arg");
+			QCOMPARE (args.size (), 13);
+			QCOMPARE (args.mid (1, 2), (QStringList { "--signal", QString::number (signal) }));
+			const auto& text = QByteArray::fromBase64 (args [12].toLatin1 ());
+			QVERIFY2 (text.startsWith ("Code: 0x" + QByteArray::number (signal, 16) + "\nAddress: 0x"), text.constData ());
+			if (fault == "wait")
+				QVERIFY2 (text.endsWith ("\nsent by process " + QByteArray::number (getpid ()) + "\n"), text.constData ());
+			else
+				QVERIFY2 (!text.contains ("to/from address") && !text.contains ("sent by"), text.constData ());
+		}
+
 		void exitCodes_data ()
 		{
 			QTest::addColumn<QString> ("tree");
