@@ -118,6 +118,10 @@ namespace Velnor
 
 	void ColorThemeEngine::SetTheme (const QString& name)
 	{
+		// No theme chosen: the start-up palette stays, and the QML colours fall back.
+		if (name.isEmpty ())
+			return;
+
 		const auto& path = Loader_->GetPath ({ name });
 		if (path.isEmpty ())
 		{
