@@ -156,8 +156,13 @@ namespace Velnor::Util
 
 	void TagsLineEdit::handleTagsUpdated (const QStringList& allTags)
 	{
-		if (CategorySelector_)
-			CategorySelector_->setPossibleSelections (allTags, true);
+		if (!CategorySelector_)
+			return;
+
+		// New possible tags never rewrite what the user typed: the ticks follow the text.
+		const QSignalBlocker blocker { CategorySelector_ };
+		CategorySelector_->setPossibleSelections (allTags, true);
+		CategorySelector_->lineTextChanged (text ());
 	}
 
 	void TagsLineEdit::setTags (const QStringList& tags)
