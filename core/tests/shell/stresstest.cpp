@@ -427,11 +427,13 @@ namespace Velnor
 			QVERIFY (WaitForFile (sandbox.LogFile ("warning.log"), "APPLICATION STARTUP"));
 			QVERIFY (QTest::qWaitFor ([&]
 					{
-						return QFileInfo { sandbox.LogFile ("debug.log") }.size () >= 2048 ||
+						const auto reached = [&] (const char *log) { return QFileInfo { sandbox.LogFile (log) }.size () >= 2048; };
+						return reached ("warning.log") || reached ("debug.log") ||
 								process->state () != QProcess::Running;
 					}, 60000));
 			QCOMPARE (process->state (), QProcess::Running);
-			QCOMPARE (Terminate (*process), 0);
+			const auto code = Terminate (*process);
+			QVERIFY2 (code == 0, process->readAllStandardError ().right (4000).constData ());
 		}
 
 		void forwardedTextCannotForgeLogLines ()
