@@ -27,7 +27,12 @@ namespace Velnor::TestSupport
 	{
 		QDBusConnection::disconnectFromBus (ConnectionName);
 		Stop (Keyring_);
-		Stop (Bus_);
+		if (Bus_ && Bus_->state () != QProcess::NotRunning)
+		{
+			Bus_->closeWriteChannel ();
+			if (!Bus_->waitForFinished (StartTimeout))
+				Stop (Bus_);
+		}
 	}
 
 	bool SecretService::Start (const QString& password)
@@ -55,9 +60,12 @@ namespace Velnor::TestSupport
 		const auto& runtime = QStandardPaths::writableLocation (QStandardPaths::RuntimeLocation);
 		Bus_ = std::make_unique<QProcess> ();
 		Bus_->setProcessChannelMode (QProcess::SeparateChannels);
-		Bus_->start ("dbus-daemon",
-				{ "--session", "--nofork", "--nopidfile", "--print-address=1",
-					"--address=unix:path=" + runtime + "/velnor-test-bus" });
+		// The shell ends the bus once its standard input closes, also when the test
+		// itself dies; gnome-keyring-daemon then ends with the bus.
+		Bus_->start ("sh",
+				{ "-c", "dbus-daemon --session --nofork --nopidfile --print-address=1 --address=\"$0\" & "
+						"bus=$!; read -r _; kill $bus; wait $bus",
+					"unix:path=" + runtime + "/velnor-test-bus" });
 		if (!Bus_->waitForStarted (StartTimeout))
 		{
 			Error_ = "dbus-daemon did not start: " + Bus_->errorString ();

@@ -10,7 +10,7 @@ namespace Velnor::TestSupport
 	 * gnome-keyring-daemon on it, its login keyring unlocked with a test password.
 	 *
 	 * The keyring lives in $XDG_DATA_HOME/keyrings, the bus socket in
-	 * $XDG_RUNTIME_DIR; both daemons end with the object.
+	 * $XDG_RUNTIME_DIR; both daemons end with the object, or with the test process.
 	 */
 	class SecretService
 	{
