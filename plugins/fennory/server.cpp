@@ -10,6 +10,11 @@
 
 namespace Velnor::Fennory
 {
+	namespace
+	{
+		constexpr int AcceptBatch = 4;
+	}
+
 	Server::Server (const Util::AddrList_t& addresses, const ServerLimits& limits)
 	: Work_ { IoService_.get_executor () }
 	, IconResolver_ { std::make_unique<IconResolver> () }
@@ -103,43 +108,59 @@ namespace Velnor::Fennory
 
 	void Server::Accept (Acceptor& acceptor)
 	{
-		const int fd = ::accept4 (acceptor.Socket_.native_handle (), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-		if (fd < 0)
+		// A few clients that wait together are taken in one go; the first accept hands the
+		// acceptor on to the other worker. Few, so that the worker soon serves its waits again.
+		bool handedOn = false;
+		for (int i = 0; i < AcceptBatch && !IoService_.stopped (); ++i)
 		{
-			const auto error = errno;
-			// Nobody waiting after all, or a client that left before the accept.
-			if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR ||
-					error == ECONNABORTED || error == EPROTO)
+			const int fd = ::accept4 (acceptor.Socket_.native_handle (), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+			if (fd < 0)
 			{
-				StartAccept (acceptor);
+				const auto error = errno;
+				if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+					continue;
+				// Nobody waiting any more.
+				if (error == EAGAIN || error == EWOULDBLOCK)
+				{
+					if (!handedOn)
+						StartAccept (acceptor);
+					return;
+				}
+
+				qWarning () << VELNOR_FUNC_INFO
+						<< "cannot accept:"
+						<< QString::fromStdString (std::system_category ().message (error));
+				if (handedOn)
+					return;
+				acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);
+				acceptor.Backoff_.async_wait ([this, &acceptor] (const boost::system::error_code& waitEc)
+						{
+							if (!waitEc)
+								StartAccept (acceptor);
+						});
 				return;
 			}
 
-			qWarning () << VELNOR_FUNC_INFO
-					<< "cannot accept:"
-					<< QString::fromStdString (std::system_category ().message (error));
-			acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);
-			acceptor.Backoff_.async_wait ([this, &acceptor] (const boost::system::error_code& waitEc)
-					{
-						if (!waitEc)
-							StartAccept (acceptor);
-					});
-			return;
+			if (!handedOn)
+			{
+				StartAccept (acceptor);
+				handedOn = true;
+			}
+
+			if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
+			{
+				--*Open_;
+				::close (fd);
+				continue;
+			}
+
+			const auto conn = std::make_shared<Connection> (IoService_, fd, acceptor.Protocol_,
+					IconResolver_.get (), TrManager_.get (),
+					ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
+			conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
 		}
 
-		// The other worker takes the next client while this one serves.
-		StartAccept (acceptor);
-
-		if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
-		{
-			--*Open_;
-			::close (fd);
-			return;
-		}
-
-		const auto conn = std::make_shared<Connection> (IoService_, fd, acceptor.Protocol_,
-				IconResolver_.get (), TrManager_.get (),
-				ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
-		conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
+		if (!handedOn)
+			StartAccept (acceptor);
 	}
 }

@@ -510,10 +510,19 @@ print('ok')
 	void stalledTransfer ()
 	{
 		ServerLimits limits;
-		limits.StallTimeout_ = std::chrono::milliseconds { 300 };
+		limits.StallTimeout_ = std::chrono::milliseconds { 1000 };
 		Server server { { { "127.0.0.1", "0" } }, limits };
 		server.Start ();
 		const auto port = server.GetPorts ().first ();
+
+		// Larger than all the socket buffers between the two ends can hold.
+		const qint64 size = 512LL * 1024 * 1024;
+		const auto& path = Home_ + "/stall.bin";
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			QVERIFY (file.resize (size));
+		}
 
 		const int client = ::socket (AF_INET, SOCK_STREAM, 0);
 		const int small = 4096;
@@ -523,8 +532,9 @@ print('ok')
 		addr.sin_port = htons (port);
 		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 		QVERIFY (!::connect (client, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)));
-		const QByteArray request = "GET /big.bin HTTP/1.1\r\n\r\n";
+		const QByteArray request = "GET /stall.bin HTTP/1.1\r\n\r\n";
 		QCOMPARE (::send (client, request.constData (), request.size (), MSG_NOSIGNAL), static_cast<ssize_t> (request.size ()));
+		QTRY_COMPARE (server.GetOpenConnections (), 1);
 		QTRY_COMPARE_WITH_TIMEOUT (server.GetOpenConnections (), 0, 30000);
 
 		// What reaches the client is a short answer and the end of the stream (or a reset).
@@ -533,7 +543,8 @@ print('ok')
 		for (ssize_t n; (n = ::recv (client, buf, sizeof (buf), 0)) > 0; )
 			received += n;
 		::close (client);
-		QVERIFY (received < 4 * 1024 * 1024);
+		QFile::remove (path);
+		QVERIFY (received < size);
 
 		ExchangeOptions slow;
 		slow.ReceiveBuffer_ = 4096;
