@@ -1,7 +1,9 @@
 // What a user sees of a start: exec of the program to its main window mapped on the X
 // display, timed by an X client that waits for the MapNotify of the first top-level window
-// that is not a splash screen. Run it under Xvfb without a window manager:
-//   xvfb-run -a -s '-screen 0 1280x800x24' bench_startup_window [rounds]
+// that is not a splash screen. Run it under Xvfb without a window manager, in a D-Bus
+// session as on a desktop (without one, the first item view of a program makes libdbus
+// launch a session bus, which the bare window never asks for):
+//   xvfb-run -a -s '-screen 0 1280x800x24' dbus-run-session -- bench_startup_window [rounds]
 // Four programs take turns in every round: a bare QApplication + QMainWindow (this program
 // itself, default Qt, the same build flags), the program with its real plug-ins, the program
 // with its real plug-ins and 30 fixture plug-ins, and the program with the fixtures only.
