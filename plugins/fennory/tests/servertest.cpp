@@ -38,6 +38,15 @@ namespace
 		file.write (data);
 	}
 
+	bool ConnectLoopback (int fd, quint16 port)
+	{
+		sockaddr_in addr {};
+		addr.sin_family = AF_INET;
+		addr.sin_port = htons (port);
+		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+		return !::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr));
+	}
+
 	QByteArray Page (const QByteArray& line, const QByteArray& headers, const QString& body, bool withBody = true)
 	{
 		const auto& bytes = body.toUtf8 ();
@@ -527,11 +536,7 @@ print('ok')
 		const int client = ::socket (AF_INET, SOCK_STREAM, 0);
 		const int small = 4096;
 		::setsockopt (client, SOL_SOCKET, SO_RCVBUF, &small, sizeof (small));
-		sockaddr_in addr {};
-		addr.sin_family = AF_INET;
-		addr.sin_port = htons (port);
-		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-		QVERIFY (!::connect (client, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)));
+		QVERIFY (ConnectLoopback (client, port));
 		const QByteArray request = "GET /stall.bin HTTP/1.1\r\n\r\n";
 		QCOMPARE (::send (client, request.constData (), request.size (), MSG_NOSIGNAL), static_cast<ssize_t> (request.size ()));
 		QTRY_COMPARE (server.GetOpenConnections (), 1);
@@ -635,11 +640,7 @@ print('ok')
 		rlimit low = saved;
 		low.rlim_cur = static_cast<rlim_t> (client + 1);
 		QVERIFY (!::setrlimit (RLIMIT_NOFILE, &low));
-		sockaddr_in addr {};
-		addr.sin_family = AF_INET;
-		addr.sin_port = htons (port);
-		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-		QVERIFY (!::connect (client, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)));
+		QVERIFY (ConnectLoopback (client, port));
 		for (int fd; (fd = ::open ("/dev/null", O_RDONLY)) >= 0; )
 			fillers.push_back (fd);
 
