@@ -24,19 +24,30 @@ xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool windowsize "$win" 1000 600; xdotool windowmove "$win" 0 0
 sleep 1
 xwd -root -silent | convert xwd:- "$out-tabs.png"
-# A right click on the second tab, then the menu window alone (pop-ups are black in the root).
-xdotool mousemove 190 60 click 3
-sleep 1
-xwd -root -silent | convert xwd:- "$out-tabmenu.png"
-for id in $(xdotool search --onlyvisible --pid $pid); do
-  [ "$id" = "$win" ] && continue
-  xwd -id "$id" -silent | convert xwd:- "$out-tabmenu-popup.png"
-done
-xdotool key Escape
-# The dashboard through the settings key, then one of its plug-in pages and Back.
+# Pop-ups come out black in the root window: each menu window is taken alone.
+popup () {
+  xdotool mousemove $1 $2 click 3
+  sleep 1
+  for id in $(xdotool search --onlyvisible --pid $pid); do
+    [ "$id" = "$win" ] && continue
+    xwd -id "$id" -silent | convert xwd:- "$out-$3.png"
+  done
+  xdotool key Escape
+  sleep 1
+}
+popup 95 38 menu-tab
+popup 390 38 menu-pseudotab
+popup 800 38 menu-empty
+# The dashboard through the settings key, the core's settings, then Back.
 xdotool key ctrl+p
 sleep 2
 xwd -root -silent | convert xwd:- "$out-dashboard.png"
+xdotool mousemove 72 180 click 1
+sleep 2
+xwd -root -silent | convert xwd:- "$out-dashboard-core.png"
+xdotool mousemove 18 77 click 1
+sleep 1
+xwd -root -silent | convert xwd:- "$out-dashboard-back.png"
 kill -TERM $pid; wait $pid; echo "exit $?"
 kill $wm 2>/dev/null
 grep "ERROR: AddressSanitizer\|runtime error" "$home/run.log"
