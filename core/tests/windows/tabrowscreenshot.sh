@@ -1,19 +1,12 @@
 #!/bin/sh
 # Takes screenshots of the tab row by hand under Xvfb with a window manager: the program with two
-# fixture tabs and the tab-menu fixture, a tab's context menu, the dashboard after Back, and the
-# dashboard again after its second window was closed.
+# fixture tabs and the tab-menu fixture, the menus of a tab, the pseudo-tab and the empty bar area,
+# and the dashboard: its grid, the core's settings, and the grid after Back.
 # Usage: xvfb-run -a -s '-screen 0 1280x800x24' sh tabrowscreenshot.sh <velnor-qt5> <fixture directory> <out prefix>
 set -u
-prog=$1; fixtures=$2; out=$3
-home=$(mktemp -d)
-# The X libraries leak under Xvfb; the suite checks leaks offscreen.
-export ASAN_OPTIONS=detect_leaks=0
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
-mkdir -p "$home/app/plugins/bin" "$home/run"; chmod 700 "$home/run"
-cp "$prog" "$home/app/velnor-qt5"
-cp "$fixtures/libvelnor_tabs.so" "$fixtures/libvelnor_tabextras.so" "$home/app/plugins/bin/"
-cp -r "$(dirname "$prog")/icons" "$home/app/" 2>/dev/null
-cp -r "$(dirname "$prog")/settings" "$home/app/" 2>/dev/null
+out=$3
+. "$(dirname "$0")/screenshothome.sh"
+make_home "$1" "$2" tabs tabextras
 openbox >/dev/null 2>&1 &
 wm=$!
 VELNOR_FIXTURE_OPEN_TABS=2 "$home/app/velnor-qt5" --nolog >"$home/run.log" 2>&1 &
