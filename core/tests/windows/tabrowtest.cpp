@@ -38,35 +38,34 @@ namespace
 		return qApp->property ("velnor.fixture.log").toStringList ();
 	}
 
-	/** What the next pop-up menu showed; the menu is closed once seen. */
-	struct SeenMenu
+	/** Watches for the next pop-up menu while it lives: records what it showed and closes it. */
+	class MenuWatcher
 	{
+		QTimer Timer_;
+	public:
 		bool Shown_ = false;
 		QStringList Texts_;
 		QWidget *Parent_ = nullptr;
-	};
 
-	std::shared_ptr<SeenMenu> WatchNextMenu ()
-	{
-		auto seen = std::make_shared<SeenMenu> ();
-		const auto timer = new QTimer;
-		timer->setInterval (10);
-		QObject::connect (timer,
-				&QTimer::timeout,
-				[timer, seen]
-				{
-					const auto menu = qobject_cast<QMenu*> (QApplication::activePopupWidget ());
-					if (!menu || !menu->isVisible ())
-						return;
-					seen->Shown_ = true;
-					seen->Texts_ = Texts (menu->actions ());
-					seen->Parent_ = menu->parentWidget ();
-					menu->close ();
-					timer->deleteLater ();
-				});
-		timer->start ();
-		return seen;
-	}
+		MenuWatcher ()
+		{
+			Timer_.setInterval (10);
+			QObject::connect (&Timer_,
+					&QTimer::timeout,
+					[this]
+					{
+						const auto menu = qobject_cast<QMenu*> (QApplication::activePopupWidget ());
+						if (!menu || !menu->isVisible ())
+							return;
+						Timer_.stop ();
+						Shown_ = true;
+						Texts_ = Texts (menu->actions ());
+						Parent_ = menu->parentWidget ();
+						menu->close ();
+					});
+			Timer_.start ();
+		}
+	};
 }
 
 class TabRowTest : public QObject
@@ -211,10 +210,12 @@ private slots:
 		QCOMPARE (tw->WidgetCount (), 2);
 
 		// Tab 0's menu first: the later requests start from there.
-		auto seen = WatchNextMenu ();
-		tw->handleContextMenuRequested (bar->tabRect (0).center ());
-		QVERIFY (seen->Shown_);
-		QCOMPARE (tw->GetContextMenuTabIndex (), 0);
+		{
+			const MenuWatcher first;
+			tw->handleContextMenuRequested (bar->tabRect (0).center ());
+			QVERIFY (first.Shown_);
+			QCOMPARE (tw->GetContextMenuTabIndex (), 0);
+		}
 
 		QPoint pos;
 		if (where == "tab 1")
@@ -225,7 +226,7 @@ private slots:
 			pos = { bar->width () - 3, bar->height () / 2 };
 		QCOMPARE (bar->tabAt (pos), where == "tab 1" ? 1 : where == "pseudo-tab" ? 2 : where == "empty area" ? -1 : bar->tabAt ({}));
 
-		seen = WatchNextMenu ();
+		const MenuWatcher seen;
 		tw->handleContextMenuRequested (pos);
 
 		QStringList expected;
@@ -243,14 +244,14 @@ private slots:
 		if (menu == "none")
 		{
 			// Ignored at once: nothing was shown when the call came back.
-			QVERIFY (!seen->Shown_);
+			QVERIFY (!seen.Shown_);
 			QVERIFY (!QApplication::activePopupWidget ());
 		}
 		else
 		{
-			QVERIFY (seen->Shown_);
-			QCOMPARE (seen->Texts_, expected);
-			QCOMPARE (seen->Parent_, parent);
+			QVERIFY (seen.Shown_);
+			QCOMPARE (seen.Texts_, expected);
+			QCOMPARE (seen.Parent_, parent);
 		}
 		QCOMPARE (tw->GetContextMenuTabIndex (), menuTab);
 	}
