@@ -65,6 +65,8 @@ namespace Velnor
 		~SettingsTab () override;
 
 		TabClassInfo GetTabClassInfo () const override;
+		/** The tab class of the dashboard of the given owner, without a tab. */
+		static TabClassInfo MakeTabClassInfo (QObject *owner);
 		QObject* GetOwnerPlugin () const override;
 		void Remove () override;
 		QToolBar* GetToolBar () const override;
@@ -81,6 +83,8 @@ namespace Velnor
 		 */
 		QList<QPair<QString, bool>> GetPageEntries () const;
 	private:
+		void ClearSettingsBar ();
+		bool HasSearchBox () const;
 		void DetachShown ();
 		void AddPageItems (QObject *plugin, bool isSubPlugin);
 		QObjectList FindSettableSubPlugins (QObject *host) const;
