@@ -15,10 +15,13 @@
 #include <plugins/dravik/todostorage.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/faketagsmanager.h>
+#include <tests/support/memorysettingsformat.h>
 
 namespace
 {
 	const QString Context = "FuzzICal";
+	// In memory: a settings file synced and renamed on disk for every input is slow.
+	const auto Format = Velnor::TestSupport::GetMemorySettingsFormat ();
 	std::shared_ptr<Velnor::TestSupport::FakeCoreProxy> Proxy;
 
 	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
 	static QTemporaryDir dir;
-	QSettings::setPath (QSettings::IniFormat, QSettings::UserScope, dir.path ());
+	QSettings::setPath (Format, QSettings::UserScope, dir.path ());
 	Proxy = Velnor::TestSupport::FakeCoreProxy::Make ();
 	Velnor::Dravik::Core::Instance ().SetProxy (Proxy);
 	// Two tags of one name: CATEGORIES naming it makes the tags manager throw.
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	if (!size)
 		return 0;
 
-	QSettings { QSettings::IniFormat, QSettings::UserScope,
+	QSettings { Format, QSettings::UserScope,
 			QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "_Dravik_" + Context }.clear ();
 
@@ -74,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 	QStringList ids;
 	{
-		TodoStorage storage { Context };
+		TodoStorage storage { Context, Format };
 		const auto a = std::make_shared<TodoItem> ("{a}");
 		a->SetDeps ({ "{b}" });
 		storage.AddItem (a);
@@ -101,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		Check (ids.size () <= 2 + items.size ());
 	}
 
-	TodoStorage reloaded { Context };
+	TodoStorage reloaded { Context, Format };
 	Check (Ids (reloaded) == ids);
 	return 0;
 }

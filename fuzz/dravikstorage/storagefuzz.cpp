@@ -7,9 +7,11 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/todostorage.h>
 #include <tests/support/fakecoreproxy.h>
+#include <tests/support/memorysettingsformat.h>
 
 namespace
 {
@@ -19,9 +21,12 @@ namespace
 	{
 	}
 
+	// In memory: a settings file synced and renamed on disk for every input is slow.
+	const auto Format = Velnor::TestSupport::GetMemorySettingsFormat ();
+
 	std::unique_ptr<QSettings> OpenFile ()
 	{
-		return std::make_unique<QSettings> (QSettings::IniFormat, QSettings::UserScope,
+		return std::make_unique<QSettings> (Format, QSettings::UserScope,
 				QCoreApplication::organizationName (),
 				QCoreApplication::applicationName () + "_Dravik_" + Context);
 	}
@@ -36,6 +41,8 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
+	static QTemporaryDir dir;
+	QSettings::setPath (Format, QSettings::UserScope, dir.path ());
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
 	Velnor::Dravik::Core::Instance ().SetProxy (Velnor::TestSupport::FakeCoreProxy::Make ());
@@ -73,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 	int count = 0;
 	{
-		TodoStorage storage { Context };
+		TodoStorage storage { Context, Format };
 		count = storage.GetNumItems ();
 		Check (count <= std::max (storedSize, 0));
 		const auto& items = storage.GetAllItems ();
@@ -88,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		}
 	}
 
-	TodoStorage storage { Context };
+	TodoStorage storage { Context, Format };
 	Check (storage.GetNumItems () == count);
 	return 0;
 }
