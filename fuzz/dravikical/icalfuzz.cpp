@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/icalparser.h>
 #include <plugins/dravik/itemsmerger.h>
@@ -48,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	new QCoreApplication { *argc, *argv };
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-	static QTemporaryDir dir;
-	QSettings::setPath (Format, QSettings::UserScope, dir.path ());
+	Velnor::TestSupport::PlaceMemorySettings ();
 	Proxy = Velnor::TestSupport::FakeCoreProxy::Make ();
 	Velnor::Dravik::Core::Instance ().SetProxy (Proxy);
 	// Two tags of one name: CATEGORIES naming it makes the tags manager throw.

@@ -7,7 +7,6 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/todostorage.h>
 #include <tests/support/fakecoreproxy.h>
@@ -41,8 +40,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
-	static QTemporaryDir dir;
-	QSettings::setPath (Format, QSettings::UserScope, dir.path ());
+	Velnor::TestSupport::PlaceMemorySettings ();
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
 	Velnor::Dravik::Core::Instance ().SetProxy (Velnor::TestSupport::FakeCoreProxy::Make ());

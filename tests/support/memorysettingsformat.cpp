@@ -1,7 +1,10 @@
 #include "memorysettingsformat.h"
+#include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QTemporaryDir>
 
 namespace Velnor::TestSupport
 {
@@ -51,10 +54,15 @@ namespace Velnor::TestSupport
 		return format;
 	}
 
-	void ClearMemorySettings ()
+	void PlaceMemorySettings ()
 	{
-		auto& stores = GetStores ();
-		QMutexLocker locker { &stores.Lock_ };
-		stores.ByFile_.clear ();
+		static const QTemporaryDir dir
+		{
+			QFileInfo { "/dev/shm" }.isWritable () ?
+					QString { "/dev/shm/velnor-settings-XXXXXX" } :
+					QDir::tempPath () + "/velnor-settings-XXXXXX"
+		};
+		for (const auto scope : { QSettings::UserScope, QSettings::SystemScope })
+			QSettings::setPath (GetMemorySettingsFormat (), scope, dir.path ());
 	}
 }

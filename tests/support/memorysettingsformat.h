@@ -11,6 +11,8 @@ namespace Velnor::TestSupport
 	 */
 	QSettings::Format GetMemorySettingsFormat ();
 
-	/** Empties every store of the format. */
-	void ClearMemorySettings ();
+	/** Puts the files of the format's stores into a fresh directory in memory (/dev/shm
+	 * where it can be written), so that the syncs of QSettings cost no disk writes.
+	 */
+	void PlaceMemorySettings ();
 }
