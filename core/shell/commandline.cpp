@@ -206,12 +206,17 @@ namespace Velnor::CommandLine
 		{
 		}
 
-		// The parser dropped or rejected something: every abbreviation it could take.
+		// The parser dropped or rejected something: every abbreviation it could take, up to
+		// the "--" after which every argument is an entity.
 		const auto& full = "--" + QString::fromStdString (key);
 		QStringList kept;
+		bool entitiesOnly = false;
 		for (const auto& arg : args)
-			if (arg.size () < 3 || !full.startsWith (arg.section ('=', 0, 0)))
+		{
+			if (entitiesOnly || arg.size () < 3 || !full.startsWith (arg.section ('=', 0, 0)))
 				kept << arg;
+			entitiesOnly = entitiesOnly || arg == "--";
+		}
 		return kept;
 	}
 }

@@ -27,11 +27,14 @@ namespace
 	{
 	}
 
-	void Check (bool condition)
+	void Check (bool condition, const char *what)
 	{
-		if (!condition)
-			std::abort ();
+		if (condition)
+			return;
+		std::fprintf (stderr, "failed: %s\n", what);
+		std::abort ();
 	}
+#define Check(condition) Check (condition, #condition)
 
 	QByteArray Pattern (int size, int seed)
 	{
@@ -152,10 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const auto code = status.mid (9, 3).toInt ();
 	const auto& body = response.mid (end + 4);
 
-	const bool head = request.startsWith ("HEAD ") || request.startsWith ("head ");
+	const bool head = request.left (request.indexOf (' ')).toLower () == "head";
 	const auto& length = Header (lines, "Content-Length");
 	Check (!length.isEmpty ());
-	if (!head)
+	// A request the server cannot read is answered with a page, whatever its verb.
+	if (!head || code == 400)
 		Check (body.size () == length.toLongLong ());
 	else
 		Check (body.isEmpty ());
