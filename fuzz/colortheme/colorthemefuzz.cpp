@@ -2,29 +2,15 @@
 // its "qml.rc" (without a NUL byte, a theme of "qml.rc" alone). Once applied, every named
 // colour of "qml.rc" is known, the hovered tool button colours fall back to the selected
 // ones, and applying the theme again over the same palette gives the same colours.
-#include <cstdio>
-#include <cstdlib>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <themes/colorthemeengine.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
-	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
-	{
-	}
-
-	void Check (bool condition, const char *what)
-	{
-		if (condition)
-			return;
-		std::fprintf (stderr, "failed: %s\n", what);
-		std::abort ();
-	}
-#define Check(condition) Check (condition, #condition)
-
 	QString ThemeDir ()
 	{
 		return QDir::homePath () + "/.velnor/data/themes/fuzz";
@@ -33,7 +19,7 @@ namespace
 	void Write (const QString& path, const QByteArray& data)
 	{
 		QFile file { path };
-		Check (file.open (QIODevice::WriteOnly | QIODevice::Truncate) && file.write (data) == data.size ());
+		VELNOR_FUZZ_CHECK (file.open (QIODevice::WriteOnly | QIODevice::Truncate) && file.write (data) == data.size ());
 	}
 
 	Velnor::ColorThemeEngine *Engine = nullptr;
@@ -69,7 +55,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QApplication { *argc, *argv };
-	qInstallMessageHandler (Quiet);
+	qInstallMessageHandler (Velnor::Fuzz::DropMessages);
 	QDir {}.mkpath (ThemeDir ());
 	Write (ThemeDir () + "/qml.rc", {});
 	Startup = new QPalette { QApplication::palette () };
@@ -101,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const auto& colors = Read (qml);
 	qml.beginGroup ("ToolButton");
 	if (!qml.contains ("HoveredTopColor"))
-		Check (colors ["ToolButton"] ["HoveredTopColor"] == colors ["ToolButton"] ["SelectedTopColor"]);
+		VELNOR_FUZZ_CHECK (colors ["ToolButton"] ["HoveredTopColor"] == colors ["ToolButton"] ["SelectedTopColor"]);
 	if (!qml.contains ("HoveredBottomColor"))
-		Check (colors ["ToolButton"] ["HoveredBottomColor"] == colors ["ToolButton"] ["SelectedBottomColor"]);
+		VELNOR_FUZZ_CHECK (colors ["ToolButton"] ["HoveredBottomColor"] == colors ["ToolButton"] ["SelectedBottomColor"]);
 	qml.endGroup ();
 
 	Apply ();
 	QObject::disconnect (connection);
-	Check (Read (qml) == colors);
+	VELNOR_FUZZ_CHECK (Read (qml) == colors);
 	return 0;
 }

@@ -6,19 +6,12 @@
 #include <QByteArray>
 #include <QStringList>
 #include <shell/commandline.h>
+#include "../fuzzsupport.h"
 
 namespace po = boost::program_options;
 
 namespace
 {
-	QStringList Split (const uint8_t *data, size_t size)
-	{
-		QStringList result;
-		for (const auto& part : QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)).split ('\0'))
-			result << QString::fromUtf8 (part);
-		return result;
-	}
-
 	std::optional<po::variables_map> Parse (const QStringList& args)
 	{
 		try
@@ -57,7 +50,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
-	const auto& args = Split (data, size);
+	const auto& args = Velnor::Fuzz::SplitArguments (data, size);
 	const auto& map = Parse (args);
 	if (!map)
 		return 0;
