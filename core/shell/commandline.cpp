@@ -213,7 +213,8 @@ namespace Velnor::CommandLine
 		bool entitiesOnly = false;
 		for (const auto& arg : args)
 		{
-			if (entitiesOnly || arg.size () < 3 || !full.startsWith (arg.section ('=', 0, 0)))
+			const auto& name = arg.section ('=', 0, 0);
+			if (entitiesOnly || name.size () < 3 || !name.startsWith ("--") || !full.startsWith (name))
 				kept << arg;
 			entitiesOnly = entitiesOnly || arg == "--";
 		}

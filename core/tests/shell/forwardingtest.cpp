@@ -198,6 +198,8 @@ namespace Velnor
 			QTest::newRow ("entities after the terminator")
 					<< QStringList { "--restart", "--res\u00fe", "--", "--restart", "--re" }
 					<< QStringList { "--res\u00fe", "--", "--restart", "--re" };
+			QTest::newRow ("entity beginning with \"=\"") << QStringList { "--restart", "--x\u00fe", "=--re", "--", "x" }
+					<< QStringList { "--x\u00fe", "=--re", "--", "x" };
 		}
 
 		void withoutRestart ()
