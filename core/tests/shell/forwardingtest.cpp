@@ -198,6 +198,9 @@ namespace Velnor
 			QTest::newRow ("entities after the terminator")
 					<< QStringList { "--restart", "--res\u00fe", "--", "--restart", "--re" }
 					<< QStringList { "--res\u00fe", "--", "--restart", "--re" };
+			QTest::newRow ("abbreviation as the value of an option")
+					<< QStringList { "--x\u00fe", "--addi", "--re", "-HD", "--" }
+					<< QStringList { "--x\u00fe", "--addi", "--re", "-HD", "--" };
 			QTest::newRow ("entity beginning with \"=\"") << QStringList { "--restart", "--x\u00fe", "=--re", "--", "x" }
 					<< QStringList { "--x\u00fe", "=--re", "--", "x" };
 		}
