@@ -317,20 +317,39 @@ time.sleep (float (sys.argv [2]))
 			QCOMPARE (Terminate (*first), 0);
 		}
 
-		void foreignSocketDirIsRefused ()
+		// Another user took the name in the shared temporary directory first: the socket
+		// goes to the user's own folder instead, and a second start still finds the first.
+		void foreignSocketDirFallsBack ()
 		{
 			Sandbox sandbox;
 			const auto& tmp = sandbox.Root () + "/tmp";
+			QVERIFY (QDir {}.mkpath (tmp));
+			QCOMPARE (::chmod (QFile::encodeName (tmp).constData (), 01777), 0);
 			const auto& dir = tmp + "/velnor-" + QString::number (getuid ());
-			QVERIFY (QDir {}.mkpath (dir));
-			QVERIFY (chown (QFile::encodeName (dir).constData (), 65534, 65534) == 0);
+			QCOMPARE (QProcess::execute ("setpriv",
+					{ "--reuid=65534", "--regid=65534", "--clear-groups", "mkdir", "-m", "0755", dir }), 0);
+			struct stat st {};
+			QCOMPARE (::stat (QFile::encodeName (dir).constData (), &st), 0);
+			QCOMPARE (st.st_uid, uid_t { 65534 });
 			sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
 			sandbox.SetVariable ("TMPDIR", tmp);
 
-			QByteArray out, err;
-			QCOMPARE (sandbox.Run ({ "--nolog" }, &out, &err), 4);
-			QVERIFY2 ((out + err).contains ("refusing a temporary directory"), (out + err).constData ());
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			const auto& own = sandbox.Home () + "/.velnor/run";
+			QCOMPARE (::stat (QFile::encodeName (own).constData (), &st), 0);
+			QCOMPARE (st.st_mode & 07777, 0700u);
+			QCOMPARE (st.st_uid, getuid ());
+			QVERIFY (!QDir { own }.entryList ({ "Velnor_local_socket_*" }, QDir::System).isEmpty ());
 			QVERIFY (QDir { dir }.entryList (QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty ());
+
+			QCOMPARE (sandbox.Run ({ "http://example.com/second" }), 1);
+			QVERIFY (WaitForOutput (*first, out, "http://example.com/second"));
+			QCOMPARE (Terminate (*first), 0);
+			const auto& all = out + first->readAllStandardOutput () + first->readAllStandardError ();
+			QVERIFY2 (all.contains ("refusing a temporary directory"), all.constData ());
 		}
 
 		void pluginOptionSkipsTheProbe ()
