@@ -459,6 +459,7 @@ namespace Velnor
 
 		qDebug () << VELNOR_FUNC_INFO
 				<< "settings written";
+		DebugHandler::FlushLeftOutWarnings ();
 	}
 
 	void Application::handleAppStyle ()
