@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QCoreApplication>
 #include <QSettings>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <util/util/settingsformat.h>
 #include <tests/support/childprocess.h>
 #include "dravikfixture.h"
