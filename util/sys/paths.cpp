@@ -178,7 +178,12 @@ namespace Velnor::Util
 		// folder is out of other users' reach.
 		const auto& own = QDir::homePath () + "/.velnor";
 		const auto& fallback = own + "/run";
-		if (MakePrivateDir (own) != DirState::Private)
+		// ~/.velnor itself need only be the user's own, closed to others' writes.
+		struct stat st {};
+		if (mkdir (QFile::encodeName (own).constData (), S_IRWXU) && errno != EEXIST)
+			return {};
+		if (lstat (QFile::encodeName (own).constData (), &st) ||
+				!S_ISDIR (st.st_mode) || st.st_uid != geteuid () || (st.st_mode & (S_IWGRP | S_IWOTH)))
 			return {};
 		switch (MakePrivateDir (fallback))
 		{

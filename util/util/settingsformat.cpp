@@ -456,6 +456,12 @@ namespace Velnor::Util
 		return format;
 	}
 
+	QSettings::Format GetIniSettingsFormat ()
+	{
+		static const auto format = QSettings::registerFormat ("ini", &ReadStore, &WriteStore);
+		return format;
+	}
+
 	QByteArray WriteIniText (const QSettings::SettingsMap& map)
 	{
 		// The map is sorted, so the keys of a section come together, the top-level ones

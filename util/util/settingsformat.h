@@ -18,9 +18,13 @@ namespace Velnor::Util
 	 * empty or cut one. This writer flushes and checks the size of the file itself: a failed
 	 * write leaves the old store as it was and the settings' status AccessError.
 	 *
+	 * Its stores are named as QSettings' native format names them ("<application>.conf").
 	 * Registered once, on the first call; safe to call from any thread.
 	 */
 	UTIL_API QSettings::Format GetSettingsFormat ();
+
+	/** The same format for the stores named as IniFormat names them ("<application>.ini"). */
+	UTIL_API QSettings::Format GetIniSettingsFormat ();
 
 	/** The INI text of the keys, as IniFormat writes it for a new store. */
 	UTIL_API QByteArray WriteIniText (const QSettings::SettingsMap& map);

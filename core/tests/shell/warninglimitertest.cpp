@@ -1,8 +1,10 @@
 #include <QtTest>
 #include <shell/warninglimiter.h>
 
-namespace Velnor::DebugHandler
+namespace Velnor
 {
+	using DebugHandler::WarningLimiter;
+
 	class WarningLimiterTest : public QObject
 	{
 		Q_OBJECT
@@ -26,8 +28,8 @@ namespace Velnor::DebugHandler
 			QTest::addColumn<QByteArray> ("message");
 			QTest::addColumn<QByteArray> ("kind");
 			QTest::newRow ("numbers") << QByteArray { "f() port 4242 of 7" } << QByteArray { "f() port # of #" };
-			QTest::newRow ("quoted texts") << QByteArray { R"(f() reset "127.0.0.1:80" "a \"b\" c" end)" }
-					<< QByteArray { R"(f() reset "" "" end)" };
+			QTest::newRow ("quoted texts") << QByteArray { "f() reset \"127.0.0.1:80\" \"a \\\"b\\\" c\" end" }
+					<< QByteArray { "f() reset \"\" \"\" end" };
 			QTest::newRow ("addresses") << QByteArray { "f() object 0x55d0ab12 QObject(0x7ffe)" }
 					<< QByteArray { "f() object # QObject(#)" };
 			QTest::newRow ("plain text") << QByteArray { "void X::f() null item" } << QByteArray { "void X::f() null item" };
@@ -45,7 +47,7 @@ namespace Velnor::DebugHandler
 		{
 			WarningLimiter limiter;
 			const QString burst { WarningLimiter::Burst, 'w' };
-			QCOMPARE (Run (limiter, "f() reset 1", 25, 1000), burst + QString { 15, '-' });
+			QCOMPARE (Run (limiter, "f() reset 1", 25, 1000), burst + QString (15, '-'));
 
 			// Another kind is not held back by the flood.
 			QCOMPARE (Run (limiter, "g() other", 1, 2000), "w");
@@ -73,5 +75,5 @@ namespace Velnor::DebugHandler
 	};
 }
 
-QTEST_GUILESS_MAIN (Velnor::DebugHandler::WarningLimiterTest)
+QTEST_GUILESS_MAIN (Velnor::WarningLimiterTest)
 #include "warninglimitertest.moc"

@@ -10,7 +10,7 @@ namespace Velnor::Dravik
 	TodoStorage::TodoStorage (const QString& context, QObject *parent)
 	: QObject { parent }
 	, Context_ { context }
-	, Settings_ { Util::GetSettingsFormat (), QSettings::UserScope,
+	, Settings_ { Util::GetIniSettingsFormat (), QSettings::UserScope,
 			QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "_Dravik_" + context }
 	{

@@ -18,7 +18,7 @@ namespace
 
 	std::unique_ptr<QSettings> OpenFile ()
 	{
-		return std::make_unique<QSettings> (Velnor::Util::GetSettingsFormat (), QSettings::UserScope,
+		return std::make_unique<QSettings> (Velnor::Util::GetIniSettingsFormat (), QSettings::UserScope,
 				QCoreApplication::organizationName (),
 				QCoreApplication::applicationName () + "_Dravik_" + Context);
 	}
@@ -381,7 +381,7 @@ void TodoStorageTest::unreadableEntriesAreKept ()
 		QCOMPARE (Titles (storage), (QStringList { "A", "C" }));
 		QCOMPARE (storage.GetItemAt (1)->GetID (), idC);
 		QCOMPARE (warnings.Take (), QStringList { warning });
-		QCOMPARE (Entries (), QStringList { "size=3" } + QStringList { "1/Item=A", "2/Item=C" } + kept);
+		QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A", "2/Item=C" } + kept));
 
 		const auto first = storage.GetItemAt (0);
 		first->SetTitle ("A2");
@@ -401,12 +401,12 @@ void TodoStorageTest::unreadableEntriesAreKept ()
 				"4/Extra=" + QString::fromLatin1 (QByteArray { "kept" }.toHex ()), "4/Item=" + hex }));
 
 		storage.RemoveItem (idC);
-		QCOMPARE (Entries (), QStringList { "size=3" } + QStringList { "1/Item=A2", "2/Item=D" } + kept);
+		QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A2", "2/Item=D" } + kept));
 	}
 
 	TodoStorage storage { Context };
 	QCOMPARE (Titles (storage), (QStringList { "A2", "D" }));
-	QCOMPARE (Entries (), QStringList { "size=3" } + QStringList { "1/Item=A2", "2/Item=D" } + kept);
+	QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A2", "2/Item=D" } + kept));
 }
 
 namespace

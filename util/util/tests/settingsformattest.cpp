@@ -141,6 +141,10 @@ private slots:
 		QSettings settings { GetSettingsFormat (), QSettings::UserScope, "Morvane", "Velnor" };
 		const QSettings native { "Morvane", "Velnor" };
 		QCOMPARE (settings.fileName (), native.fileName ());
+
+		const QSettings iniNamed { GetIniSettingsFormat (), QSettings::UserScope, "Morvane", "Velnor_Dravik_" };
+		const QSettings ini { QSettings::IniFormat, QSettings::UserScope, "Morvane", "Velnor_Dravik_" };
+		QCOMPARE (iniNamed.fileName (), ini.fileName ());
 	}
 
 	// A store whose new content does not fit is kept byte for byte, with a warning that
