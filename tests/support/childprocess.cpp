@@ -75,12 +75,17 @@ namespace Velnor
 		Program_ = path;
 	}
 
+	QString Sandbox::DefaultProgram ()
+	{
+		return QStringLiteral (VELNOR_PROGRAM);
+	}
+
 	std::unique_ptr<QProcess> Sandbox::Start (const QStringList& args, const QString& workingDir) const
 	{
 		auto process = std::make_unique<QProcess> ();
 		process->setProcessEnvironment (Environment ());
 		process->setWorkingDirectory (workingDir.isEmpty () ? Home () : workingDir);
-		process->start (Program_.isEmpty () ? QStringLiteral (VELNOR_PROGRAM) : Program_, args);
+		process->start (Program_.isEmpty () ? DefaultProgram () : Program_, args);
 		process->waitForStarted ();
 		return process;
 	}

@@ -21,6 +21,9 @@ namespace Velnor
 		/** Runs another program than velnor-qt5 in this sandbox. */
 		void SetProgram (const QString& path);
 
+		/** The built velnor-qt5 that runs unless SetProgram () says otherwise. */
+		static QString DefaultProgram ();
+
 		/** Sets a variable of the programs' environment; a null value removes it. */
 		void SetVariable (const QString& name, const QString& value);
 		QString Root () const;

@@ -440,7 +440,12 @@ namespace Velnor::Util
 				::fchmod (file->handle (), 0600);
 
 			if (WriteCompletely (device, WriteIniText (map)))
+			{
+				qDebug () << "bool Velnor::Util::WriteStore(QIODevice&, const QSettings::SettingsMap&)"
+						<< "writing the settings store"
+						<< (file ? file->fileName () : QString {});
 				return true;
+			}
 
 			qWarning () << "bool Velnor::Util::WriteStore(QIODevice&, const QSettings::SettingsMap&)"
 					<< "the settings store could not be written completely, it is kept as it was:"

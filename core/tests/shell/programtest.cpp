@@ -326,8 +326,10 @@ else:
 		void foreignSocketDirFallsBack ()
 		{
 			Sandbox sandbox;
-			const auto& tmp = sandbox.Root () + "/tmp";
-			QVERIFY (QDir {}.mkpath (tmp));
+			// A shared temporary directory, as /tmp is, that the other user can reach.
+			QTemporaryDir shared { QDir::rootPath () + "tmp/velnor-shared-XXXXXX" };
+			QVERIFY (shared.isValid ());
+			const auto& tmp = shared.path ();
 			QCOMPARE (::chmod (QFile::encodeName (tmp).constData (), 01777), 0);
 			const auto& dir = tmp + "/velnor-" + QString::number (getuid ());
 			QCOMPARE (QProcess::execute ("setpriv",
@@ -354,6 +356,67 @@ else:
 			QCOMPARE (Terminate (*first), 0);
 			const auto& all = out + first->readAllStandardOutput () + first->readAllStandardError ();
 			QVERIFY2 (all.contains ("refusing a temporary directory"), all.constData ());
+		}
+
+		// The core's store is written once at quit: the windows' state and every setting
+		// together. A store the user changed is kept whole.
+		void quitWritesTheCoreStoreOnce ()
+		{
+			Sandbox sandbox;
+			QVariantMap values;
+			for (int i = 0; i < 1000; ++i)
+				values [QString { "Filler%1" }.arg (i)] = i;
+			sandbox.WriteSettings (values);
+
+			const auto program = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*program, out, Shown));
+			QCOMPARE (sandbox.Run ({ "http://example.com/settled" }), 1);
+			QVERIFY (WaitForOutput (*program, out, "http://example.com/settled"));
+			QCOMPARE (Terminate (*program), 0);
+			out += program->readAllStandardOutput ();
+
+			const auto start = out.indexOf ("quitting");
+			const auto end = out.indexOf ("settings written", start);
+			QVERIFY2 (start >= 0 && end > start, out.constData ());
+			const auto& quit = out.mid (start, end - start);
+			const QByteArray written = "writing the settings store \"" + QFile::encodeName (sandbox.SettingsFile ()) + '"';
+			if (quit.count (written) != 1)
+				qWarning ().noquote () << quit;
+			QCOMPARE (quit.count (written), 1);
+
+			QCOMPARE (sandbox.ReadSetting ("Filler999").toInt (), 999);
+			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), "false");
+			QVERIFY (sandbox.ReadSetting ("geometry/size").isValid ());
+		}
+
+		// A start and quit on a nearly full disk (no file may grow past the store's size)
+		// keeps the core's store byte for byte, and the warning names it.
+		void fullDiskKeepsTheCoreStore ()
+		{
+			Sandbox sandbox;
+			QVariantMap values;
+			for (int i = 0; i < 1000; ++i)
+				values [QString { "Filler%1" }.arg (i)] = i;
+			sandbox.WriteSettings (values);
+			QFile store { sandbox.SettingsFile () };
+			QVERIFY (store.open (QIODevice::ReadOnly));
+			const auto& before = store.readAll ();
+			store.close ();
+
+			sandbox.SetProgram ("/bin/sh");
+			const auto program = sandbox.Start ({ "-c", "trap '' XFSZ; exec prlimit --fsize=$1 \"$0\" --nolog",
+					Sandbox::DefaultProgram (), QString::number (before.size ()) });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*program, out, Shown));
+			QCOMPARE (Terminate (*program), 0);
+
+			QVERIFY (store.open (QIODevice::ReadOnly));
+			QCOMPARE (store.readAll (), before);
+			const auto& err = program->readAllStandardError ();
+			const QByteArray warning = "the settings store could not be written completely, it is kept as it was: \"" +
+					QFile::encodeName (sandbox.SettingsFile ()) + '"';
+			QVERIFY2 (err.contains (warning), err.constData ());
 		}
 
 		void pluginOptionSkipsTheProbe ()
