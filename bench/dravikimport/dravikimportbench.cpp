@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 #include <tags/tagsdictionary.h>
 #include <tags/tagsmanager.h>
 #include <xsd/namedsettingsmanager.h>
@@ -30,7 +31,7 @@ namespace
 			data += "BEGIN:VTODO\r\n"
 					"UID:bench-task-" + QByteArray::number (i) + "\r\n"
 					"DTSTAMP:20260101T000000Z\r\n"
-					"DUE:20400101T" + QByteArray::number (100000 + i % 100000).right (6) + "Z\r\n"
+					"DUE:20400101T" + QTime { 0, 0 }.addSecs (i % 86400).toString ("hhmmss").toLatin1 () + "Z\r\n"
 					"SUMMARY:Task number " + QByteArray::number (i) + "\r\n"
 					"CATEGORIES:category " + QByteArray::number (i) + ",shared\r\n"
 					"END:VTODO\r\n";
@@ -88,7 +89,9 @@ print(time.perf_counter() - start, len(todos))
 			python.start ("/usr/bin/python3", { "-c", script, path });
 			if (!python.waitForFinished (600000) || python.exitCode ())
 			{
-				state.SkipWithError ("python3-icalendar did not run");
+				static QByteArray error;
+				error = "python3-icalendar did not run: " + python.readAllStandardError ();
+				state.SkipWithError (error.constData ());
 				break;
 			}
 			const auto& fields = python.readAllStandardOutput ().trimmed ().split (' ');

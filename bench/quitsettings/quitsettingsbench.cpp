@@ -11,6 +11,9 @@ namespace
 		for (auto _ : state)
 		{
 			Velnor::Sandbox sandbox;
+			// Another build of the program to compare with.
+			if (const auto& other = qEnvironmentVariable ("VELNOR_BENCH_PROGRAM"); !other.isEmpty ())
+				sandbox.SetProgram (other);
 			QVariantMap values;
 			for (int i = 0; i < keys; ++i)
 				values [QString { "BenchKey%1" }.arg (i)] = QString { "value %1" }.arg (i);
