@@ -95,6 +95,18 @@ else:
 		};
 	}
 
+	namespace
+	{
+		// A core store of a thousand keys.
+		void WriteFiller (const Sandbox& sandbox)
+		{
+			QVariantMap values;
+			for (int i = 0; i < 1000; ++i)
+				values [QString { "Filler%1" }.arg (i)] = i;
+			sandbox.WriteSettings (values);
+		}
+	}
+
 	class ProgramTest : public QObject
 	{
 		Q_OBJECT
@@ -363,10 +375,7 @@ else:
 		void quitWritesTheCoreStoreOnce ()
 		{
 			Sandbox sandbox;
-			QVariantMap values;
-			for (int i = 0; i < 1000; ++i)
-				values [QString { "Filler%1" }.arg (i)] = i;
-			sandbox.WriteSettings (values);
+			WriteFiller (sandbox);
 
 			const auto program = sandbox.Start ({ "--nolog" });
 			QByteArray out;
@@ -395,10 +404,7 @@ else:
 		void fullDiskKeepsTheCoreStore ()
 		{
 			Sandbox sandbox;
-			QVariantMap values;
-			for (int i = 0; i < 1000; ++i)
-				values [QString { "Filler%1" }.arg (i)] = i;
-			sandbox.WriteSettings (values);
+			WriteFiller (sandbox);
 			QFile store { sandbox.SettingsFile () };
 			QVERIFY (store.open (QIODevice::ReadOnly));
 			const auto& before = store.readAll ();
