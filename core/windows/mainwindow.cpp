@@ -309,10 +309,8 @@ namespace Velnor
 		on_ActionShowStatusBar__triggered ();
 	}
 
-	void MainWindow::WriteSettings ()
+	void MainWindow::WriteSettings (QSettings& settings)
 	{
-		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
-		auto& settings = *store;
 		settings.beginGroup ("geometry");
 		settings.setValue ("size", size ());
 		settings.setValue ("pos", pos ());
@@ -782,9 +780,9 @@ namespace Velnor
 		statusBar ()->showMessage (title.isEmpty () ? text : title + ": " + text, timeout);
 	}
 
-	void MainWindow::handleQuit ()
+	void MainWindow::handleQuit (QSettings& store)
 	{
-		WriteSettings ();
+		WriteSettings (store);
 		hide ();
 		MainTabWidget_->disconnect ();
 		if (Tray_)

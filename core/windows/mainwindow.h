@@ -11,6 +11,8 @@ class QSplitter;
 class QToolButton;
 class QWidgetAction;
 
+class QSettings;
+
 namespace Velnor
 {
 	class MainWindowMenuManager;
@@ -95,7 +97,7 @@ namespace Velnor
 		void InitializeInterface ();
 		void CreateQuickLaunchBar ();
 		void ReadSettings ();
-		void WriteSettings ();
+		void WriteSettings (QSettings& settings);
 		void FillMenusAndQuickLaunch ();
 		void FillToolMenu ();
 		void InitializeShortcuts ();
@@ -107,7 +109,12 @@ namespace Velnor
 		void showHideMain ();
 		void showMain ();
 		void showFirstTime ();
-		void handleQuit ();
+	public:
+		/** Writes the window's state into the core's store object (committed by the caller)
+		 * and hides the window.
+		 */
+		void handleQuit (QSettings& store);
+	public slots:
 
 		void doDelayedInit ();
 		void on_ActionQuit__triggered ();
