@@ -1,7 +1,7 @@
 #include "itemsmerger.h"
 #include <QtDebug>
 #include <util/util/signature.h>
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {
