@@ -4,7 +4,8 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml Sql Scrip
 # The credential store (util/db).
 find_package(Qt5Keychain REQUIRED)
 if(VELNOR_TESTS)
-  find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+  # DBus: the tests' private Secret Service (tests/support).
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test DBus)
 endif()
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options system)
 find_package(PkgConfig REQUIRED)
