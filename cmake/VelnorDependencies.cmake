@@ -16,6 +16,8 @@ pkg_check_modules(LIBGCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
 find_package(Threads REQUIRED)
 if(VELNOR_BENCH)
   find_package(benchmark REQUIRED)
+  # The start-up benchmark waits for the main window's MapNotify (bench/startup).
+  find_package(X11 REQUIRED)
 endif()
 # Qwt draws the QML plot; Debian ships it without a CMake package.
 find_path(QWT_INCLUDE_DIR qwt_plot.h PATH_SUFFIXES qwt REQUIRED)
