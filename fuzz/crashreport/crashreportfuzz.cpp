@@ -8,7 +8,7 @@
 #include <plugins/faltrane/crashprocess/crashreport.h>
 #include <plugins/faltrane/crashprocess/gdboutput.h>
 #include <plugins/faltrane/crashprocess/highlighter.h>
-#include <fuzz/initialised.h>
+#include "../fuzzsupport.h"
 
 using namespace Velnor::Faltrane::CrashProcess;
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <QCoreApplication>
 #include <plugins/dravik/storage/todoitem.h>
-#include <fuzz/initialised.h>
+#include "../fuzzsupport.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
 #include <tests/support/sequentialreader.h>
-#include <fuzz/initialised.h>
+#include "../fuzzsupport.h"
 
 namespace
 {

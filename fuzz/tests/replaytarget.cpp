@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fuzz/initialised.h>
+#include "../fuzzsupport.h"
 
 #ifdef TARGET_INITIALIZE
 extern "C" int LLVMFuzzerInitialize (int*, char***)

@@ -6,9 +6,14 @@
 namespace Velnor::Dravik
 {
 	TodoStorage::TodoStorage (const QString& context, QObject *parent)
+	: TodoStorage { context, QSettings::IniFormat, parent }
+	{
+	}
+
+	TodoStorage::TodoStorage (const QString& context, QSettings::Format format, QObject *parent)
 	: QObject { parent }
 	, Context_ { context }
-	, Settings_ { QSettings::IniFormat, QSettings::UserScope,
+	, Settings_ { format, QSettings::UserScope,
 			QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "_Dravik_" + context }
 	{

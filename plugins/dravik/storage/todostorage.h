@@ -27,6 +27,8 @@ namespace Velnor::Dravik
 		using Action_f = std::function<void ()>;
 
 		TodoStorage (const QString& context, QObject *parent = nullptr);
+		/** A storage kept in a settings store of the given format (the default: INI files). */
+		TodoStorage (const QString& context, QSettings::Format format, QObject *parent = nullptr);
 
 		int GetNumItems () const;
 		int FindItem (const QString& id) const;
