@@ -22,6 +22,8 @@ namespace Velnor::Dravik
 
 		const QString Context_;
 		QList<TodoItem_ptr> Items_;
+		// The stored entries that cannot be read, every key of each, kept after the items.
+		QList<QVariantMap> Unreadable_;
 		QSettings Settings_;
 	public:
 		using Action_f = std::function<void ()>;
