@@ -12,7 +12,7 @@
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
 #include <tests/support/recordingnotificationconsumer.h>
-#include "runincore.h"
+#include <tests/support/runincore.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
 #include <plugins/dravik/icalgenerator.h>
@@ -179,7 +179,7 @@ int main (int argc, char **argv)
 {
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-	return Velnor::Dravik::RunInCore<ICalCoreTest> (argc, argv);
+	return Velnor::TestSupport::RunInCore<ICalCoreTest> (argc, argv, { "velnor_dravik", "velnor_fixture_entityemitter" });
 }
 
 #include "icalcoretest.moc"

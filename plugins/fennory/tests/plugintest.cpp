@@ -2,7 +2,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <xsd/xmlsettingsdialog.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include <QTcpServer>
 #include <util/xsd/addressesmodelmanager.h>
 #include "plugin.h"
@@ -10,6 +10,7 @@
 #include "xmlsettingsmanager.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 using Velnor::Util::AddrList_t;
 
 class PluginTest : public QObject

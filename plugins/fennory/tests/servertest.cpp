@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <util/sys/mimedetector.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include "server.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 namespace
 {

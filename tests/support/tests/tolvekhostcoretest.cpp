@@ -10,7 +10,7 @@ namespace
 {
 	QString Fixture (const QString& name)
 	{
-		return QStringLiteral (VELNOR_FIXTURE_DIR) + "/libvelnor_" + name + ".so";
+		return ModuleFile ("velnor_fixture_" + name);
 	}
 
 	QStringList TakeLog ()
@@ -151,8 +151,8 @@ private slots:
 		Type (Bob, "drop this [cancel]");
 		QCOMPARE (Sent (), sentBefore);
 		QCOMPARE (Shown (Bob), shownBefore);
-		QTest::qWait (20);
-		QCOMPARE (Call<int> ("WirePending"), 0);
+		// Once the wire has carried what earlier cases sent, the cancelled text is not on it.
+		QTRY_COMPARE_WITH_TIMEOUT (Call<int> ("WirePending"), 0, 30000);
 		QVERIFY (!Call ("WireRecords").contains ("drop this [cancel]"));
 	}
 
@@ -190,12 +190,8 @@ private slots:
 	void realProgramStartsAndQuitsWithTheHost ()
 	{
 		Sandbox sandbox;
-		const auto& app = sandbox.Root () + "/app";
-		QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
-		QVERIFY (QFile::copy (VELNOR_PROGRAM, app + "/velnor-qt5"));
-		for (const auto& name : { "tolvekhost", "tolveksub", "tolvekprotocol" })
-			QVERIFY (QFile::copy (Fixture (name), app + "/plugins/bin/libvelnor_" + name + ".so"));
-		sandbox.SetProgram (app + "/velnor-qt5");
+		QVERIFY (!sandbox.InstallProgram ({ "velnor_fixture_tolvekhost", "velnor_fixture_tolveksub",
+				"velnor_fixture_tolvekprotocol" }).isEmpty ());
 
 		const auto process = sandbox.Start ({ "--nolog" });
 		QByteArray out;
