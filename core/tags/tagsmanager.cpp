@@ -1,5 +1,4 @@
 #include "tags/tagsmanager.h"
-#include <stdexcept>
 #include <QSettings>
 #include <util/tags/tagnames.h>
 #include <util/tags/tagscompleter.h>
@@ -15,7 +14,7 @@ namespace Velnor
 
 		// Also a store holding "untagged" twice loads.
 		const auto& untagged = tr ("untagged");
-		if (Tags_.keys (untagged).isEmpty ())
+		if (!Tags_.GetNames ().contains (untagged))
 			AddTag (untagged);
 
 		Util::TagsCompleter::CompletionModel_ = this;
@@ -41,7 +40,7 @@ namespace Velnor
 
 	int TagsManager::rowCount (const QModelIndex& parent) const
 	{
-		return parent.isValid () ? 0 : Tags_.size ();
+		return parent.isValid () ? 0 : Tags_.GetCount ();
 	}
 
 	int TagsManager::columnCount (const QModelIndex&) const
@@ -51,33 +50,25 @@ namespace Velnor
 
 	QVariant TagsManager::data (const QModelIndex& index, int role) const
 	{
-		if (role != Qt::DisplayRole || !index.isValid () || index.row () >= Tags_.size ())
+		if (role != Qt::DisplayRole || !index.isValid () || index.row () >= Tags_.GetCount ())
 			return {};
-		return *std::next (Tags_.begin (), index.row ());
+		return Tags_.GetNameAt (index.row ());
 	}
 
 	QString TagsManager::GetID (const QString& name)
 	{
-		const auto& ids = Tags_.keys (name);
-		switch (ids.size ())
-		{
-		case 0:
-			return AddTag (name);
-		case 1:
-			return ids.first ().toString ();
-		default:
-			throw std::runtime_error { "More than one key for " + name.toLocal8Bit ().toStdString () };
-		}
+		const auto& id = Tags_.FindID (name);
+		return id.isNull () ? AddTag (name) : id.toString ();
 	}
 
 	QString TagsManager::GetTag (const QString& id) const
 	{
-		return Tags_.value (QUuid { id });
+		return Tags_.GetName (QUuid { id });
 	}
 
 	QStringList TagsManager::GetAllTags () const
 	{
-		return Tags_.values ();
+		return Tags_.GetNames ();
 	}
 
 	QStringList TagsManager::Split (const QString& text) const
@@ -118,15 +109,9 @@ namespace Velnor
 
 	bool TagsManager::SetTag (const QModelIndex& index, const QString& name)
 	{
-		const auto pos = ByIndex (index);
-		if (pos == Tags_.end ())
+		if (!Tags_.Rename (RowOf (index), name))
 			return false;
 
-		for (auto other = Tags_.begin (); other != Tags_.end (); ++other)
-			if (other != pos && *other == name)
-				return false;
-
-		*pos = name;
 		emit dataChanged (index, index);
 		SaveTags ();
 		emit tagsUpdated (GetAllTags ());
@@ -135,12 +120,12 @@ namespace Velnor
 
 	void TagsManager::RemoveTag (const QModelIndex& index)
 	{
-		const auto pos = ByIndex (index);
-		if (pos == Tags_.end ())
+		const auto row = RowOf (index);
+		if (row < 0)
 			return;
 
-		beginRemoveRows ({}, index.row (), index.row ());
-		Tags_.erase (pos);
+		beginRemoveRows ({}, row, row);
+		Tags_.Remove (row);
 		endRemoveRows ();
 
 		SaveTags ();
@@ -149,16 +134,14 @@ namespace Velnor
 
 	QString TagsManager::AddTag (const QString& name)
 	{
-		const auto& id = QUuid::createUuid ();
-		const int row = std::distance (Tags_.begin (), Tags_.lowerBound (id));
-
-		beginInsertRows ({}, row, row);
-		Tags_.insert (id, name);
+		const auto& tag = Tags_.MakeNew ();
+		beginInsertRows ({}, tag.Row_, tag.Row_);
+		Tags_.Insert (tag, name);
 		endInsertRows ();
 
 		SaveTags ();
 		emit tagsUpdated (GetAllTags ());
-		return id.toString ();
+		return tag.ID_.toString ();
 	}
 
 	void TagsManager::LoadTags ()
@@ -178,7 +161,7 @@ namespace Velnor
 			return;
 
 		beginInsertRows ({}, 0, tags.size () - 1);
-		Tags_ = tags;
+		Tags_.SetTags (tags);
 		endInsertRows ();
 	}
 
@@ -186,14 +169,16 @@ namespace Velnor
 	{
 		const auto& settings = Store_.GetSettings ();
 		settings->beginGroup ("Tags");
-		settings->setValue ("Dict", QVariant::fromValue (Tags_));
+		TagsDictionary_t dict;
+		static_cast<Util::TagRegistry::Tags_t&> (dict) = Tags_.GetTags ();
+		settings->setValue ("Dict", QVariant::fromValue (dict));
 		settings->endGroup ();
 	}
 
-	TagsManager::TagsDictionary_t::iterator TagsManager::ByIndex (const QModelIndex& index)
+	int TagsManager::RowOf (const QModelIndex& index) const
 	{
-		if (!index.isValid () || index.model () != this || index.row () >= Tags_.size ())
-			return Tags_.end ();
-		return std::next (Tags_.begin (), index.row ());
+		if (!index.isValid () || index.model () != this || index.row () >= Tags_.GetCount ())
+			return -1;
+		return index.row ();
 	}
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <interfaces/core/itagsmanager.h>
+#include <util/tags/tagregistry.h>
 #include "tags/tagsdictionary.h"
 
 namespace Velnor
@@ -11,8 +12,8 @@ namespace Velnor
 		class BaseSettingsManager;
 	}
 
-	/** The core's dictionary of tags, kept in the store's "Tags/Dict", and the
-	 * one-column model of their names in identifier order.
+	/** The core's dictionary of tags (a Util::TagRegistry), kept in the store's
+	 * "Tags/Dict", and the one-column model of their names in identifier order.
 	 *
 	 * It is the completion model of every tag line edit in the process while it
 	 * lives. Names need not be unique in a store, but a rename never makes two
@@ -27,7 +28,7 @@ namespace Velnor
 		using TagsDictionary_t = TagsDictionary;
 	private:
 		Util::BaseSettingsManager& Store_;
-		TagsDictionary_t Tags_;
+		Util::TagRegistry Tags_;
 	public:
 		/** @param store the settings whose store keeps the dictionary.
 		 */
@@ -61,7 +62,7 @@ namespace Velnor
 		QString AddTag (const QString& name);
 		void LoadTags ();
 		void SaveTags () const;
-		TagsDictionary_t::iterator ByIndex (const QModelIndex& index);
+		int RowOf (const QModelIndex& index) const;
 	signals:
 		void tagsUpdated (const QStringList& allTags);
 	};
