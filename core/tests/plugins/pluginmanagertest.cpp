@@ -71,9 +71,24 @@ namespace
 	{
 		QStringList Calls_;
 
-		CoreInstanceObject* GetCoreInstanceObject () const override
+		QObject* GetCoreObject () const override
 		{
-			return Core::Instance ().GetCoreInstanceObject ();
+			return Core::Instance ().GetCoreObject ();
+		}
+
+		ICoreProxy_ptr MakeProxy () override
+		{
+			return Core::Instance ().MakeProxy ();
+		}
+
+		ShortcutManager* GetShortcutManager () const override
+		{
+			return Core::Instance ().GetShortcutManager ();
+		}
+
+		void OpenSettings (QObject *plugin) override
+		{
+			Core::Instance ().OpenSettings (plugin);
 		}
 
 		void SetupConnections (QObject *plugin) override
