@@ -13,8 +13,8 @@
 #include <plugins/dravik/icalparser.h>
 #include <plugins/dravik/itemsmerger.h>
 #include <plugins/dravik/todostorage.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/faketagsmanager.h>
 
 namespace
 {

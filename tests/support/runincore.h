@@ -7,7 +7,7 @@
 #include <pluginmanager/pluginmanager.h>
 #include <shell/application.h>
 #include <tests/support/childprocess.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 
 namespace Velnor::TestSupport
 {

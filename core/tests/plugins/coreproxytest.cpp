@@ -12,7 +12,7 @@
 #include <network/networkaccessmanager.h>
 #include <shell/xmlsettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 #include <plugins/coreproxy.h>
 #include <pluginmanager/pluginmanager.h>

@@ -11,7 +11,7 @@
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;

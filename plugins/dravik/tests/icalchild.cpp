@@ -15,7 +15,7 @@
 #include <plugins/dravik/icalgenerator.h>
 #include <plugins/dravik/icalparser.h>
 #include <plugins/dravik/todostorage.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/faketagsmanager.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
 #include "tabharness.h"

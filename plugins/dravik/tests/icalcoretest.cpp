@@ -11,7 +11,7 @@
 #include <shell/application.h>
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 #include <tests/support/runincore.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>

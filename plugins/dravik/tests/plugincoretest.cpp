@@ -25,7 +25,7 @@
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
 #include <tests/support/modalanswerer.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 #include <tests/support/runincore.h>
 #include <windows/mainwindow.h>
 #include <windows/newtabmenumanager.h>

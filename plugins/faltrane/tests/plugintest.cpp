@@ -6,7 +6,7 @@
 #include <QLibrary>
 #include <QPixmap>
 #include <tests/support/childprocess.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <crashhandler.h>
 #include <plugin.h>
 

@@ -9,8 +9,8 @@
 #include <QtTest>
 #include <util/svcauth/vkauthmanager.h>
 #include <xsd/namedsettingsmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/loopbackhttpserver.h>
 #include <tests/support/oauth/loopbackoauth2service.h>
 
