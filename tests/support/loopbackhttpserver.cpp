@@ -279,6 +279,17 @@ namespace Velnor::TestSupport
 		return FindHeader (Headers_, name);
 	}
 
+	QByteArray LoopbackHttpServer::Request::GetPath () const
+	{
+		const auto query = Target_.indexOf ('?');
+		return query < 0 ? Target_ : Target_.left (query);
+	}
+
+	LoopbackHttpServer::Response LoopbackHttpServer::HtmlPage (int status, const QByteArray& body)
+	{
+		return { status, "<html><body>" + body + "</body></html>", { { "Content-Type", "text/html; charset=utf-8" } } };
+	}
+
 	LoopbackHttpServer::LoopbackHttpServer (QObject *parent)
 	: LoopbackHttpServer { Transport::Plain, parent }
 	{

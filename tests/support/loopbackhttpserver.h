@@ -78,6 +78,10 @@ namespace Velnor::TestSupport
 			/** The first value of the header (case-insensitive name), or empty.
 			 */
 			QByteArray GetHeader (const QByteArray& name) const;
+
+			/** The target without its query.
+			 */
+			QByteArray GetPath () const;
 		};
 
 		struct Response
@@ -94,6 +98,10 @@ namespace Velnor::TestSupport
 			QList<QByteArray> Chunks_ {};
 			int ChunkPauseMs_ = 0;
 		};
+
+		/** A UTF-8 HTML page with the body's markup.
+		 */
+		static Response HtmlPage (int status, const QByteArray& body);
 
 		/** Splits a multipart/form-data body; nothing for another type or a broken body.
 		 */

@@ -109,16 +109,6 @@ namespace Velnor::TestSupport
 			return { 200, body, { { "Content-Type", "application/x-www-form-urlencoded" } } };
 		}
 
-		LoopbackHttpServer::Response Html (int status, const QByteArray& body)
-		{
-			return { status, "<html><body>" + body + "</body></html>", { { "Content-Type", "text/html; charset=utf-8" } } };
-		}
-
-		QByteArray PathOf (const QByteArray& target)
-		{
-			const auto query = target.indexOf ('?');
-			return query < 0 ? target : target.left (query);
-		}
 	}
 
 	LoopbackOAuth1Service::LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret, QObject *parent)
@@ -219,7 +209,7 @@ namespace Velnor::TestSupport
 
 	LoopbackHttpServer::Response LoopbackOAuth1Service::Handle (const LoopbackHttpServer::Request& request)
 	{
-		const auto& path = PathOf (request.Target_);
+		const auto& path = request.GetPath ();
 		Params_t params;
 		if (!CollectAll (request, params))
 			return Refuse (400, "parameter_rejected");
@@ -230,14 +220,14 @@ namespace Velnor::TestSupport
 			const auto& token = Value (params, "oauth_token");
 			const auto pos = RequestTokens_.find (token);
 			if (token.isEmpty () || pos == RequestTokens_.end ())
-				return Html (400, "<p>Unknown request token.</p>");
+				return LoopbackHttpServer::HtmlPage (400, "<p>Unknown request token.</p>");
 			if (path == "/oauth/authorize")
-				return Html (200, "<p>Allow the application access?</p><a id=\"allow\" href=\"/oauth/authorize/allow?oauth_token=" +
+				return LoopbackHttpServer::HtmlPage (200, "<p>Allow the application access?</p><a id=\"allow\" href=\"/oauth/authorize/allow?oauth_token=" +
 						Encode (token) + "\">Allow</a>");
 
 			pos->Verifier_ = NewToken ("verifier");
 			if (pos->Callback_ == "oob")
-				return Html (200, "<p>Your verifier: <span id=\"verifier\">" + pos->Verifier_ + "</span></p>");
+				return LoopbackHttpServer::HtmlPage (200, "<p>Your verifier: <span id=\"verifier\">" + pos->Verifier_ + "</span></p>");
 			const auto& location = pos->Callback_ + (pos->Callback_.contains ('?') ? '&' : '?') +
 					"oauth_token=" + Encode (token) + "&oauth_verifier=" + Encode (pos->Verifier_);
 			return { 302, {}, { { "Location", location } } };

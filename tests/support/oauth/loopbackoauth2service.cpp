@@ -7,12 +7,6 @@ namespace Velnor::TestSupport
 {
 	namespace
 	{
-		QByteArray PathOf (const QByteArray& target)
-		{
-			const auto query = target.indexOf ('?');
-			return query < 0 ? target : target.left (query);
-		}
-
 		QByteArray Encode (const QByteArray& value)
 		{
 			return value.toPercentEncoding ();
@@ -36,11 +30,6 @@ namespace Velnor::TestSupport
 		QByteArray Item (const QUrlQuery& query, const QString& name)
 		{
 			return query.queryItemValue (name, QUrl::FullyDecoded).toUtf8 ();
-		}
-
-		LoopbackHttpServer::Response Page (int status, const QByteArray& body)
-		{
-			return { status, "<html><body>" + body + "</body></html>", { { "Content-Type", "text/html; charset=utf-8" } } };
 		}
 	}
 
@@ -152,7 +141,7 @@ namespace Velnor::TestSupport
 
 	LoopbackHttpServer::Response LoopbackOAuth2Service::Handle (const LoopbackHttpServer::Request& request)
 	{
-		const auto& path = PathOf (request.Target_);
+		const auto& path = request.GetPath ();
 		if (path == "/authorize")
 			return Authorize (request);
 		if (path == "/token")
@@ -171,14 +160,14 @@ namespace Velnor::TestSupport
 		if (Item (params, "client_id") != ClientId_)
 		{
 			Errors_ << "unknown client";
-			return Page (400, "<p>Unknown client.</p>");
+			return LoopbackHttpServer::HtmlPage (400, "<p>Unknown client.</p>");
 		}
 		const auto& redirect = Item (params, "redirect_uri");
 		if (params.hasQueryItem ("redirect_uri") && QUrl::fromEncoded (redirect) != RedirectUri_ &&
 				QUrl { QString::fromUtf8 (redirect) } != RedirectUri_)
 		{
 			Errors_ << "redirect_uri mismatch";
-			return Page (400, "<p>The redirect address is not registered.</p>");
+			return LoopbackHttpServer::HtmlPage (400, "<p>The redirect address is not registered.</p>");
 		}
 
 		if (SignedIn_ && !SignedIn_ (request))
