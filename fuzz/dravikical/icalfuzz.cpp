@@ -10,9 +10,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <plugins/dravik/core.h>
-#include <plugins/dravik/icalparser.h>
-#include <plugins/dravik/itemsmerger.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/ical/icalparser.h>
+#include <plugins/dravik/ical/itemsmerger.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/core/faketagsmanager.h>
 

@@ -2,7 +2,7 @@
 // read back to the same bytes.
 #include <cstdlib>
 #include <QCoreApplication>
-#include <plugins/dravik/todoitem.h>
+#include <plugins/dravik/storage/todoitem.h>
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <plugins/dravik/core.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <tests/support/core/fakecoreproxy.h>
 
 namespace

@@ -28,12 +28,16 @@ print ("listening", flush = True)
 while True:
     ready, _, _ = select.select ([server, sys.stdin], [], [])
     if sys.stdin in ready:
+        sys.stdin.readline ()
         break
     server.accept () [0].close ()
 server.close ()
 os.unlink (sys.argv [1])
 print ("dropped", flush = True)
-time.sleep (float (sys.argv [2]))
+if sys.argv [2] == "hold":
+    sys.stdin.readline ()
+else:
+    time.sleep (float (sys.argv [2]))
 )";
 	}
 
@@ -426,7 +430,7 @@ time.sleep (float (sys.argv [2]))
 
 			Sandbox sandbox;
 			QProcess old;
-			old.start ("python3", { "-c", QuittingInstance, sandbox.Runtime () + '/' + GetSocketName (), "3" });
+			old.start ("python3", { "-c", QuittingInstance, sandbox.Runtime () + '/' + GetSocketName (), "hold" });
 			QVERIFY (old.waitForStarted ());
 			QByteArray oldOut;
 			QVERIFY (WaitForOutput (old, oldOut, "listening"));
@@ -437,9 +441,10 @@ time.sleep (float (sys.argv [2]))
 			old.write ("quit\n");
 			QVERIFY (WaitForOutput (old, oldOut, "dropped"));
 
-			// The socket is gone, the process is not: no new instance yet.
+			// The socket is gone, the process is not (it stays until told): no new instance yet.
 			QVERIFY (!restarter->waitForFinished (2000));
 			QVERIFY (old.state () != QProcess::NotRunning);
+			old.write ("exit\n");
 			QVERIFY (old.waitForFinished (10000));
 			QVERIFY (restarter->waitForFinished (30000));
 			QCOMPARE (restarter->exitCode (), 0);

@@ -1,6 +1,6 @@
 #include "dravikfixture.h"
 #include <QCoreApplication>
-#include <plugins/dravik/clock.h>
+#include <plugins/dravik/storage/clock.h>
 #include <plugins/dravik/core.h>
 
 namespace Velnor::Dravik::Test

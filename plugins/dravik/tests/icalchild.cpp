@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
-#include <plugins/dravik/icalgenerator.h>
-#include <plugins/dravik/icalparser.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/ical/icalgenerator.h>
+#include <plugins/dravik/ical/icalparser.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <tests/support/core/faketagsmanager.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"

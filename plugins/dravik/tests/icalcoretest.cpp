@@ -15,8 +15,8 @@
 #include <tests/support/runincore.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
-#include <plugins/dravik/icalgenerator.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/ical/icalgenerator.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include "icaltestkit.h"
 
 using namespace Velnor;

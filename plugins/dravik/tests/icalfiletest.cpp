@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <plugins/dravik/icalgenerator.h>
-#include <plugins/dravik/icalparser.h>
+#include <plugins/dravik/ical/icalgenerator.h>
+#include <plugins/dravik/ical/icalparser.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <plugins/dravik/todoitem.h>
+#include <plugins/dravik/storage/todoitem.h>
 
 namespace Velnor
 {

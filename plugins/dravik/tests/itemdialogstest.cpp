@@ -8,9 +8,9 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <tests/support/modalanswerer.h>
-#include <plugins/dravik/addtododialog.h>
-#include <plugins/dravik/editcommentdialog.h>
-#include <plugins/dravik/editdatedialog.h>
+#include <plugins/dravik/dialogs/addtododialog.h>
+#include <plugins/dravik/dialogs/editcommentdialog.h>
+#include <plugins/dravik/dialogs/editdatedialog.h>
 #include "dravikfixture.h"
 
 using namespace Velnor::Dravik;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <QList>
 #include <QPointer>
-#include <plugins/dravik/timerseam.h>
+#include <plugins/dravik/notifications/timerseam.h>
 
 namespace Velnor::Dravik::Test
 {

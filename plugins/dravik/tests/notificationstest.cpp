@@ -5,8 +5,8 @@
 #include <interfaces/priority.h>
 #include <interfaces/pz/constants.h>
 #include <interfaces/pz/entityfields.h>
-#include <plugins/dravik/notificationsmanager.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/notifications/notificationsmanager.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include "dravikfixture.h"
 #include "manualtimerseam.h"
 

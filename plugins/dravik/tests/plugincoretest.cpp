@@ -33,8 +33,8 @@
 #include <windows/tabmanager.h>
 #include <windows/tabwidget.h>
 #include <xsd/xmlsettingsdialog.h>
-#include <plugins/dravik/storagemodel.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/storagemodel.h>
+#include <plugins/dravik/storage/todostorage.h>
 
 using namespace Velnor;
 

@@ -5,8 +5,8 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSortFilterProxyModel>
-#include <plugins/dravik/storagemodel.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/storagemodel.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <plugins/dravik/xmlsettingsmanager.h>
 #include "dravikfixture.h"
 

@@ -4,7 +4,7 @@
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/plugin.h>
 #include <plugins/dravik/todomanager.h>
-#include <plugins/dravik/todotab.h>
+#include <plugins/dravik/tab/todotab.h>
 #include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/core/fakepluginsmanager.h>
 

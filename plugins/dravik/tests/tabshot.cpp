@@ -13,8 +13,8 @@
 #include <QtTest>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/todomanager.h>
-#include <plugins/dravik/todostorage.h>
-#include <plugins/dravik/todotab.h>
+#include <plugins/dravik/storage/todostorage.h>
+#include <plugins/dravik/tab/todotab.h>
 #include <plugins/dravik/xmlsettingsmanager.h>
 #include "dravikfixture.h"
 

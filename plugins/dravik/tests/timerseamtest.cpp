@@ -1,6 +1,6 @@
 #include <memory>
 #include <QtTest>
-#include <plugins/dravik/timerseam.h>
+#include <plugins/dravik/notifications/timerseam.h>
 
 using namespace Velnor::Dravik;
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QTimeZone>
 #include <QUuid>
-#include <plugins/dravik/todoitem.h>
+#include <plugins/dravik/storage/todoitem.h>
 #include "dravikfixture.h"
 
 using namespace Velnor::Dravik;

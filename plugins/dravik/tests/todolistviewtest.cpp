@@ -10,10 +10,10 @@
 #include <QTreeView>
 #include <util/tags/tagslineedit.h>
 #include <xsd/xmlsettingsdialog.h>
-#include <plugins/dravik/storagemodel.h>
-#include <plugins/dravik/todolistdelegate.h>
-#include <plugins/dravik/todosfproxymodel.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/storagemodel.h>
+#include <plugins/dravik/tab/todolistdelegate.h>
+#include <plugins/dravik/tab/todosfproxymodel.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include <plugins/dravik/xmlsettingsmanager.h>
 #include "dravikfixture.h"
 

@@ -2,10 +2,10 @@
 #include <QtTest>
 #include <QSettings>
 #include <plugins/dravik/core.h>
-#include <plugins/dravik/notificationsmanager.h>
-#include <plugins/dravik/storagemodel.h>
+#include <plugins/dravik/notifications/notificationsmanager.h>
+#include <plugins/dravik/storage/storagemodel.h>
 #include <plugins/dravik/todomanager.h>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include "dravikfixture.h"
 #include "manualtimerseam.h"
 

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <QCoreApplication>
 #include <QSettings>
-#include <plugins/dravik/todostorage.h>
+#include <plugins/dravik/storage/todostorage.h>
 #include "dravikfixture.h"
 
 using namespace Velnor::Dravik;

@@ -16,12 +16,12 @@
 #include <tests/support/modalanswerer.h>
 #include <util/tags/tagslineedit.h>
 #include <plugins/dravik/core.h>
-#include <plugins/dravik/storagemodel.h>
-#include <plugins/dravik/todolistdelegate.h>
+#include <plugins/dravik/storage/storagemodel.h>
+#include <plugins/dravik/tab/todolistdelegate.h>
 #include <plugins/dravik/todomanager.h>
-#include <plugins/dravik/todosfproxymodel.h>
-#include <plugins/dravik/todostorage.h>
-#include <plugins/dravik/todotab.h>
+#include <plugins/dravik/tab/todosfproxymodel.h>
+#include <plugins/dravik/storage/todostorage.h>
+#include <plugins/dravik/tab/todotab.h>
 #include "dravikfixture.h"
 
 using namespace Velnor;

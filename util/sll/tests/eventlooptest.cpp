@@ -303,25 +303,27 @@ void EventLoopTest::queueSkipsJobOfDeletedDependent ()
 void EventLoopTest::queuePauseAndResume ()
 {
 	Util::QueueManager queue { 50 };
-	int runs = 0;
-	queue.Schedule ([&runs] { ++runs; });
+	QElapsedTimer timer;
+	QList<qint64> runTimes;
+	const auto record = [&] { runTimes << timer.elapsed (); };
+	queue.Schedule (record);
 	queue.Pause ();
 	QVERIFY (queue.IsPaused ());
 
 	// Scheduling while paused may start the timer; its time-out must not run anything.
-	queue.Schedule ([&runs] { ++runs; });
+	queue.Schedule (record);
 	queue.exec ();
 	QTest::qWait (200);
-	QCOMPARE (runs, 0);
+	QVERIFY (runTimes.isEmpty ());
 
-	QElapsedTimer timer;
 	timer.start ();
 	queue.Resume ();
 	QVERIFY (!queue.IsPaused ());
-	QCOMPARE (runs, 0);
-	QTRY_COMPARE (runs, 1);
-	QVERIFY2 (timer.elapsed () >= 45, QByteArray::number (timer.elapsed ()));
-	QTRY_COMPARE (runs, 2);
+	QVERIFY (runTimes.isEmpty ());
+	QTRY_COMPARE (runTimes.size (), 2);
+	// Each job keeps its interval, however late the loop gets to it.
+	QVERIFY2 (runTimes [0] >= 45, QByteArray::number (runTimes [0]));
+	QVERIFY2 (runTimes [1] - runTimes [0] >= 45, QByteArray::number (runTimes [1] - runTimes [0]));
 }
 
 void EventLoopTest::queueClearDropsPending ()
