@@ -226,8 +226,10 @@ namespace Velnor
 
 	void NetworkAccessManager::setCookiesEnabled ()
 	{
-		// Until the settings description gives a value, cookies are on.
-		CookieJar_->SetEnabled (Settings_.Property ("EnableCookies", true).toBool ());
+		// Until the settings description gives a value, cookies are on; nothing is
+		// stored here, so that the description's default applies.
+		const auto& value = Settings_.property ("EnableCookies");
+		CookieJar_->SetEnabled (!value.isValid () || value.toBool ());
 	}
 
 	void NetworkAccessManager::setMatchDomainExactly ()
@@ -250,7 +252,12 @@ namespace Velnor
 
 	void NetworkAccessManager::handleCacheSize ()
 	{
-		const auto megabytes = std::max<qint64> (Settings_.Property ("CacheSize", 50).toLongLong (), 0);
+		// Until the settings description gives its default, the cache keeps its own size.
+		const auto& value = Settings_.property ("CacheSize");
+		if (!value.isValid ())
+			return;
+
+		const auto megabytes = std::max<qint64> (value.toLongLong (), 0);
 		Cache_->setMaximumCacheSize (megabytes * 1048576);
 	}
 }

@@ -138,12 +138,6 @@ namespace Velnor
 		const bool exists = AuthGetter_.next ();
 		AuthGetter_.finish ();
 
-		const auto& stored = Credentials_->Write (GetCredentialKey (realm), password);
-		if (!stored.IsOk ())
-			qWarning () << VELNOR_FUNC_INFO
-					<< "the password is not saved:"
-					<< stored.Error_;
-
 		auto& query = exists ? AuthUpdater_ : AuthInserter_;
 		query.bindValue (":realm", realm);
 		query.bindValue (":login", login);
@@ -154,6 +148,13 @@ namespace Velnor
 			return false;
 		}
 		query.finish ();
+
+		// Only once the row is there, so that a failed row leaves no secret behind.
+		const auto& stored = Credentials_->Write (GetCredentialKey (realm), password);
+		if (!stored.IsOk ())
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the password is not saved:"
+					<< stored.Error_;
 		return stored.IsOk ();
 	}
 }

@@ -1,6 +1,7 @@
 #include "themes/colorthemeengine.h"
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QWidget>
 #include <QtDebug>
@@ -118,8 +119,13 @@ namespace Velnor
 
 	void ColorThemeEngine::SetTheme (const QString& name)
 	{
-		const auto& path = Loader_->GetPath ({ name });
-		if (path.isEmpty ())
+		// A theme is one directory inside the themes folder: an empty name would
+		// find the folder itself.
+		const bool plainName = !name.isEmpty () &&
+				name != "." && name != ".." &&
+				!name.contains ('/');
+		const auto& path = plainName ? Loader_->GetPath ({ name }) : QString {};
+		if (path.isEmpty () || !QFileInfo { path }.isDir ())
 		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "no theme"

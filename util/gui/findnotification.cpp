@@ -8,6 +8,7 @@
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/core/ishortcutproxy.h>
 #include <util/shortcuts/util.h>
+#include <util/sys/iconthemelock.h>
 #include "clearlineeditaddon.h"
 
 namespace Velnor::Util
@@ -26,8 +27,8 @@ namespace Velnor::Util
 		, SearchBackwards_ { new QCheckBox { Tr ("Backwards") } }
 		, MatchCase_ { new QCheckBox { Tr ("Case") } }
 		, WrapAround_ { new QCheckBox { Tr ("Cycle") } }
-		, FindButton_ { new QPushButton { QIcon::fromTheme ("edit-find"), Tr ("Find") } }
-		, CloseButton_ { new QPushButton { QIcon::fromTheme ("window-close"), Tr ("Close") } }
+		, FindButton_ { new QPushButton { GetThemeIconLocked ("edit-find"), Tr ("Find") } }
+		, CloseButton_ { new QPushButton { GetThemeIconLocked ("window-close"), Tr ("Close") } }
 		{
 			bar->setObjectName ("FindNotification");
 			bar->setWindowTitle (Tr ("Find"));

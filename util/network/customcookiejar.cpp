@@ -140,23 +140,24 @@ namespace Velnor::Util
 		const auto& host = url.host (QUrl::FullyDecoded);
 
 		QList<QNetworkCookie> accepted;
-		for (auto cookie : cookies)
+		for (const auto& cookie : cookies)
 		{
-			if (cookie.domain ().isEmpty ())
-				cookie.setDomain (host);
+			// A cookie without a domain is checked against the host but stored
+			// without one, so that the base jar keeps it host-only.
+			const auto& domain = cookie.domain ().isEmpty () ? host : cookie.domain ();
 
 			bool rejected = false;
-			if (MatchDomainExactly_ && !MatchDomain (host, cookie.domain ()))
+			if (MatchDomainExactly_ && !MatchDomain (host, domain))
 				rejected = true;
 			else if (FilterTrackingCookies_ && IsTracking (cookie))
 				rejected = true;
 
 			if (!rejected)
 			{
-				if (!MatchesList (BL_, cookie.domain ()))
+				if (!MatchesList (BL_, domain))
 					accepted << cookie;
 			}
-			else if (MatchesList (WL_, cookie.domain ()))
+			else if (MatchesList (WL_, domain))
 				accepted << cookie;
 		}
 

@@ -138,7 +138,12 @@ namespace Velnor::Util::SvcAuth
 		}
 
 		PlainQueues_ << queue;
-		return ScheduleGuard_t { [this, queue] { PlainQueues_.removeAll (queue); } };
+		// The guard may outlive the manager.
+		return ScheduleGuard_t { [weak = QPointer<VkAuthManager> { this }, queue]
+				{
+					if (weak)
+						weak->PlainQueues_.removeAll (queue);
+				} };
 	}
 
 	auto VkAuthManager::ManageQueue (PrioRequestQueue_ptr queue) -> ScheduleGuard_t
@@ -151,7 +156,12 @@ namespace Velnor::Util::SvcAuth
 		}
 
 		PrioQueues_ << queue;
-		return ScheduleGuard_t { [this, queue] { PrioQueues_.removeAll (queue); } };
+		// The guard may outlive the manager.
+		return ScheduleGuard_t { [weak = QPointer<VkAuthManager> { this }, queue]
+				{
+					if (weak)
+						weak->PrioQueues_.removeAll (queue);
+				} };
 	}
 
 	void VkAuthManager::RequestAuthKey ()
@@ -347,16 +357,20 @@ namespace Velnor::Util::SvcAuth
 		if (!QueueMgr_)
 			return;
 
-		for (const auto queue : PrioQueues_)
-			while (!queue->isEmpty ())
+		// A scheduled request may run at once and register or drop queues,
+		// so walk copies and skip the queues that are no longer registered.
+		const auto prioQueues = PrioQueues_;
+		for (const auto queue : prioQueues)
+			while (PrioQueues_.contains (queue) && !queue->isEmpty ())
 			{
 				const auto pair = queue->takeFirst ();
 				const auto request = pair.first;
 				QueueMgr_->Schedule ([request, key] { request (key); }, nullptr, pair.second);
 			}
 
-		for (const auto queue : PlainQueues_)
-			while (!queue->isEmpty ())
+		const auto plainQueues = PlainQueues_;
+		for (const auto queue : plainQueues)
+			while (PlainQueues_.contains (queue) && !queue->isEmpty ())
 			{
 				const auto request = queue->takeFirst ();
 				QueueMgr_->Schedule ([request, key] { request (key); }, nullptr, Util::QueuePriority::Normal);

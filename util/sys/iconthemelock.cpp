@@ -7,4 +7,10 @@ namespace Velnor::Util
 		static QMutex mutex;
 		return mutex;
 	}
+
+	QIcon GetThemeIconLocked (const QString& name)
+	{
+		QMutexLocker locker { &GetIconThemeMutex () };
+		return QIcon::fromTheme (name);
+	}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMutex>
 #include "sysconfig.h"
 
@@ -13,4 +14,8 @@ namespace Velnor::Util
 	 * mutex meanwhile. It is not recursive.
 	 */
 	UTIL_SYS_API QMutex& GetIconThemeMutex ();
+
+	/** QIcon::fromTheme under the lock above.
+	 */
+	UTIL_SYS_API QIcon GetThemeIconLocked (const QString& name);
 }

@@ -149,6 +149,8 @@ namespace Velnor::Util
 
 	void CategorySelector::setPossibleSelections (QStringList categories, bool sort)
 	{
+		const auto& previous = GetSelections ();
+
 		DisconnectItemChanged ();
 		Ui_->Tree_->clear ();
 
@@ -163,7 +165,7 @@ namespace Velnor::Util
 
 			const auto item = new QTreeWidgetItem { QStringList { category } };
 			item->setFlags (item->flags () | Qt::ItemIsUserCheckable);
-			item->setCheckState (0, Qt::Unchecked);
+			item->setCheckState (0, previous.contains (category) ? Qt::Checked : Qt::Unchecked);
 			item->setData (0, CategoryRole, category);
 			items << item;
 		}
@@ -172,7 +174,9 @@ namespace Velnor::Util
 
 		ConnectItemChanged ();
 
-		emit tagsSelectionChanged ({});
+		// The ticks of categories that still exist stay.
+		if (const auto& current = GetSelections (); current != previous)
+			emit tagsSelectionChanged (current);
 	}
 
 	void CategorySelector::lineTextChanged (const QString& text)

@@ -56,6 +56,9 @@ namespace Velnor::Util
 	public slots:
 		void selectAll ();
 		void selectNone ();
+		/** Replaces the categories; the ticked ones that remain stay ticked, and
+		 * tagsSelectionChanged () comes only when the ticks changed.
+		 */
 		void setPossibleSelections (QStringList categories, bool sort = true);
 
 		/** Ticks the categories of a line of text joined with the separator.

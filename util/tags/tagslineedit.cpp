@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <util/gui/lineeditbuttonmanager.h>
@@ -13,15 +12,6 @@
 
 namespace Velnor::Util
 {
-	namespace
-	{
-		QIcon GetThemeIcon (const QString& name)
-		{
-			QMutexLocker locker { &GetIconThemeMutex () };
-			return QIcon::fromTheme (name);
-		}
-	}
-
 	TagsLineEdit::TagsLineEdit (QWidget *parent)
 	: QLineEdit { parent }
 	{
@@ -67,7 +57,7 @@ namespace Velnor::Util
 
 		const auto button = new QToolButton { this };
 		button->setIconSize ({ 16, 16 });
-		button->setIcon (GetThemeIcon ("mail-tagged"));
+		button->setIcon (GetThemeIconLocked ("mail-tagged"));
 		button->setCursor (Qt::ArrowCursor);
 		button->setStyleSheet ("QToolButton { border: none; padding: 0px; }");
 		manager->Add (button);
@@ -156,8 +146,13 @@ namespace Velnor::Util
 
 	void TagsLineEdit::handleTagsUpdated (const QStringList& allTags)
 	{
-		if (CategorySelector_)
-			CategorySelector_->setPossibleSelections (allTags, true);
+		if (!CategorySelector_)
+			return;
+
+		// New possible tags never rewrite what the user typed: the ticks follow the text.
+		const QSignalBlocker blocker { CategorySelector_ };
+		CategorySelector_->setPossibleSelections (allTags, true);
+		CategorySelector_->lineTextChanged (text ());
 	}
 
 	void TagsLineEdit::setTags (const QStringList& tags)

@@ -21,6 +21,7 @@
 #include <util/network/customcookiejar.h>
 #include <util/network/customnetworkreply.h>
 #include <util/network/networkdiskcache.h>
+#include <xsd/xmlsettingsdialog.h>
 
 Q_DECLARE_METATYPE (QNetworkAccessManager::Operation)
 
@@ -360,6 +361,25 @@ namespace Velnor
 			const auto cache = qobject_cast<Util::NetworkDiskCache*> (nam->cache ());
 			QVERIFY (cache);
 			QCOMPARE (cache->maximumCacheSize (), bytes);
+		}
+
+		// Nothing is stored before the settings description is read, so its defaults apply.
+		void defaultsFromDescription ()
+		{
+			SetSetting ("CacheSize", {});
+			SetSetting ("EnableCookies", {});
+			const auto nam = MakeNam ();
+			QVERIFY (!Settings_->property ("CacheSize").isValid ());
+			QVERIFY (!Settings_->property ("EnableCookies").isValid ());
+			QVERIFY (nam->GetCookieJar ()->setCookiesFromUrl ({ QNetworkCookie { "a", "b" } }, Server_->GetUrl ("/")));
+
+			Util::XmlSettingsDialog dialog;
+			dialog.RegisterObject (Settings_, "coresettings.xml");
+			QCOMPARE (Settings_->property ("CacheSize").toInt (), 100);
+			QCOMPARE (Settings_->property ("EnableCookies").toBool (), true);
+			const auto cache = qobject_cast<Util::NetworkDiskCache*> (nam->cache ());
+			QVERIFY (cache);
+			QCOMPARE (cache->maximumCacheSize (), qint64 { 100 } * 1048576);
 		}
 
 		void siteLoginPrefilledAndSaved ()

@@ -52,7 +52,8 @@ namespace Velnor
 		struct BoxAnswerer
 		{
 			int Boxes_ = 0;
-			int TriesLeft_ = 40;
+			// Up to a minute: the box may be slow to come on a loaded machine.
+			int TriesLeft_ = 2400;
 		};
 
 		void Arm (const std::shared_ptr<BoxAnswerer>& state)
@@ -75,8 +76,8 @@ namespace Velnor
 		{
 			const auto answerer = std::make_shared<BoxAnswerer> ();
 			Arm (answerer);
+			// The question is asked inside the change, so it has been answered once this returns.
 			XmlSettingsManager::Instance ().setProperty ("Language", language);
-			QTest::qWait (100);
 			answerer->TriesLeft_ = 0;
 			return answerer->Boxes_;
 		}

@@ -227,7 +227,8 @@ namespace Velnor
 			// A message that ends before it is complete.
 			Send ({ ForwardedMessage::Serialize ({ "http://example.com/cut" }).left (10) });
 
-			QTest::qWait (500);
+			QTRY_COMPARE_WITH_TIMEOUT (G_Warnings.size (), 2, 30000);
+			QTRY_COMPARE_WITH_TIMEOUT (received.size (), 1, 30000);
 			qInstallMessageHandler (previous);
 
 			QCOMPARE (G_Warnings.size (), 2);

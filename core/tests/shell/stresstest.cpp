@@ -183,8 +183,7 @@ namespace Velnor
 						return std::count_if (group.begin (), group.end (),
 								[] (const auto& process) { return process->state () == QProcess::NotRunning; });
 					};
-					QTest::qWaitFor ([&] { return ended () >= Starters - 1; }, 60000);
-					QTest::qWait (50);
+					QVERIFY (QTest::qWaitFor ([&] { return ended () >= Starters - 1; }, 60000));
 
 					std::vector<QProcess*> running;
 					QStringList forwarded;
@@ -424,11 +423,17 @@ namespace Velnor
 			Sandbox sandbox;
 			sandbox.SetProgram ("/bin/bash");
 			const auto process = sandbox.Start ({ "-c", "ulimit -f 2 && exec \"$0\"", VELNOR_PROGRAM });
-			// The logs outgrow the limit quickly; the program goes on.
+			// The logs outgrow the limit (2 blocks of 1024 bytes) quickly; the program goes on.
 			QVERIFY (WaitForFile (sandbox.LogFile ("warning.log"), "APPLICATION STARTUP"));
-			QTest::qWait (2000);
+			QVERIFY (QTest::qWaitFor ([&]
+					{
+						const auto reached = [&] (const char *log) { return QFileInfo { sandbox.LogFile (log) }.size () >= 2048; };
+						return reached ("warning.log") || reached ("debug.log") ||
+								process->state () != QProcess::Running;
+					}, 60000));
 			QCOMPARE (process->state (), QProcess::Running);
-			QCOMPARE (Terminate (*process), 0);
+			const auto code = Terminate (*process);
+			QVERIFY2 (code == 0, process->readAllStandardError ().right (4000).constData ());
 		}
 
 		void forwardedTextCannotForgeLogLines ()

@@ -141,6 +141,34 @@ namespace Velnor
 			QVERIFY (!backend->SetAuth ("new realm", "user", "pw"));
 			QCOMPARE (ReadRow ("new realm"), (QPair<QString, QString> { "user", "" }));
 		}
+
+		void failedRowWriteStoresNoSecret_data ()
+		{
+			QTest::addColumn<QString> ("statement");
+			QTest::addColumn<QString> ("realm");
+			QTest::addColumn<QString> ("oldSecret");
+			QTest::newRow ("new row") << "INSERT" << "new realm" << QString {};
+			QTest::newRow ("existing row") << "UPDATE" << "old realm" << "old secret";
+		}
+
+		void failedRowWriteStoresNoSecret ()
+		{
+			QFETCH (QString, statement);
+			QFETCH (QString, realm);
+			QFETCH (QString, oldSecret);
+
+			const auto backend = MakeBackend ();
+			QVERIFY (backend->SetAuth ("old realm", "old user", "old secret"));
+			RunOnDb ("CREATE TRIGGER refuse BEFORE " + statement + " ON sitesAuth "
+					"BEGIN SELECT RAISE (ABORT, 'refused'); END;");
+
+			QVERIFY (!backend->SetAuth (realm, "user", "new secret"));
+
+			const auto& key = SQLStorageBackend::GetCredentialKey (realm);
+			QCOMPARE (Store_->GetSecrets ().contains (key), !oldSecret.isEmpty ());
+			QCOMPARE (Store_->GetSecrets ().value (key), oldSecret);
+			QCOMPARE (ReadRow ("old realm"), (QPair<QString, QString> { "old user", "" }));
+		}
 	};
 }
 

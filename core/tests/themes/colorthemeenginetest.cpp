@@ -169,6 +169,11 @@ private slots:
 		QTest::addColumn<QString> ("theme");
 		QTest::addColumn<QString> ("warning");
 		QTest::newRow ("unknown") << "gamma" << "no theme \"gamma\"";
+		// Names that would find the themes folder or what lies around it.
+		QTest::newRow ("empty name") << "" << "no theme \"\"";
+		QTest::newRow ("current folder") << "." << "no theme \".\"";
+		QTest::newRow ("parent folder") << ".." << "no theme \"..\"";
+		QTest::newRow ("path") << "alpha/../beta" << "no theme \"alpha/../beta\"";
 		QTest::newRow ("empty colors") << "empty" << "error opening colors file for \"empty\"";
 	}
 

@@ -178,8 +178,8 @@ private slots:
 		w.Wire_->FailNext (static_cast<FakeImWire::Fault> (fault));
 		w.Host_->Type (w.Bob_, "first");
 		w.Host_->Type (w.Bob_, "second");
+		// The last arrival is shown inside its delivery.
 		QTRY_COMPARE (w.Wire_->Pending (), 0);
-		QTest::qWait (10);
 		QCOMPARE (w.Peer_->Shown (w.Alice_), arrived);
 		QCOMPARE (w.Wire_->Records_, (QStringList { "first", "second" }));
 	}
@@ -314,8 +314,7 @@ private slots:
 		delete w.Bob_;
 		QCOMPARE (removed.size (), 1);
 		QCOMPARE (account->ListEntries ().size (), 2);
-		QTest::qWait (10);
-		QCOMPARE (w.Wire_->Pending (), 0);
+		QTRY_COMPARE (w.Wire_->Pending (), 0);
 
 		// A message deleted in hookMessageCreated is not sent.
 		rec.OnCreated_ = [] (QObject *message) { delete message; };

@@ -146,14 +146,17 @@ private slots:
 
 	void cancelledNotSent ()
 	{
+		// Earlier tests' texts may still be on the wire.
+		QTRY_COMPARE_WITH_TIMEOUT (Call<int> ("WirePending"), 0, 60000);
+		const auto& recordsBefore = Call ("WireRecords");
 		const auto& sentBefore = Sent ();
 		const auto& shownBefore = Shown (Bob);
 		Type (Bob, "drop this [cancel]");
 		QCOMPARE (Sent (), sentBefore);
 		QCOMPARE (Shown (Bob), shownBefore);
-		// Once the wire has carried what earlier cases sent, the cancelled text is not on it.
-		QTRY_COMPARE_WITH_TIMEOUT (Call<int> ("WirePending"), 0, 30000);
-		QVERIFY (!Call ("WireRecords").contains ("drop this [cancel]"));
+		// A sent text would have entered the wire inside the call.
+		QCOMPARE (Call<int> ("WirePending"), 0);
+		QCOMPARE (Call ("WireRecords"), recordsBefore);
 	}
 
 	void hiddenNotShown ()

@@ -1,3 +1,6 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QtTest>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,6 +12,7 @@
 #include <QWebView>
 #include <util/gui/findnotification.h>
 #include <util/gui/findnotificationwk.h>
+#include <util/sys/iconthemelock.h>
 #include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/core/fakeplugin.h>
 #include <tests/support/core/fakepluginsmanager.h>
@@ -129,6 +133,49 @@ private slots:
 
 		QWidget orphan;
 		QVERIFY_EXCEPTION_THROWN (RecordingFind (Proxy_, &orphan), std::runtime_error);
+	}
+
+	// The bars' icons are looked up under the process-wide theme lock: a bar made while
+	// another thread holds it is only finished after that thread let go.
+	void iconsTakeSharedLock_data ()
+	{
+		QTest::addColumn<bool> ("web");
+		QTest::newRow ("plain") << false;
+		QTest::newRow ("web") << true;
+	}
+
+	void iconsTakeSharedLock ()
+	{
+		QFETCH (bool, web);
+
+		QWidget parent;
+		new QVBoxLayout { &parent };
+		const auto page = new QWidget { &parent };
+		const auto view = new QWebView { &parent };
+		parent.layout ()->addWidget (page);
+		parent.layout ()->addWidget (view);
+
+		std::atomic<bool> locked { false };
+		std::atomic<bool> released { false };
+		std::thread holder { [&]
+			{
+				Util::GetIconThemeMutex ().lock ();
+				locked = true;
+				// Long enough for a bar made without the lock to be finished by far.
+				std::this_thread::sleep_for (std::chrono::seconds { 1 });
+				released = true;
+				Util::GetIconThemeMutex ().unlock ();
+			} };
+		while (!locked)
+			std::this_thread::yield ();
+
+		if (web)
+			new RecordingWebFind { Proxy_, view };
+		else
+			new RecordingFind { Proxy_, page };
+		const bool finishedAfterRelease = released;
+		holder.join ();
+		QVERIFY (finishedAfterRelease);
 	}
 
 	void stepsAndFlags ()

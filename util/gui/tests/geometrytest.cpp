@@ -69,13 +69,22 @@ void GeometryTest::tintPalette ()
 {
 	QWidget widget;
 	auto palette = widget.palette ();
-	palette.setColor (QPalette::Base, Qt::white);
+	palette.setColor (QPalette::Base, Qt::red);
+	// Only the current group's colour is blended.
+	palette.setColor (QPalette::Disabled, QPalette::Base, Qt::green);
 	palette.setColor (QPalette::Text, Qt::black);
 	widget.setPalette (palette);
 
-	Util::TintPalette (&widget, Qt::black, 0.5, { QPalette::Base });
+	// A quarter of the palette's red, three quarters of the blue: swapped, it would be the other way round.
+	Util::TintPalette (&widget, Qt::blue, 0.25, { QPalette::Base });
 	for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-		QCOMPARE (widget.palette ().color (group, QPalette::Base), Util::TintColors (Qt::white, Qt::black, 0.5));
+	{
+		const auto& color = widget.palette ().color (group, QPalette::Base);
+		QVERIFY2 (std::abs (color.redF () - 0.25) < 1e-4, qPrintable (color.name ()));
+		QCOMPARE (color.green (), 0);
+		QVERIFY2 (std::abs (color.blueF () - 0.75) < 1e-4, qPrintable (color.name ()));
+		QCOMPARE (color.alpha (), 255);
+	}
 	QCOMPARE (widget.palette ().color (QPalette::Text), QColor { Qt::black });
 }
 

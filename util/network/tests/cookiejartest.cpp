@@ -97,6 +97,54 @@ namespace Velnor::Util
 			QCOMPARE (jar.allCookies ().size (), accepted ? 1 : 0);
 		}
 
+		// Sent by example.com, asked for by the request host; Qt's own jar is the reference.
+		void domainScope_data ()
+		{
+			QTest::addColumn<QByteArray> ("domainAttr");
+			QTest::addColumn<QString> ("requestHost");
+			QTest::addColumn<bool> ("sent");
+
+			const QList<QPair<const char*, QByteArray>> attrs
+			{
+				{ "no domain", {} },
+				{ "Domain=example.com", "; Domain=example.com" },
+				{ "Domain=.example.com", "; Domain=.example.com" },
+			};
+			for (const auto& [name, attr] : attrs)
+				for (const auto& host : { QString { "example.com" }, QString { "a.example.com" } })
+					QTest::addRow ("%s to %s", name, qPrintable (host))
+							<< attr << host << (!attr.isEmpty () || host == "example.com");
+		}
+
+		void domainScope ()
+		{
+			QFETCH (QByteArray, domainAttr);
+			QFETCH (QString, requestHost);
+			QFETCH (bool, sent);
+
+			const auto& header = "sid=1; Path=/; Expires=" +
+					QDateTime::currentDateTimeUtc ().addDays (1).toString (Qt::RFC2822Date).toLatin1 () + domainAttr;
+			const auto& cookies = QNetworkCookie::parseCookies (header);
+			QCOMPARE (cookies.size (), 1);
+
+			const QUrl origin { "http://example.com/" };
+			const QUrl request { "http://" + requestHost + "/" };
+
+			QNetworkCookieJar reference;
+			QVERIFY (reference.setCookiesFromUrl (cookies, origin));
+			QCOMPARE (reference.cookiesForUrl (request).size (), sent ? 1 : 0);
+
+			TestJar jar;
+			QVERIFY (jar.setCookiesFromUrl (cookies, origin));
+			QCOMPARE (jar.cookiesForUrl (request).size (), sent ? 1 : 0);
+
+			// The text kept in "cookies.txt" keeps the scope.
+			TestJar restored;
+			restored.Load (jar.Save ());
+			QCOMPARE (restored.cookiesForUrl (request).size (), sent ? 1 : 0);
+			QCOMPARE (restored.Save (), jar.Save ());
+		}
+
 		void disabled ()
 		{
 			TestJar jar;

@@ -1,3 +1,5 @@
+#include <optional>
+#include <vector>
 #include <QNetworkCookie>
 #include <interfaces/priority.h>
 #include <QRegularExpression>
@@ -521,6 +523,82 @@ private slots:
 		mgr->GetAuthKey ();
 		QTRY_COMPARE (keys.size (), 2);
 		QVERIFY (Service_->GetRequests ().last ().Target_.endsWith ("&scope=wall"));
+	}
+
+	// A guard kept past its manager does nothing once the manager is gone.
+	void guardOutlivesManager ()
+	{
+		VkAuthManager::RequestQueue_t first;
+		auto mgr = Make ();
+		auto guard = mgr->ManageQueue (&first);
+		mgr.reset ();
+
+		int released = 0;
+		VkAuthManager::RequestQueue_t second { [&released] (const QString&) { ++released; } };
+		mgr = Make ();
+		guard = mgr->ManageQueue (&second);
+		QVERIFY (guard.IsArmed ());
+
+		QVERIFY (mgr->CheckReply (QUrl::fromEncoded (BlankUrl ("access_token=T1"))));
+		QTRY_COMPARE (released, 1);
+	}
+
+	// Requests that run at once may register and drop queues during the release.
+	void queuesChangeDuringRelease ()
+	{
+		Queue_ = std::make_unique<Util::QueueManager> (0);
+		const auto mgr = Make ();
+
+		QStringList calls;
+		std::vector<std::unique_ptr<VkAuthManager::RequestQueue_t>> addedPlain;
+		std::vector<std::unique_ptr<VkAuthManager::PrioRequestQueue_t>> addedPrio;
+		std::vector<VkAuthManager::ScheduleGuard_t> addedGuards;
+		// Enough new queues for a list to grow.
+		auto addQueues = [&] (auto& queues)
+		{
+			for (int i = 0; i < 64; ++i)
+			{
+				queues.push_back (std::make_unique<typename std::decay_t<decltype (queues)>::value_type::element_type> ());
+				addedGuards.push_back (mgr->ManageQueue (queues.back ().get ()));
+			}
+		};
+
+		auto dropped = std::make_unique<VkAuthManager::RequestQueue_t> ();
+		dropped->append ([&calls] (const QString&) { calls << "dropped"; });
+		std::optional<VkAuthManager::ScheduleGuard_t> droppedGuard;
+
+		VkAuthManager::PrioRequestQueue_t prio
+		{
+			{
+				[&] (const QString&)
+				{
+					calls << "p1";
+					addQueues (addedPrio);
+				},
+				Util::QueuePriority::Normal
+			},
+			{ [&] (const QString&) { calls << "p2"; }, Util::QueuePriority::Normal },
+		};
+		VkAuthManager::RequestQueue_t plain
+		{
+			[&] (const QString&)
+			{
+				calls << "q1";
+				addQueues (addedPlain);
+				droppedGuard.reset ();
+				dropped.reset ();
+			},
+			[&] (const QString&) { calls << "q2"; },
+		};
+
+		const auto prioGuard = mgr->ManageQueue (&prio);
+		const auto plainGuard = mgr->ManageQueue (&plain);
+		droppedGuard.emplace (mgr->ManageQueue (dropped.get ()));
+
+		QVERIFY (mgr->CheckReply (QUrl::fromEncoded (BlankUrl ("access_token=T1"))));
+		QTRY_COMPARE (calls, (QStringList { "p1", "p2", "q1", "q2" }));
+		QVERIFY (!dropped);
+		QVERIFY (prio.isEmpty () && plain.isEmpty ());
 	}
 };
 

@@ -98,8 +98,35 @@ private slots:
 		selector.setPossibleSelections (categories, sort);
 		QCOMPARE (GetRows (selector), rows);
 		QCOMPARE (GetTree (selector)->headerItem ()->text (0), QString { "Tags" });
-		QCOMPARE (spy.size (), 1);
-		QCOMPARE (spy [0][0].toStringList (), QStringList {});
+		// Nothing was ticked before or after.
+		QCOMPARE (spy.size (), 0);
+	}
+
+	void possibleSelectionsKeepTicks_data ()
+	{
+		QTest::addColumn<QStringList> ("categories");
+		QTest::addColumn<QStringList> ("ticked");
+		QTest::addColumn<bool> ("emitted");
+		QTest::newRow ("all ticks remain") << QStringList { "a", "b", "d" } << QStringList { "a", "b" } << false;
+		QTest::newRow ("one tick gone") << QStringList { "b", "d" } << QStringList { "b" } << true;
+		QTest::newRow ("every tick gone") << QStringList { "d" } << QStringList {} << true;
+	}
+
+	void possibleSelectionsKeepTicks ()
+	{
+		QFETCH (QStringList, categories);
+		QFETCH (QStringList, ticked);
+		QFETCH (bool, emitted);
+
+		CategorySelector selector;
+		selector.setPossibleSelections ({ "a", "b", "c" });
+		selector.SetSelections ({ "a", "b" });
+		QSignalSpy spy { &selector, &CategorySelector::tagsSelectionChanged };
+		selector.setPossibleSelections (categories);
+		QCOMPARE (selector.GetSelections (), ticked);
+		QCOMPARE (spy.size (), emitted ? 1 : 0);
+		if (emitted)
+			QCOMPARE (spy [0][0].toStringList (), ticked);
 	}
 
 	void selectAllAndNone ()
@@ -344,6 +371,43 @@ private slots:
 		QPointer<CategorySelector> guard { selector };
 		delete f.Edit_;
 		QVERIFY (!guard);
+	}
+
+	// New possible tags keep what the user typed and the ticks that still exist.
+	void tagsUpdateKeepsText_data ()
+	{
+		QTest::addColumn<QStringList> ("newTags");
+		QTest::addColumn<QStringList> ("ticked");
+		QTest::newRow ("typed tags gone") << QStringList { "work" } << QStringList {};
+		QTest::newRow ("one typed tag remains") << QStringList { "home", "work" } << QStringList { "home" };
+	}
+
+	void tagsUpdateKeepsText ()
+	{
+		QFETCH (QStringList, newTags);
+		QFETCH (QStringList, ticked);
+
+		EditFixture f { { "home", "shop" } };
+		f.Edit_->AddSelector ();
+		const auto selector = f.Window_.findChild<CategorySelector*> ();
+		QVERIFY (selector);
+		f.Edit_->setText ("home; shop");
+		QCOMPARE (selector->GetSelections (), (QStringList { "home", "shop" }));
+
+		QSignalSpy chosen { f.Edit_, &TagsLineEdit::tagsChosen };
+		QSignalSpy edited { f.Edit_, &QLineEdit::textChanged };
+		f.Edit_->handleTagsUpdated (newTags);
+		QCOMPARE (GetRows (*selector), newTags);
+		QCOMPARE (f.Edit_->text (), QString { "home; shop" });
+		QCOMPARE (selector->GetSelections (), ticked);
+		QCOMPARE (chosen.size (), 0);
+		QCOMPARE (edited.size (), 0);
+
+		// The tags coming back tick what the text names again.
+		f.Edit_->handleTagsUpdated ({ "home", "shop", "work" });
+		QCOMPARE (selector->GetSelections (), (QStringList { "home", "shop" }));
+		QCOMPARE (f.Edit_->text (), QString { "home; shop" });
+		QCOMPARE (chosen.size (), 0);
 	}
 
 	void selectorGoesWithParent ()
