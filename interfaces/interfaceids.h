@@ -12,6 +12,7 @@
 #define VELNOR_IID_ICOLORTHEMEMANAGER "org.Morvane.Velnor.IColorThemeManager/1.0"
 #define VELNOR_IID_ICOREPROXY "org.Morvane.Velnor.ICoreProxy/1.0"
 #define VELNOR_IID_IDATAFILTER "org.Morvane.Velnor.IDataFilter/1.0"
+#define VELNOR_IID_IDNDTAB "org.Morvane.Velnor.IDNDTab/1.0"
 #define VELNOR_IID_IDOWNLOAD "org.Morvane.Velnor.IDownload/1.0"
 #define VELNOR_IID_IENTITYHANDLER "org.Morvane.Velnor.IEntityHandler/1.0"
 #define VELNOR_IID_IENTITYMANAGER "org.Morvane.Velnor.IEntityManager/1.0"

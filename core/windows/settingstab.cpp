@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
@@ -121,7 +122,14 @@ namespace Velnor
 		connect (Cats_, &QTreeWidget::currentItemChanged, this, &SettingsTab::handleCurrentPageChanged);
 
 		// The core is still being made: its proxy is asked only later.
-		QTimer::singleShot (1000, this, &SettingsTab::addSearchBox);
+		QTimer::singleShot (1000,
+				this,
+				[this]
+				{
+					// Back or a plug-in's settings may have built the bar already.
+					if (!HasSearchBox ())
+						addSearchBox ();
+				});
 	}
 
 	SettingsTab::~SettingsTab ()
@@ -369,7 +377,7 @@ namespace Velnor
 			return;
 
 		handleBackRequested ();
-		SettingsBar_->clear ();
+		ClearSettingsBar ();
 
 		SectionName_->setText (tr ("Settings for %1").arg (Name (plugin)));
 
@@ -413,9 +421,28 @@ namespace Velnor
 		dialog->show ();
 	}
 
+	void SettingsTab::ClearSettingsBar ()
+	{
+		// clear () only takes the actions out: the bar's own widget actions and their fields stay.
+		QList<QAction*> owned;
+		for (const auto action : SettingsBar_->actions ())
+			if (action->parent () == SettingsBar_)
+				owned << action;
+		SettingsBar_->clear ();
+		qDeleteAll (owned);
+	}
+
+	bool SettingsTab::HasSearchBox () const
+	{
+		for (const auto action : SettingsBar_->actions ())
+			if (qobject_cast<QWidgetAction*> (action))
+				return true;
+		return false;
+	}
+
 	void SettingsTab::handleBackRequested ()
 	{
-		SettingsBar_->clear ();
+		ClearSettingsBar ();
 		addSearchBox ();
 
 		StackedWidget_->setCurrentIndex (0);

@@ -81,6 +81,8 @@ namespace Velnor
 		 */
 		QList<QPair<QString, bool>> GetPageEntries () const;
 	private:
+		void ClearSettingsBar ();
+		bool HasSearchBox () const;
 		void DetachShown ();
 		void AddPageItems (QObject *plugin, bool isSubPlugin);
 		QObjectList FindSettableSubPlugins (QObject *host) const;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QtDebug>
 #include <util/util/signature.h>
+#include <interfaces/idndtab.h>
 #include <interfaces/ihavetabs.h>
 #include "windows/tabmanager.h"
 #include "windows/tabwidget.h"
@@ -157,6 +158,13 @@ namespace Velnor
 			TabWidths_.clear ();
 	}
 
+	IDNDTab* SeparateTabBar::DNDTabAt (int index) const
+	{
+		if (!TabWidget_ || index < 0 || IsPseudoTab (index))
+			return nullptr;
+		return qobject_cast<IDNDTab*> (TabWidget_->Widget (index));
+	}
+
 	bool SeparateTabBar::IsPseudoTab (int index) const
 	{
 		return index >= 0 && index == count () - 1;
@@ -260,8 +268,14 @@ namespace Velnor
 
 		const auto pixmap = page->grab ();
 		const auto data = new QMimeData;
-		data->setData (DragActionMime, Reordering);
-		data->setData (TabClassMime, itw->GetTabClassInfo ().TabClass_);
+		const auto dnd = qobject_cast<IDNDTab*> (page);
+		if (dnd && event->modifiers () != Qt::ControlModifier)
+			dnd->FillMimeData (data);
+		else
+		{
+			data->setData (DragActionMime, Reordering);
+			data->setData (TabClassMime, itw->GetTabClassInfo ().TabClass_);
+		}
 
 		const auto drag = new QDrag { this };
 		drag->setMimeData (data);
@@ -285,14 +299,21 @@ namespace Velnor
 			event->acceptProposedAction ();
 		else if (index >= 0 && TabWidget_)
 			TabWidget_->setCurrentIndex (index);
+
+		if (const auto dnd = DNDTabAt (index))
+			dnd->HandleDragEnter (event);
 	}
 
 	void SeparateTabBar::dropEvent (QDropEvent *event)
 	{
 		const auto index = tabAt (event->pos ());
 		const auto data = event->mimeData ();
-		if (data->data (DragActionMime) != Reordering)
+		if (!data->formats ().contains (DragActionMime) || data->data (DragActionMime) != Reordering)
+		{
+			if (const auto dnd = DNDTabAt (index))
+				dnd->HandleDrop (event);
 			return;
+		}
 
 		const auto from = tabAt (PressPos_);
 		if (index == from || index < 0 || IsPseudoTab (index) || from < 0 || IsPseudoTab (from))

@@ -6,6 +6,7 @@
 
 namespace Velnor
 {
+	class IDNDTab;
 	class MainWindow;
 	class SeparateTabWidget;
 
@@ -49,6 +50,8 @@ namespace Velnor
 	private:
 		QVector<int> ComputeTabWidths () const;
 		bool IsPseudoTab (int index) const;
+		/** The page of a real tab, if it takes part in drag and drop. */
+		IDNDTab* DNDTabAt (int index) const;
 	protected:
 		void mousePressEvent (QMouseEvent*) override;
 		void mouseReleaseEvent (QMouseEvent*) override;

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <interfaces/ihavetabs.h>
 #include <interfaces/irecoverabletab.h>
-#include <util/xpc/defaulthookproxy.h>
 #include <xsd/basesettingsmanager.h>
 
 namespace Velnor
@@ -114,8 +113,6 @@ namespace Velnor
 		}
 
 		AddTabBarActions (menu, tabBarActions, page, index);
-
-		emit hookTabContextMenuFill (std::make_shared<Util::DefaultHookProxy> (), menu, index, windowIndex);
 		return menu;
 	}
 

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <interfaces/core/ihookproxy.h>
 
 class QAction;
 class QMenu;
@@ -83,7 +82,5 @@ namespace Velnor
 		static bool IsCloneable (QWidget *page);
 	private:
 		QAction* MakePageAction (QMenu *menu, const QString& text, QWidget *page, int index);
-	signals:
-		void hookTabContextMenuFill (Velnor::IHookProxy_ptr proxy, QMenu *menu, int index, int windowId);
 	};
 }

@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -153,7 +154,9 @@ namespace Velnor
 
 	QMenu* SeparateTabWidget::GetTabMenu (int index)
 	{
-		return MakeTabContextMenu (this, index);
+		const auto menu = MakeTabContextMenu (this, index);
+		emit hookTabContextMenuFill (MakeProxy (), menu, index, GetWindowIndex ());
+		return menu;
 	}
 
 	QList<QAction*> SeparateTabWidget::GetTabBarActions () const
@@ -503,7 +506,9 @@ namespace Velnor
 	void SeparateTabWidget::ShowTabToolBar (QWidget *toolBar)
 	{
 		toolBar->setSizePolicy (QSizePolicy::Expanding, QSizePolicy::Minimum);
-		ToolBarParents_ [toolBar] = toolBar->parentWidget ();
+		// A bar already in the row keeps the owner recorded when it came.
+		if (toolBar->parentWidget () != this)
+			ToolBarParents_ [toolBar] = toolBar->parentWidget ();
 		ToolBarRowLayout_->addWidget (toolBar);
 	}
 
@@ -548,6 +553,9 @@ namespace Velnor
 
 	void SeparateTabWidget::setCurrentIndex (int index)
 	{
+		if (MovingBar_)
+			return;
+
 		if (index >= WidgetCount ())
 			index = WidgetCount () - 1;
 
@@ -558,7 +566,11 @@ namespace Velnor
 			ShownToolBar_ = nullptr;
 		}
 
-		TabBar_->setCurrentIndex (index);
+		if (TabBar_->currentIndex () != index)
+		{
+			const QScopedValueRollback<bool> guard { MovingBar_, true };
+			TabBar_->setCurrentIndex (index);
+		}
 
 		if (TabManager_ && index >= 0)
 			if (const auto bar = TabManager_->GetToolBar (index))
@@ -665,11 +677,24 @@ namespace Velnor
 
 	void SeparateTabWidget::handleContextMenuRequested (const QPoint& pos)
 	{
+		// Requests at exactly (0, 0) are ignored.
+		if (pos.isNull ())
+			return;
+
 		const auto index = TabAt (pos);
-		ContextMenuTabIndex_ = index >= WidgetCount () ? -1 : index;
-		const auto menu = GetTabMenu (ContextMenuTabIndex_);
-		emit hookTabContextMenuFill (MakeProxy (), menu, ContextMenuTabIndex_, GetWindowIndex ());
+		QPointer<QMenu> menu;
+		if (index < 0)
+			menu = MakeTabBarActionsMenu (this, TabBar_);
+		else if (index >= WidgetCount ())
+			menu = MakeNewTabActionsMenu (this, TabBar_);
+		else
+		{
+			ContextMenuTabIndex_ = index;
+			menu = GetTabMenu (index);
+		}
+
+		// The window may go while the menu runs, and the bar's menus with it.
 		menu->exec (TabBar_->mapToGlobal (pos));
-		delete menu;
+		delete menu.data ();
 	}
 }

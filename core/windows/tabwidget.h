@@ -49,6 +49,8 @@ namespace Velnor
 		QPointer<QWidget> ShownToolBar_;
 		QStringList FullTabTexts_;
 		QHash<QWidget*, QPointer<QWidget>> ToolBarParents_;
+		// Set while setCurrentIndex moves the bar itself: the bar's report of that move is ours.
+		bool MovingBar_ = false;
 
 		// The pages in tab order, compared by address only, to drop a page destroyed under us.
 		QList<QWidget*> Pages_;

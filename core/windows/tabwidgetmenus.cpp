@@ -1,6 +1,8 @@
 #include "windows/tabwidgetmenus.h"
 #include <QMenu>
 #include <QToolButton>
+#include <QtDebug>
+#include <util/util/signature.h>
 #include "core.h"
 #include "pluginmanager/pluginmanager.h"
 #include "shell/xmlsettingsmanager.h"
@@ -25,13 +27,28 @@ namespace Velnor
 					index, widget->GetMainWindow (), barActions);
 		}
 
-		const auto menu = new QMenu;
+		return MakeTabBarActionsMenu (widget, nullptr);
+	}
+
+	QMenu* MakeTabBarActionsMenu (SeparateTabWidget *widget, QWidget *parent)
+	{
+		const auto menu = new QMenu { parent };
 		for (const auto action : widget->GetTabBarActions ())
 			if (action)
 			{
-				action->setProperty ("TabIndex", index);
+				action->setProperty ("TabIndex", -1);
 				menu->addAction (action);
 			}
+			else
+				qWarning () << VELNOR_FUNC_INFO << "detected null pointer";
+		return menu;
+	}
+
+	QMenu* MakeNewTabActionsMenu (SeparateTabWidget *widget, QWidget *parent)
+	{
+		const auto menu = new QMenu { parent };
+		if (const auto newTabs = widget->GetNewTabMenu ())
+			menu->addActions (newTabs->actions ());
 		return menu;
 	}
 
@@ -58,7 +75,13 @@ namespace Velnor
 
 	void FillNewTabMenus (SeparateTabWidget *widget)
 	{
-		if (const auto manager = Core::Instance ().GetNewTabMenuManager ())
-			widget->SetNewTabMenu (manager->GetNewTabMenu ());
+		const auto manager = Core::Instance ().GetNewTabMenuManager ();
+		if (!manager)
+			return;
+
+		widget->SetNewTabMenu (manager->GetNewTabMenu ());
+		int position = 0;
+		for (const auto action : manager->GetAdditionalMenu ()->actions ())
+			widget->InsertTabBarAction (position++, action);
 	}
 }

@@ -3,16 +3,9 @@
 # (the sticky tab current), with "Plain 1" current, and after its right dock bar's first button.
 # Usage: xvfb-run -a -s '-screen 0 1280x800x24' sh dockscreenshot.sh <velnor-qt5> <fixture directory> <out.png>
 set -u
-prog=$1; fixtures=$2; out=$3
-home=$(mktemp -d)
-# The X libraries leak under Xvfb; the suite checks leaks offscreen.
-export ASAN_OPTIONS=detect_leaks=0
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
-mkdir -p "$home/app/plugins/bin" "$home/run"; chmod 700 "$home/run"
-cp "$prog" "$home/app/velnor-qt5"
-cp "$fixtures/libvelnor_tabs.so" "$home/app/plugins/bin/"
-cp -r "$(dirname "$prog")/icons" "$home/app/" 2>/dev/null
-cp -r "$(dirname "$prog")/settings" "$home/app/" 2>/dev/null
+out=$3
+. "$(dirname "$0")/screenshothome.sh"
+make_home "$1" "$2" tabs
 VELNOR_FIXTURE_OPEN_TABS=2 VELNOR_FIXTURE_DOCKS=1 "$home/app/velnor-qt5" --nolog >"$home/run.log" 2>&1 &
 pid=$!
 sleep 7

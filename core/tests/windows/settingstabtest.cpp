@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <QtTest>
 #include <interfaces/ihavesettings.h>
 #include <interfaces/iplugin2.h>
@@ -261,6 +262,53 @@ private slots:
 		connect (&settable, &QObject::objectNameChanged, Tab_.get (), &SettingsTab::handleSettingsForObject);
 		settable.setObjectName ("y");
 		QCOMPARE (Tab_->GetShownPlugin (), Host_.get ());
+	}
+
+	// Back and a plug-in's settings rebuild the bar: the old fields go, the text stays.
+	void testBarHoldsOneSearchField ()
+	{
+		const auto liveFields = []
+		{
+			int count = 0;
+			for (const auto widget : QApplication::allWidgets ())
+				if (widget->objectName () == "SearchText")
+					++count;
+			return count;
+		};
+		const auto bar = Tab_->GetToolBar ();
+
+		// Before the tab's own first field comes.
+		for (int i = 0; i < 50; ++i)
+			QMetaObject::invokeMethod (Tab_.get (), "handleBackRequested");
+		bool later = false;
+		QTimer::singleShot (1500, [&later] { later = true; });
+		QTRY_VERIFY_WITH_TIMEOUT (later, 10000);
+		QCOMPARE (liveFields (), 1);
+		QCOMPARE (bar->actions ().size (), 1);
+		QVERIFY (qobject_cast<QWidgetAction*> (bar->actions ().first ()));
+
+		const auto edit = bar->findChild<QLineEdit*> ("SearchText");
+		QVERIFY (edit);
+		edit->setText ("Baz");
+		for (int i = 0; i < 50; ++i)
+		{
+			Tab_->showSettingsFor (Host_.get ());
+			BarAction (*Tab_, "Back")->trigger ();
+		}
+		QCOMPARE (liveFields (), 1);
+		QCOMPARE (bar->actions ().size (), 1);
+		QCOMPARE (bar->findChild<QLineEdit*> ("SearchText")->text (), QString { "Baz" });
+		QCOMPARE (bar->findChildren<QWidgetAction*> ().size (), 1);
+
+		Tab_->showSettingsFor (Host_.get ());
+		QStringList texts;
+		for (const auto action : bar->actions ())
+			texts << (action->isSeparator () ? "|" : qobject_cast<QWidgetAction*> (action) ? "search" : action->text ());
+		QCOMPARE (texts, (QStringList { "Back", "|", "Apply", "Cancel", "search" }));
+		QCOMPARE (liveFields (), 1);
+		auto owned = bar->findChildren<QAction*> (QString {}, Qt::FindDirectChildrenOnly);
+		owned.removeAll (bar->toggleViewAction ());
+		QCOMPARE (owned.size (), 2);
 	}
 
 	void testSearchBoxAndScreenshot ()

@@ -337,7 +337,8 @@ private slots:
 		QCOMPARE (Texts (Menu (builder, 0, 0).get ()), expected);
 	}
 
-	void testTabBarActionsAndHook ()
+	// The hook that lets plug-ins add to the menu is the tab widget's (core_windows_tabrow).
+	void testTabBarActions ()
 	{
 		Windows_->Add ("first");
 		TabContextMenu builder { Windows_.get (), Settings_.get () };
@@ -348,21 +349,9 @@ private slots:
 		QList<QPointer<QAction>> barActions { gone, &close };
 		delete gone;
 
-		QList<std::tuple<QMenu*, int, int>> hook;
-		connect (&builder,
-				&TabContextMenu::hookTabContextMenuFill,
-				[&hook] (const IHookProxy_ptr& proxy, QMenu *menu, int index, int window)
-				{
-					QVERIFY (proxy);
-					hook.append ({ menu, index, window });
-				});
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "detected null pointer" });
 		const auto menu = Menu (builder, 0, 1, barActions);
 		QCOMPARE (Texts (menu.get ()), (QStringList { "Move tab to", "Clone tab", "Close tab" }));
-		QCOMPARE (hook.size (), 1);
-		QCOMPARE (std::get<0> (hook.first ()), menu.get ());
-		QCOMPARE (std::get<1> (hook.first ()), 1);
-		QCOMPARE (std::get<2> (hook.first ()), 0);
 
 		// A tab bar action such as closing finds its tab, not the index it had.
 		const auto b = Windows_->Tabs (0)->widget (1);

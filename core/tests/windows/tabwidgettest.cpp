@@ -1,3 +1,5 @@
+#include <memory>
+#include <vector>
 #include <QtTest>
 #include <QToolBar>
 #include <interfaces/ihavetabs.h>
@@ -166,6 +168,71 @@ private slots:
 		tw.RemoveTab (0);
 		QCOMPARE (a.ToolBar_->parentWidget (), &a);
 		QCOMPARE (tw.GetShownToolBar (), nullptr);
+	}
+
+	// Every way onto the pseudo-tab lands on the last tab; its bar still goes back to its page.
+	void toolBarOwnerAfterThePseudoTab_data ()
+	{
+		QTest::addColumn<QString> ("trigger");
+
+		QTest::newRow ("wheel") << "wheel";
+		QTest::newRow ("arrow key") << "arrow key";
+		QTest::newRow ("setCurrentTab (WidgetCount ())") << "setCurrentTab";
+		QTest::newRow ("closing the last tab, no previous") << "close";
+	}
+
+	void toolBarOwnerAfterThePseudoTab ()
+	{
+		QFETCH (QString, trigger);
+
+		XmlSettingsManager::Instance ().setProperty ("SelectionBehavior", "PreviousActive");
+		SeparateTabWidget tw;
+		TabManager tm { &tw, nullptr, nullptr, &tw };
+		std::vector<std::unique_ptr<Page>> pages;
+		for (const auto name : { "A", "B", "C", "D" })
+		{
+			pages.push_back (std::make_unique<Page> ());
+			pages.back ()->setObjectName (name);
+			pages.back ()->ToolBar_ = new QToolBar { pages.back ().get () };
+			tw.AddTab (pages.back ().get (), name);
+		}
+		tw.resize (600, 300);
+		tw.show ();
+		QVERIFY (QTest::qWaitForWindowExposed (&tw));
+
+		const auto bar = tw.GetTabBar ();
+		tw.setCurrentTab (3);
+		if (trigger == "wheel")
+		{
+			QWheelEvent wheel { bar->rect ().center (), bar->mapToGlobal (bar->rect ().center ()),
+					{}, { 0, -120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false };
+			QApplication::sendEvent (bar, &wheel);
+		}
+		else if (trigger == "arrow key")
+			QTest::keyClick (bar, Qt::Key_Right);
+		else if (trigger == "setCurrentTab")
+			tw.setCurrentTab (tw.WidgetCount ());
+		else
+		{
+			// A goes, and with it D's previous tab; then the current last tab D closes.
+			tw.RemoveTab (0);
+			tw.RemoveTab (2);
+		}
+
+		const auto last = tw.Widget (tw.WidgetCount () - 1);
+		QCOMPARE (tw.CurrentWidget (), last);
+		QCOMPARE (tw.GetShownToolBar (), static_cast<Page*> (last)->ToolBar_);
+
+		tw.setCurrentTab (0);
+		for (const auto& page : pages)
+			if (page.get () != tw.CurrentWidget ())
+				QCOMPARE (page->ToolBar_->parentWidget (), page.get ());
+		QCOMPARE (tw.GetShownToolBar (), static_cast<Page*> (tw.CurrentWidget ())->ToolBar_);
+
+		while (tw.WidgetCount ())
+			tw.RemoveTab (0);
+		for (const auto& page : pages)
+			QCOMPARE (page->ToolBar_->parentWidget (), page.get ());
 	}
 
 	void pageDestroyedUnderTheWidget ()
