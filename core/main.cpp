@@ -3,6 +3,7 @@
 #include <csignal>
 #include "shell/application.h"
 #include "shell/unixsignalwatcher.h"
+#include <util/qml/rastergraphics.h>
 
 int main (int argc, char **argv)
 {
@@ -25,6 +26,10 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 	QApplication::setAttribute (Qt::AA_X11InitThreads, true);
 QT_WARNING_POP
+	// Widgets draw with the raster engine: the first window need not load the OpenGL
+	// stack, and QML views render their scene graph in software.
+	Velnor::Util::UseRasterGraphics ();
+
 	Velnor::Application app { argc, args.data () };
 	if (const auto code = app.GetEarlyExitCode ())
 		return *code;

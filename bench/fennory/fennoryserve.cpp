@@ -30,6 +30,8 @@ int main (int argc, char **argv)
 	}
 
 	::socketpair (AF_UNIX, SOCK_STREAM, 0, SignalPipe);
+	// A client that goes away mid-transfer must not end the server (sendfile raises SIGPIPE).
+	std::signal (SIGPIPE, SIG_IGN);
 	std::signal (SIGTERM, HandleSignal);
 	std::signal (SIGINT, HandleSignal);
 	QSocketNotifier notifier { SignalPipe [0], QSocketNotifier::Read };

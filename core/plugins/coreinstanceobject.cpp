@@ -49,7 +49,6 @@ namespace Velnor
 	: QObject { parent }
 	, Proxy_ { MakeProxy (std::move (proxy)) }
 	, SettingsDialog_ { std::make_shared<Util::XmlSettingsDialog> () }
-	, SettingsTab_ { new SettingsTab { Proxy_, this } }
 	, Plugin2Manager_ { new CorePlugin2Manager }
 	, ShortcutManager_ { new ShortcutManager { Proxy_ } }
 	, CoreShortcuts_ { new Util::ShortcutManager { Proxy_ } }
@@ -64,10 +63,6 @@ namespace Velnor
 				&Util::XmlSettingsDialog::pushButtonClicked,
 				this,
 				&CoreInstanceObject::handleSettingsButton);
-		connect (SettingsTab_.data (),
-				&SettingsTab::remove,
-				this,
-				&CoreInstanceObject::removeTab);
 	}
 
 	CoreInstanceObject::~CoreInstanceObject ()
@@ -86,7 +81,7 @@ namespace Velnor
 	{
 		RegisterCoreActions ();
 
-		TabClasses_ = { SettingsTab_->GetTabClassInfo () };
+		TabClasses_ = { SettingsTab::MakeTabClassInfo (this) };
 
 		// Released already: there is no page to fill.
 		if (!SettingsDialog_)
@@ -94,7 +89,7 @@ namespace Velnor
 
 		const auto pm = Proxy_->GetPluginsManager ();
 		const auto pluginsModel = pm ? qobject_cast<QAbstractItemModel*> (pm->GetQObject ()) : nullptr;
-		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel, Proxy_, SettingsTab_.data () });
+		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel, Proxy_, this });
 
 		const auto appDir = QCoreApplication::applicationDirPath ();
 		const auto languages = MakeLanguagesModel (TranslationsDir_.isEmpty () ?
@@ -134,7 +129,9 @@ namespace Velnor
 	void CoreInstanceObject::SecondInit ()
 	{
 		BuildNewTabModel ();
-		SettingsTab_->Initialize ();
+		SecondInitDone_ = true;
+		if (SettingsTab_)
+			SettingsTab_->Initialize ();
 	}
 
 	void CoreInstanceObject::Release ()
@@ -185,8 +182,9 @@ namespace Velnor
 			return;
 		}
 
-		emit addNewTab (tr ("Settings"), SettingsTab_.data ());
-		emit raiseTab (SettingsTab_.data ());
+		const auto tab = GetSettingsTab ();
+		emit addNewTab (tr ("Settings"), tab);
+		emit raiseTab (tab);
 	}
 
 	QMap<QString, ActionInfo> CoreInstanceObject::GetActionInfo () const
@@ -227,6 +225,17 @@ namespace Velnor
 
 	SettingsTab* CoreInstanceObject::GetSettingsTab () const
 	{
+		if (!SettingsTab_)
+		{
+			const auto self = const_cast<CoreInstanceObject*> (this);
+			SettingsTab_ = new SettingsTab { Proxy_, self };
+			connect (SettingsTab_.data (),
+					&SettingsTab::remove,
+					self,
+					&CoreInstanceObject::removeTab);
+			if (SecondInitDone_)
+				SettingsTab_->Initialize ();
+		}
 		return SettingsTab_;
 	}
 
@@ -315,6 +324,19 @@ namespace Velnor
 		const auto ipm = Proxy_->GetPluginsManager ();
 		if (const auto pm = ipm ? qobject_cast<PluginManager*> (ipm->GetQObject ()) : nullptr)
 			pm->SetAllPlugins (name == "EnableAllPlugins" ? Qt::Checked : Qt::Unchecked);
+	}
+
+	void CoreInstanceObject::handleSettingsForObject ()
+	{
+		const auto object = sender () ? sender ()->property ("SettableObject").value<QObject*> () : nullptr;
+		if (!object)
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "empty object"
+					<< sender ();
+			return;
+		}
+		GetSettingsTab ()->showSettingsFor (object);
 	}
 
 	void CoreInstanceObject::updateIconSet ()

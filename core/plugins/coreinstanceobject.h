@@ -58,8 +58,10 @@ namespace Velnor
 		const ICoreProxy_ptr Proxy_;
 		std::shared_ptr<Util::XmlSettingsDialog> SettingsDialog_;
 		QList<TabClassInfo> TabClasses_;
-		// The page and the tab end up in widgets that delete them.
-		QPointer<SettingsTab> SettingsTab_;
+		// The page and the tab end up in widgets that delete them. The tab is made when it
+		// is first asked for: most starts never open it.
+		mutable QPointer<SettingsTab> SettingsTab_;
+		bool SecondInitDone_ = false;
 		CorePlugin2Manager *Plugin2Manager_;
 		QPointer<ShortcutManager> ShortcutManager_;
 		Util::ShortcutManager *CoreShortcuts_;
@@ -114,6 +116,8 @@ namespace Velnor
 		void RegisterCoreActions ();
 	public slots:
 		void handleSettingsButton (const QString& name);
+		/** Opens the settings of the plug-in of the sender's "SettableObject" property. */
+		void handleSettingsForObject ();
 		void updateIconSet ();
 		void updateColorTheme ();
 	signals:

@@ -160,7 +160,8 @@ namespace Velnor
 		Splash_->show ();
 		Splash_->repaint ();
 
-		QTimer::singleShot (50, this, &Application::finishInit);
+		// As soon as the event loop runs: the splash is painted already.
+		QTimer::singleShot (0, this, &Application::finishInit);
 		return {};
 	}
 
@@ -503,8 +504,18 @@ namespace Velnor
 		if (!Splash_)
 			return;
 
+		// Each plug-in stage brings a message: painting every one would make the start wait
+		// for the splash. The text is always taken, the splash painted at most once a frame.
+		const int frameMs = 16;
+		const bool paint = !SplashPainted_.isValid () || SplashPainted_.elapsed () >= frameMs;
+		if (!paint)
+			Splash_->setUpdatesEnabled (false);
+		// Repaints at once unless updates are off.
 		Splash_->showMessage (message, Qt::AlignLeft | Qt::AlignBottom, QColor { "#FF3000" });
-		Splash_->repaint ();
+		if (paint)
+			SplashPainted_.start ();
+		else
+			Splash_->setUpdatesEnabled (true);
 	}
 
 	void Application::handleTermination ()

@@ -27,6 +27,8 @@ namespace Velnor
 		boost::program_options::variables_map VarMap_;
 		bool CatchExceptions_ = true;
 		QSplashScreen *Splash_ = nullptr;
+		/** Since the splash last painted a message. */
+		QElapsedTimer SplashPainted_;
 		bool RestartMode_ = false;
 		qint64 OldInstancePid_ = 0;
 		QElapsedTimer SocketGone_;

@@ -11,19 +11,20 @@ namespace Velnor
 	void SplashScreen::RegisterLoadProcess (LoadProcessBase *process)
 	{
 		Processes_ << process;
-		repaint ();
+		update ();
 
+		// Progress is drawn with the next message or the next pass of the event loop.
 		connect (process,
 				&LoadProcessBase::changed,
 				this,
-				qOverload<> (&QWidget::repaint));
+				qOverload<> (&QWidget::update));
 
 		new Util::SlotClosure<Util::DeleteLaterPolicy>
 		{
 			[this, process]
 			{
 				Processes_.removeAll (process);
-				repaint ();
+				update ();
 			},
 			process,
 			SIGNAL (destroyed (QObject*)),

@@ -141,12 +141,17 @@ namespace Velnor
 
 	TabClassInfo SettingsTab::GetTabClassInfo () const
 	{
+		return MakeTabClassInfo (Owner_);
+	}
+
+	TabClassInfo SettingsTab::MakeTabClassInfo (QObject *owner)
+	{
 		return
 		{
 			"org.Velnor.SettingsPane",
 			tr ("Settings"),
 			tr ("Velnor-wide settings dashboard"),
-			Icon (Owner_),
+			Icon (owner),
 			0,
 			TabClassFeatures { OpenOnRequest | SingleInstance }
 		};

@@ -65,6 +65,8 @@ namespace Velnor
 		~SettingsTab () override;
 
 		TabClassInfo GetTabClassInfo () const override;
+		/** The tab class of the dashboard of the given owner, without a tab. */
+		static TabClassInfo MakeTabClassInfo (QObject *owner);
 		QObject* GetOwnerPlugin () const override;
 		void Remove () override;
 		QToolBar* GetToolBar () const override;

@@ -1,49 +1,42 @@
 #include "connection.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/read_until.hpp>
 #include <QByteArray>
 #include "requesthandler.h"
 
 namespace Velnor::Fennory
 {
-	Connection::Connection (boost::asio::io_context& io,
-			IconResolver *resolver, TrManager *trManager,
-			std::chrono::milliseconds readTimeout)
-	: Strand_ { io }
-	, Socket_ { io }
-	, Timer_ { io }
+	Connection::Connection (boost::asio::io_context& io, int fd, boost::asio::ip::tcp protocol,
+			IconResolver *resolver, TrManager *trManager, const ConnectionLimits& limits)
+	: Io_ { io }
+	, Fd_ { fd }
+	, Protocol_ { protocol }
 	, IconResolver_ { resolver }
 	, TrManager_ { trManager }
-	, Buf_ { MaxHeadSize }
-	, ReadTimeout_ { readTimeout }
+	, Limits_ { limits }
 	{
+	}
+
+	Connection::~Connection ()
+	{
+		// Once assigned, the socket object closes the descriptor itself.
+		if (!Closed_ && !Socket_)
+			::close (Fd_);
 	}
 
 	void Connection::Start (std::shared_ptr<void> slot)
 	{
 		Slot_ = std::move (slot);
-
-		const auto self = shared_from_this ();
-		boost::asio::async_read_until (Socket_, Buf_, "\r\n\r\n",
-				boost::asio::bind_executor (Strand_,
-						[self] (const boost::system::error_code& ec, std::size_t count)
-						{
-							self->HandleHeader (ec, count);
-						}));
-
-		Timer_.expires_after (ReadTimeout_);
-		Timer_.async_wait (boost::asio::bind_executor (Strand_,
-				[self] (const boost::system::error_code& ec) { self->HandleTimeout (ec); }));
+		ReadHead ();
 	}
 
-	boost::asio::ip::tcp::socket& Connection::GetSocket ()
+	int Connection::GetFd () const
 	{
-		return Socket_;
-	}
-
-	boost::asio::io_context::strand& Connection::GetStrand ()
-	{
-		return Strand_;
+		return Fd_;
 	}
 
 	IconResolver* Connection::GetIconResolver () const
@@ -56,27 +49,163 @@ namespace Velnor::Fennory
 		return TrManager_;
 	}
 
-	void Connection::HandleHeader (const boost::system::error_code&, std::size_t count)
+	void Connection::ReadHead ()
 	{
-		if (TimedOut_)
-			return;
-		HeadDone_ = true;
-		Timer_.cancel ();
-
-		QByteArray head { static_cast<int> (count), Qt::Uninitialized };
-		Buf_.sgetn (head.data (), static_cast<std::streamsize> (count));
-
-		RequestHandler { shared_from_this () }.HandleRequest (head);
+		static constexpr char End [] = "\r\n\r\n";
+		while (true)
+		{
+			const auto got = ::recv (Fd_, Buf_ + Have_, sizeof (Buf_) - Have_, 0);
+			if (got > 0)
+			{
+				const auto from = Buf_ + std::max (0, Have_ - 3);
+				Have_ += static_cast<int> (got);
+				const auto end = std::search (from, Buf_ + Have_, End, End + 4);
+				if (end != Buf_ + Have_)
+					return HandleHead (static_cast<int> (end + 4 - Buf_));
+				// A head longer than the buffer is answered as a bad request.
+				if (Have_ == static_cast<int> (sizeof (Buf_)))
+					return HandleHead (0);
+				continue;
+			}
+			if (got < 0 && errno == EINTR)
+				continue;
+			if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+				return WaitReadable ();
+			// The end of the stream or a broken connection: an empty request.
+			return HandleHead (0);
+		}
 	}
 
-	void Connection::HandleTimeout (const boost::system::error_code& ec)
+	void Connection::HandleHead (int size)
 	{
-		if (ec || HeadDone_)
+		HeadDone_ = true;
+		if (Timer_)
+		{
+			Timer_->cancel ();
+			TimerArmed_ = false;
+		}
+
+		// Bytes after the head (a body, a second request) or beyond a full buffer stay unread.
+		Unread_ = Have_ == static_cast<int> (sizeof (Buf_)) || (size && Have_ > size);
+
+		RequestHandler { shared_from_this () }.HandleRequest (QByteArray { Buf_, size });
+	}
+
+	bool Connection::MakeAsync ()
+	{
+		if (Socket_)
+			return true;
+
+		Socket_.emplace (Io_);
+		boost::system::error_code ec;
+		Socket_->assign (Protocol_, Fd_, ec);
+		if (ec)
+		{
+			Socket_.reset ();
+			return false;
+		}
+		Strand_.emplace (Io_);
+		Timer_.emplace (Io_);
+		return true;
+	}
+
+	void Connection::WaitReadable ()
+	{
+		if (!MakeAsync ())
+			return Close ();
+
+		if (!TimerArmed_)
+			ArmTimer (Accepted_ + Limits_.ReadTimeout_);
+
+		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_read,
+				boost::asio::bind_executor (*Strand_,
+						[self = shared_from_this ()] (const boost::system::error_code& ec)
+						{
+							if (!ec && !self->Closed_)
+								self->ReadHead ();
+						}));
+	}
+
+	void Connection::WaitWritable (std::function<void ()> f)
+	{
+		if (!MakeAsync ())
+			return Close ();
+
+		if (!Writing_)
+		{
+			Writing_ = true;
+			LastProgress_ = Clock_t::now ();
+		}
+		if (!TimerArmed_)
+			ArmTimer (LastProgress_ + Limits_.StallTimeout_);
+
+		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_write,
+				boost::asio::bind_executor (*Strand_,
+						[self = shared_from_this (), f = std::move (f)] (const boost::system::error_code& ec)
+						{
+							if (!ec && !self->Closed_)
+								f ();
+						}));
+	}
+
+	void Connection::NoteProgress ()
+	{
+		if (Writing_)
+			LastProgress_ = Clock_t::now ();
+	}
+
+	void Connection::ArmTimer (Clock_t::time_point when)
+	{
+		TimerArmed_ = true;
+		Timer_->expires_at (when);
+		Timer_->async_wait (boost::asio::bind_executor (*Strand_,
+				[self = shared_from_this ()] (const boost::system::error_code& ec)
+				{
+					if (ec || self->Closed_)
+						return;
+					self->TimerArmed_ = false;
+					self->HandleTimer ();
+				}));
+	}
+
+	void Connection::HandleTimer ()
+	{
+		if (!HeadDone_)
+			return Close ();
+
+		if (!Writing_)
 			return;
 
-		TimedOut_ = true;
-		boost::system::error_code ignored;
-		Socket_.shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
-		Socket_.close (ignored);
+		const auto deadline = LastProgress_ + Limits_.StallTimeout_;
+		if (Clock_t::now () >= deadline)
+			Close ();
+		else
+			ArmTimer (deadline);
+	}
+
+	void Connection::Close ()
+	{
+		if (Closed_)
+			return;
+		Closed_ = true;
+
+		if (Timer_)
+		{
+			Timer_->cancel ();
+			TimerArmed_ = false;
+		}
+
+		// With request bytes left unread, closing alone would reset the connection at once:
+		// the answer is sent off first.
+		if (Unread_)
+			::shutdown (Fd_, SHUT_RDWR);
+
+		if (Socket_)
+		{
+			boost::system::error_code ignored;
+			Socket_->close (ignored);
+		}
+		else
+			::close (Fd_);
 	}
 }

@@ -1,55 +1,103 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/streambuf.hpp>
 
 namespace Velnor::Fennory
 {
 	class IconResolver;
 	class TrManager;
 
-	/** One accepted connection: reads one request head and hands it to a request handler.
+	/** The time limits of one connection. */
+	struct ConnectionLimits
+	{
+		/** A request head must be complete within this time of the accept. */
+		std::chrono::milliseconds ReadTimeout_;
+		/** A response that the client takes nothing of for this long is dropped. */
+		std::chrono::milliseconds StallTimeout_;
+	};
+
+	/** One accepted connection: reads one request head, hands it to a request handler and
+	 * carries its one answer.
 	 *
-	 * A head that is not complete within the read time-out closes the connection.
+	 * The socket is non-blocking from the accept on and is read and written directly; the
+	 * I/O service is only asked to wait when the socket would block, so an exchange that
+	 * never blocks costs no reactor registration, no timer and no strand.
+	 *
+	 * A head that is not complete within the read time-out closes the connection, so does a
+	 * response of which nothing is taken within the stall time-out.
 	 */
 	class Connection : public std::enable_shared_from_this<Connection>
 	{
-		boost::asio::io_context::strand Strand_;
-		boost::asio::ip::tcp::socket Socket_;
-		boost::asio::steady_timer Timer_;
+		boost::asio::io_context& Io_;
+		const int Fd_;
+		const boost::asio::ip::tcp Protocol_;
+
+		// Made when the connection first has to wait.
+		std::optional<boost::asio::io_context::strand> Strand_;
+		std::optional<boost::asio::ip::tcp::socket> Socket_;
+		std::optional<boost::asio::steady_timer> Timer_;
 
 		IconResolver * const IconResolver_;
 		TrManager * const TrManager_;
+		const ConnectionLimits Limits_;
 
-		boost::asio::streambuf Buf_;
-		const std::chrono::milliseconds ReadTimeout_;
-		bool TimedOut_ = false;
+		using Clock_t = std::chrono::steady_clock;
+		const Clock_t::time_point Accepted_ = Clock_t::now ();
+		Clock_t::time_point LastProgress_;
+
+		char Buf_ [2048];
+		int Have_ = 0;
 		bool HeadDone_ = false;
+		bool Unread_ = false;
+		bool Closed_ = false;
+		bool Writing_ = false;
+		bool TimerArmed_ = false;
 
 		std::shared_ptr<void> Slot_;
 	public:
-		static constexpr std::size_t MaxHeadSize = 2048;
+		static constexpr std::size_t MaxHeadSize = sizeof (Buf_);
 
-		Connection (boost::asio::io_context&, IconResolver*, TrManager*,
-				std::chrono::milliseconds readTimeout);
+		/** Takes the accepted non-blocking socket fd of the given protocol. */
+		Connection (boost::asio::io_context&, int fd, boost::asio::ip::tcp protocol,
+				IconResolver*, TrManager*, const ConnectionLimits&);
+		~Connection ();
+
 		Connection (const Connection&) = delete;
 		Connection& operator= (const Connection&) = delete;
 
 		/** Starts reading the head; the slot is held as long as the connection lives. */
 		void Start (std::shared_ptr<void> slot);
 
-		boost::asio::ip::tcp::socket& GetSocket ();
-		boost::asio::io_context::strand& GetStrand ();
+		int GetFd () const;
 		IconResolver* GetIconResolver () const;
 		TrManager* GetTrManager () const;
+
+		/** Waits until the socket takes data again and calls f, in this connection's strand.
+		 *
+		 * A wait in which the client takes nothing for the stall time-out closes the
+		 * connection instead, and f is not called.
+		 */
+		void WaitWritable (std::function<void ()> f);
+
+		/** Notes that the client took bytes of the answer. */
+		void NoteProgress ();
+
+		/** Ends the exchange: the answer written so far goes out and the socket is closed. */
+		void Close ();
 	private:
-		void HandleHeader (const boost::system::error_code&, std::size_t);
-		void HandleTimeout (const boost::system::error_code&);
+		void ReadHead ();
+		void HandleHead (int size);
+		void WaitReadable ();
+		bool MakeAsync ();
+		void ArmTimer (Clock_t::time_point);
+		void HandleTimer ();
 	};
 
 	using Connection_ptr = std::shared_ptr<Connection>;

@@ -1,32 +1,17 @@
 #include "filesender.h"
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
-#include <boost/asio/bind_executor.hpp>
-#include <QFile>
+#include <cstring>
+#include <QDebug>
+#include <util/util/signature.h>
 
 namespace Velnor::Fennory
 {
-	void FileSender::Start (const Connection_ptr& conn, const QString& path, const Pieces_t& pieces)
+	void FileSender::Start (const Connection_ptr& conn, int fd, Pieces_t pieces)
 	{
-		// Non-blocking, so that a FIFO put in place after the check cannot hold the worker.
-		const int fd = ::open (QFile::encodeName (path).constData (), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-		struct stat st {};
-		if (fd < 0 || ::fstat (fd, &st) || !S_ISREG (st.st_mode))
-		{
-			if (fd >= 0)
-				::close (fd);
-			boost::system::error_code ignored;
-			conn->GetSocket ().shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
-			return;
-		}
-
-		boost::system::error_code ignored;
-		conn->GetSocket ().non_blocking (true, ignored);
-
-		std::make_shared<FileSender> (conn, fd, pieces)->Pump ();
+		std::make_shared<FileSender> (conn, fd, std::move (pieces))->Pump ();
 	}
 
 	FileSender::FileSender (Connection_ptr conn, int fd, Pieces_t pieces)
@@ -38,56 +23,101 @@ namespace Velnor::Fennory
 
 	FileSender::~FileSender ()
 	{
-		::close (Fd_);
-		boost::system::error_code ignored;
-		Conn_->GetSocket ().shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
+		if (Fd_ >= 0)
+			::close (Fd_);
+		Conn_->Close ();
 	}
 
-	void FileSender::Pump ()
+	bool FileSender::Gather ()
 	{
-		auto& socket = Conn_->GetSocket ();
-		while (true)
+		for (; Next_ < Pieces_.size (); ++Next_)
 		{
-			if (BufPos_ < Buf_.size ())
-			{
-				boost::system::error_code ec;
-				const auto written = socket.write_some (boost::asio::buffer (Buf_.constData () + BufPos_,
-							static_cast<std::size_t> (Buf_.size () - BufPos_)), ec);
-				BufPos_ += static_cast<int> (written);
-				if (ec == boost::asio::error::interrupted)
-					continue;
-				if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
-					return WaitWritable ();
-				if (ec)
-					return;
-				continue;
-			}
-
-			if (Pieces_.isEmpty ())
-				return;
-
-			auto& piece = Pieces_.first ();
+			auto& piece = Pieces_ [Next_];
 			if (!piece.Literal_.isEmpty ())
 			{
-				Buf_ = piece.Literal_;
-				BufPos_ = 0;
-				Pieces_.removeFirst ();
+				if (Buf_.isEmpty ())
+					Buf_ = piece.Literal_;
+				else
+					Buf_ += piece.Literal_;
 				continue;
 			}
 
 			auto& [start, end] = piece.Range_;
-			if (end < start)
-			{
-				Pieces_.removeFirst ();
+			const auto length = end - start + 1;
+			if (length <= 0)
 				continue;
+			if (Fd_ < 0 || length > GatherSize)
+				return true;
+
+			const auto old = Buf_.size ();
+			Buf_.resize (old + static_cast<int> (length));
+			qint64 done = 0;
+			while (done < length)
+			{
+				const auto got = ::pread (Fd_, Buf_.data () + old + done, static_cast<size_t> (length - done), start + done);
+				if (got < 0 && errno == EINTR)
+					continue;
+				if (got <= 0)
+				{
+					// The file shrank or cannot be read: what was read goes out, then the end.
+					Buf_.resize (old + static_cast<int> (done));
+					Next_ = Pieces_.size ();
+					return false;
+				}
+				done += got;
+			}
+		}
+		return true;
+	}
+
+	void FileSender::Pump ()
+	{
+		const auto socket = Conn_->GetFd ();
+		bool more = true;
+		while (true)
+		{
+			if (BufPos_ >= Buf_.size ())
+			{
+				HeadSent_ = HeadSent_ || !Buf_.isEmpty ();
+				Buf_.clear ();
+				BufPos_ = 0;
+				if (more)
+					more = Gather ();
 			}
 
+			if (BufPos_ < Buf_.size ())
+			{
+				// The close that follows the last write sends it off, with the FIN.
+				const auto written = ::send (socket, Buf_.constData () + BufPos_,
+						static_cast<size_t> (Buf_.size () - BufPos_), MSG_NOSIGNAL | MSG_MORE);
+				if (written > 0)
+				{
+					BufPos_ += static_cast<int> (written);
+					Conn_->NoteProgress ();
+					continue;
+				}
+				if (written < 0 && errno == EINTR)
+					continue;
+				if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+					return Conn_->WaitWritable ([self = shared_from_this ()] { self->Pump (); });
+				if (!HeadSent_)
+					qWarning () << VELNOR_FUNC_INFO << "writing the response:" << std::strerror (errno);
+				return;
+			}
+
+			if (!more || Next_ >= Pieces_.size ())
+				return;
+
+			auto& [start, end] = Pieces_ [Next_].Range_;
 			off_t offset = start;
-			const auto sent = ::sendfile (socket.native_handle (), Fd_, &offset,
+			const auto sent = ::sendfile (socket, Fd_, &offset,
 					static_cast<size_t> (std::min (end - start + 1, ChunkSize)));
 			if (sent > 0)
 			{
 				start += sent;
+				Conn_->NoteProgress ();
+				if (start > end)
+					++Next_;
 				continue;
 			}
 			if (!sent)
@@ -95,19 +125,8 @@ namespace Velnor::Fennory
 			if (errno == EINTR)
 				continue;
 			if (errno == EAGAIN || errno == EWOULDBLOCK)
-				return WaitWritable ();
+				return Conn_->WaitWritable ([self = shared_from_this ()] { self->Pump (); });
 			return;
 		}
-	}
-
-	void FileSender::WaitWritable ()
-	{
-		Conn_->GetSocket ().async_wait (boost::asio::ip::tcp::socket::wait_write,
-				boost::asio::bind_executor (Conn_->GetStrand (),
-						[self = shared_from_this ()] (const boost::system::error_code& ec)
-						{
-							if (!ec)
-								self->Pump ();
-						}));
 	}
 }

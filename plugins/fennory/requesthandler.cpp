@@ -2,8 +2,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/write.hpp>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -32,12 +30,6 @@ namespace Velnor::Fennory
 		QString FileNamePart (const QString& path)
 		{
 			return path.mid (path.lastIndexOf ('/') + 1);
-		}
-
-		void Shutdown (boost::asio::ip::tcp::socket& socket)
-		{
-			boost::system::error_code ignored;
-			socket.shutdown (boost::asio::ip::tcp::socket::shutdown_both, ignored);
 		}
 	}
 
@@ -93,9 +85,22 @@ namespace Velnor::Fennory
 			return;
 		}
 
-		const auto& info = IsHiddenPath (path, home) ? QFileInfo {} : QFileInfo { path };
-		if (!info.exists () || !(info.isDir () || info.isFile ()))
+		// One open and one fstat: the entry is checked through the descriptor it is sent from.
+		// Non-blocking, so that a FIFO cannot hold the worker.
+		int fd = -1;
+		struct stat st {};
+		if (!IsHiddenPath (path, home))
 		{
+			const auto& encoded = QFile::encodeName (path);
+			fd = ::open (encoded.constData (), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+			if (fd >= 0 ? ::fstat (fd, &st) : ::stat (encoded.constData (), &st))
+				st.st_mode = 0;
+		}
+
+		if (!S_ISDIR (st.st_mode) && !S_ISREG (st.st_mode))
+		{
+			if (fd >= 0)
+				::close (fd);
 			AddHeader ("Content-Type", "text/html; charset=utf-8");
 			WritePage (verb, "HTTP/1.1 404 Not found\r\n",
 					NotFoundTemplate
@@ -105,10 +110,15 @@ namespace Velnor::Fennory
 			return;
 		}
 
-		if (info.isDir ())
-			WriteDir (path, info, verb);
+		if (S_ISDIR (st.st_mode))
+		{
+			if (fd >= 0)
+				::close (fd);
+			WriteDir (path, QFileInfo { path }, verb);
+		}
 		else
-			WriteFile (path, info, verb);
+			// A file that exists but cannot be opened gets its head and no body, as before.
+			WriteFile (path, fd, st.st_size, verb);
 	}
 
 	void RequestHandler::WriteError (int code, const QByteArray& reason, const QString& extra)
@@ -143,6 +153,8 @@ namespace Velnor::Fennory
 
 		if (!hasLength)
 			AddHeader ("Content-Length", QByteArray::number (ResponseBody_.size ()));
+		// The connection ends with this answer: a keep-alive client must not send another.
+		AddHeader ("Connection", "close");
 
 		ResponseHeaderBlock_.clear ();
 		for (const auto& header : ResponseHeaders_)
@@ -157,17 +169,7 @@ namespace Velnor::Fennory
 
 	void RequestHandler::DefaultWrite (Verb verb)
 	{
-		const auto response = std::make_shared<QByteArray> (MakeResponse (verb));
-		auto conn = Conn_;
-		boost::asio::async_write (conn->GetSocket (),
-				boost::asio::buffer (response->constData (), static_cast<std::size_t> (response->size ())),
-				boost::asio::bind_executor (conn->GetStrand (),
-						[conn, response] (const boost::system::error_code& ec, std::size_t)
-						{
-							if (ec)
-								qWarning () << VELNOR_FUNC_INFO << "writing the response:" << QString::fromStdString (ec.message ());
-							Shutdown (conn->GetSocket ());
-						}));
+		FileSender::Start (Conn_, -1, { { MakeResponse (verb), {} } });
 	}
 
 	void RequestHandler::WriteDir (const QString& path, const QFileInfo& info, Verb verb)
@@ -236,9 +238,8 @@ namespace Velnor::Fennory
 		return page.toUtf8 ();
 	}
 
-	void RequestHandler::WriteFile (const QString& path, const QFileInfo& info, Verb verb)
+	void RequestHandler::WriteFile (const QString& path, int fd, qint64 size, Verb verb)
 	{
-		const auto size = info.size ();
 		const auto& mime = Util::MimeDetector {} (path);
 		const auto& ranges = ParseRanges (Headers_.value ("Range"), size);
 
@@ -282,26 +283,15 @@ namespace Velnor::Fennory
 		}
 		AddHeader ("Content-Length", QByteArray::number (length));
 
-		const auto response = std::make_shared<QByteArray> (MakeResponse (verb));
-		auto conn = Conn_;
-		boost::asio::async_write (conn->GetSocket (),
-				boost::asio::buffer (response->constData (), static_cast<std::size_t> (response->size ())),
-				boost::asio::bind_executor (conn->GetStrand (),
-						[conn, response, path, verb, pieces] (const boost::system::error_code& ec, std::size_t)
-						{
-							if (ec)
-							{
-								qWarning () << VELNOR_FUNC_INFO << "writing the file headers:" << QString::fromStdString (ec.message ());
-								Shutdown (conn->GetSocket ());
-								return;
-							}
-							if (verb == Verb::Head)
-							{
-								Shutdown (conn->GetSocket ());
-								return;
-							}
-							FileSender::Start (conn, path, pieces);
-						}));
+		pieces.prepend ({ MakeResponse (verb), {} });
+		if (verb == Verb::Head)
+		{
+			if (fd >= 0)
+				::close (fd);
+			pieces = pieces.mid (0, 1);
+			fd = -1;
+		}
+		FileSender::Start (Conn_, fd, std::move (pieces));
 	}
 
 	QString RequestHandler::Tr (const char *source) const

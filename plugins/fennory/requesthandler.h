@@ -46,7 +46,8 @@ namespace Velnor::Fennory
 
 		void WriteDir (const QString& path, const QFileInfo& info, Verb);
 		QByteArray MakeDirListing (const QFileInfo& info, const QString& path, const QUrl& url);
-		void WriteFile (const QString& path, const QFileInfo& info, Verb);
+		/** Answers with the file open at fd, of the given size; fd is owned from now on. */
+		void WriteFile (const QString& path, int fd, qint64 size, Verb);
 
 		QString Tr (const char *source) const;
 	};

@@ -1,4 +1,7 @@
 #include "server.h"
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDebug>
 #include <util/util/signature.h>
 #include "connection.h"
@@ -7,10 +10,15 @@
 
 namespace Velnor::Fennory
 {
+	namespace
+	{
+		constexpr int AcceptBatch = 4;
+	}
+
 	Server::Server (const Util::AddrList_t& addresses, const ServerLimits& limits)
 	: Work_ { IoService_.get_executor () }
-	, IconResolver_ { new IconResolver }
-	, TrManager_ { new TrManager }
+	, IconResolver_ { std::make_unique<IconResolver> () }
+	, TrManager_ { std::make_unique<TrManager> () }
 	, Limits_ { limits }
 	, Open_ { std::make_shared<std::atomic<int>> (0) }
 	{
@@ -23,11 +31,13 @@ namespace Velnor::Fennory
 						address.second.toStdString ())->endpoint ();
 
 				auto acceptor = std::make_unique<Acceptor> (Acceptor { boost::asio::ip::tcp::acceptor { IoService_ },
-						boost::asio::steady_timer { IoService_ } });
+						boost::asio::steady_timer { IoService_ }, endpoint.protocol () });
 				acceptor->Socket_.open (endpoint.protocol ());
 				acceptor->Socket_.set_option (boost::asio::ip::tcp::acceptor::reuse_address { true });
 				acceptor->Socket_.bind (endpoint);
 				acceptor->Socket_.listen (boost::asio::socket_base::max_listen_connections);
+				// Accepted sockets are taken with accept4 when the acceptor is readable.
+				acceptor->Socket_.non_blocking (true);
 				Acceptors_.push_back (std::move (acceptor));
 			}
 			catch (const std::exception& e)
@@ -48,8 +58,8 @@ namespace Velnor::Fennory
 		if (!IoService_.stopped ())
 			Stop ();
 
-		delete IconResolver_;
-		delete TrManager_;
+		IconResolver_.reset ();
+		TrManager_.reset ();
 
 		Acceptors_.clear ();
 	}
@@ -88,37 +98,69 @@ namespace Velnor::Fennory
 
 	void Server::StartAccept (Acceptor& acceptor)
 	{
-		const auto conn = std::make_shared<Connection> (IoService_, IconResolver_, TrManager_, Limits_.ReadTimeout_);
-		acceptor.Socket_.async_accept (conn->GetSocket (),
-				[this, conn, &acceptor] (const boost::system::error_code& ec)
+		acceptor.Socket_.async_wait (boost::asio::ip::tcp::acceptor::wait_read,
+				[this, &acceptor] (const boost::system::error_code& ec)
 				{
-					if (ec == boost::asio::error::operation_aborted)
-						return;
-
-					if (ec)
-					{
-						qWarning () << VELNOR_FUNC_INFO
-								<< "cannot accept:"
-								<< QString::fromStdString (ec.message ());
-						acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);
-						acceptor.Backoff_.async_wait ([this, &acceptor] (const boost::system::error_code& waitEc)
-								{
-									if (!waitEc)
-										StartAccept (acceptor);
-								});
-						return;
-					}
-
-					if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
-					{
-						--*Open_;
-						boost::system::error_code ignored;
-						conn->GetSocket ().close (ignored);
-					}
-					else
-						conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
-
-					StartAccept (acceptor);
+					if (!ec)
+						Accept (acceptor);
 				});
+	}
+
+	void Server::Accept (Acceptor& acceptor)
+	{
+		// A few clients that wait together are taken in one go; the first accept hands the
+		// acceptor on to the other worker. Few, so that the worker soon serves its waits again.
+		bool handedOn = false;
+		for (int i = 0; i < AcceptBatch && !IoService_.stopped (); ++i)
+		{
+			const int fd = ::accept4 (acceptor.Socket_.native_handle (), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+			if (fd < 0)
+			{
+				const auto error = errno;
+				if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+					continue;
+				// Nobody waiting any more.
+				if (error == EAGAIN || error == EWOULDBLOCK)
+				{
+					if (!handedOn)
+						StartAccept (acceptor);
+					return;
+				}
+
+				qWarning () << VELNOR_FUNC_INFO
+						<< "cannot accept:"
+						<< QString::fromStdString (std::system_category ().message (error));
+				if (handedOn)
+					return;
+				acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);
+				acceptor.Backoff_.async_wait ([this, &acceptor] (const boost::system::error_code& waitEc)
+						{
+							if (!waitEc)
+								StartAccept (acceptor);
+						});
+				return;
+			}
+
+			if (!handedOn)
+			{
+				StartAccept (acceptor);
+				handedOn = true;
+			}
+
+			if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
+			{
+				--*Open_;
+				::close (fd);
+				continue;
+			}
+
+			const auto conn = std::make_shared<Connection> (IoService_, fd, acceptor.Protocol_,
+					IconResolver_.get (), TrManager_.get (),
+					ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
+			conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
+		}
+
+		if (!handedOn)
+			StartAccept (acceptor);
 	}
 }

@@ -22,6 +22,8 @@ namespace Velnor::Fennory
 	{
 		/** A request head must be complete within this time of the accept. */
 		std::chrono::milliseconds ReadTimeout_ { 30000 };
+		/** A response that the client takes nothing of for this long is dropped. */
+		std::chrono::milliseconds StallTimeout_ { 60000 };
 		/** Connections beyond this many open ones are closed at once. */
 		int MaxConnections_ = 512;
 		/** The pause of an acceptor after a failed accept. */
@@ -39,12 +41,13 @@ namespace Velnor::Fennory
 		{
 			boost::asio::ip::tcp::acceptor Socket_;
 			boost::asio::steady_timer Backoff_;
+			boost::asio::ip::tcp Protocol_;
 		};
 		std::vector<std::unique_ptr<Acceptor>> Acceptors_;
 		std::vector<std::thread> Threads_;
 
-		IconResolver *IconResolver_;
-		TrManager *TrManager_;
+		std::unique_ptr<IconResolver> IconResolver_;
+		std::unique_ptr<TrManager> TrManager_;
 
 		const ServerLimits Limits_;
 		const std::shared_ptr<std::atomic<int>> Open_;
@@ -65,5 +68,6 @@ namespace Velnor::Fennory
 		int GetOpenConnections () const;
 	private:
 		void StartAccept (Acceptor&);
+		void Accept (Acceptor&);
 	};
 }

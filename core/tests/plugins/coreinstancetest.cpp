@@ -252,6 +252,25 @@ private slots:
 		core.Release ();
 	}
 
+	// The plug-in manager page's configure buttons open a plug-in's settings in the
+	// dashboard, which is made only then.
+	void configureButtonOpensTheDashboard ()
+	{
+		CoreInstanceObject core { Proxy_ };
+		core.Init (Proxy_);
+
+		QObject button;
+		button.setProperty ("SettableObject", QVariant::fromValue<QObject*> (&core));
+		connect (&button, &QObject::objectNameChanged, &core, &CoreInstanceObject::handleSettingsForObject);
+		button.setObjectName ("clicked");
+		QCOMPARE (core.GetSettingsTab ()->GetShownPlugin (), &core);
+
+		delete core.GetSettingsTab ();
+		QVERIFY (core.GetSettingsTab ());
+		QVERIFY (!core.GetSettingsTab ()->GetShownPlugin ());
+		core.Release ();
+	}
+
 	void themeHooks ()
 	{
 		auto& xsm = XmlSettingsManager::Instance ();

@@ -39,11 +39,20 @@ namespace
 		file.write (data);
 	}
 
+	bool ConnectLoopback (int fd, quint16 port)
+	{
+		sockaddr_in addr {};
+		addr.sin_family = AF_INET;
+		addr.sin_port = htons (port);
+		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+		return !::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr));
+	}
+
 	QByteArray Page (const QByteArray& line, const QByteArray& headers, const QString& body, bool withBody = true)
 	{
 		const auto& bytes = body.toUtf8 ();
 		return line + "\r\nAccept-Ranges: bytes\r\n" + headers +
-				"Content-Length: " + QByteArray::number (bytes.size ()) + "\r\n\r\n" +
+				"Content-Length: " + QByteArray::number (bytes.size ()) + "\r\nConnection: close\r\n\r\n" +
 				(withBody ? bytes : QByteArray {});
 	}
 }
@@ -453,6 +462,111 @@ print('ok')
 		QFile::remove (path);
 	}
 
+	void connectionClose_data ()
+	{
+		QTest::addColumn<QByteArray> ("request");
+
+		QTest::newRow ("file") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("file head") << QByteArray { "HEAD /docs/report.txt HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("range") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1-2\r\n\r\n" };
+		QTest::newRow ("ranges") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1-2,5-9\r\n\r\n" };
+		QTest::newRow ("empty file") << QByteArray { "GET /docs/empty.txt HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("listing") << QByteArray { "GET /docs/ HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("compressed listing") << QByteArray { "GET /docs/ HTTP/1.1\r\nAccept-Encoding: deflate\r\n\r\n" };
+		QTest::newRow ("redirect") << QByteArray { "GET /docs HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("not found") << QByteArray { "GET /nothing HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("forbidden") << QByteArray { "GET /../x HTTP/1.1\r\n\r\n" };
+		QTest::newRow ("bad request") << QByteArray { "GET\r\n\r\n" };
+		QTest::newRow ("method") << QByteArray { "PUT / HTTP/1.1\r\n\r\n" };
+	}
+
+	// The server closes after every answer and says so, once, as the last header.
+	void connectionClose ()
+	{
+		QFETCH (QByteArray, request);
+		const auto& response = ParseResponse (RunAside ([&] { return Exchange (Port_, request); }));
+		QVERIFY (!response.StatusLine_.isEmpty ());
+		QCOMPARE (response.Headers_.last ().first, QByteArray { "Connection" });
+		QCOMPARE (response.Headers_.last ().second, QByteArray { "close" });
+		QCOMPARE (response.HeaderBlock_.count ("Connection:"), 1);
+	}
+
+	// A keep-alive client reconnects for its next request instead of sending it into the
+	// closed connection.
+	void keepAliveClient ()
+	{
+		const auto& script = QString { R"(
+import http.client
+c = http.client.HTTPConnection('127.0.0.1', %1, timeout=20)
+for target in ['/docs/B', '/docs/report.txt', '/docs/', '/docs/C', '/nothing']:
+    c.request('GET', target)
+    r = c.getresponse()
+    body = r.read()
+    assert r.status in (200, 404), (target, r.status)
+    assert r.getheader('Connection') == 'close', target
+print('ok')
+)" }.arg (Port_);
+		QByteArray out;
+		QCOMPARE (RunProgram ("python3", { "-c", script }, &out), 0);
+		QCOMPARE (out.trimmed (), QByteArray { "ok" });
+
+		// curl reuses nothing either.
+		QCOMPARE (RunProgram ("curl", { "-sS", Url ("/docs/B"), Url ("/docs/C"), Url ("/docs/B") }, &out), 0);
+		QCOMPARE (out, QByteArray { "bcb" });
+	}
+
+	// A client that asks for a large file and never reads it is let go after the stall time;
+	// one that reads slowly is served to the end.
+	void stalledTransfer ()
+	{
+		ServerLimits limits;
+		limits.StallTimeout_ = std::chrono::milliseconds { 1000 };
+		Server server { { { "127.0.0.1", "0" } }, limits };
+		server.Start ();
+		const auto port = server.GetPorts ().first ();
+
+		// Larger than all the socket buffers between the two ends can hold.
+		const qint64 size = 512LL * 1024 * 1024;
+		const auto& path = Home_ + "/stall.bin";
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			QVERIFY (file.resize (size));
+		}
+
+		const int client = ::socket (AF_INET, SOCK_STREAM, 0);
+		const int small = 4096;
+		::setsockopt (client, SOL_SOCKET, SO_RCVBUF, &small, sizeof (small));
+		QVERIFY (ConnectLoopback (client, port));
+		const QByteArray request = "GET /stall.bin HTTP/1.1\r\n\r\n";
+		QCOMPARE (::send (client, request.constData (), request.size (), MSG_NOSIGNAL), static_cast<ssize_t> (request.size ()));
+		QTRY_COMPARE (server.GetOpenConnections (), 1);
+		QTRY_COMPARE_WITH_TIMEOUT (server.GetOpenConnections (), 0, 30000);
+
+		// What reaches the client is a short answer and the end of the stream (or a reset).
+		qint64 received = 0;
+		char buf [65536];
+		for (ssize_t n; (n = ::recv (client, buf, sizeof (buf), 0)) > 0; )
+			received += n;
+		::close (client);
+		QFile::remove (path);
+		QVERIFY (received < size);
+
+		ExchangeOptions slow;
+		slow.ReceiveBuffer_ = 4096;
+		slow.ReadSize_ = 64 * 1024;
+		slow.ReadPause_ = 1;
+		limits.StallTimeout_ = std::chrono::milliseconds { 5000 };
+		Server patient { { { "127.0.0.1", "0" } }, limits };
+		patient.Start ();
+		const auto patientPort = patient.GetPorts ().first ();
+		const auto& response = ParseResponse (RunAside ([&]
+				{
+					return Exchange (patientPort, "GET /big.bin HTTP/1.1\r\n\r\n", slow);
+				}));
+		QVERIFY (response.Body_ == Pattern (4 * 1024 * 1024));
+	}
+
 	void readTimeout ()
 	{
 		ServerLimits limits;
@@ -527,11 +641,7 @@ print('ok')
 		rlimit low = saved;
 		low.rlim_cur = static_cast<rlim_t> (client + 1);
 		QVERIFY (!::setrlimit (RLIMIT_NOFILE, &low));
-		sockaddr_in addr {};
-		addr.sin_family = AF_INET;
-		addr.sin_port = htons (port);
-		addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-		QVERIFY (!::connect (client, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)));
+		QVERIFY (ConnectLoopback (client, port));
 		for (int fd; (fd = ::open ("/dev/null", O_RDONLY)) >= 0; )
 			fillers.push_back (fd);
 
