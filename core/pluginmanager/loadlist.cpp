@@ -1,6 +1,7 @@
 #include "pluginmanager/loadlist.h"
 #include <QCoreApplication>
 #include <QSettings>
+#include <util/util/settingsstorefile.h>
 
 namespace Velnor
 {
@@ -14,7 +15,7 @@ namespace Velnor
 	}
 
 	LoadList::LoadList ()
-	: Settings_ { std::make_unique<QSettings> (QCoreApplication::organizationName (),
+	: Settings_ { Util::OpenSettingsStore (QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "-pg") }
 	{
 	}

@@ -1,4 +1,5 @@
 #include "tags/tagsmanager.h"
+#include <utility>
 #include <QSettings>
 #include <util/tags/tagnames.h>
 #include <util/tags/tagscompleter.h>
@@ -14,14 +15,19 @@ namespace Velnor
 
 		// Also a store holding "untagged" twice loads.
 		const auto& untagged = tr ("untagged");
-		if (!Tags_.GetNames ().contains (untagged))
+		if (!Tags_.HasName (untagged))
+		{
 			AddTag (untagged);
+			Flush ();
+		}
 
 		Util::TagsCompleter::CompletionModel_ = this;
 	}
 
 	TagsManager::~TagsManager ()
 	{
+		Flush ();
+
 		if (Util::TagsCompleter::CompletionModel_ == this)
 			Util::TagsCompleter::CompletionModel_ = nullptr;
 	}
@@ -113,8 +119,7 @@ namespace Velnor
 			return false;
 
 		emit dataChanged (index, index);
-		SaveTags ();
-		emit tagsUpdated (GetAllTags ());
+		Publish ();
 		return true;
 	}
 
@@ -128,8 +133,13 @@ namespace Velnor
 		Tags_.Remove (row);
 		endRemoveRows ();
 
-		SaveTags ();
-		emit tagsUpdated (GetAllTags ());
+		Publish ();
+	}
+
+	void TagsManager::Flush ()
+	{
+		if (PublishPending_)
+			Publish ();
 	}
 
 	QString TagsManager::AddTag (const QString& name)
@@ -139,9 +149,22 @@ namespace Velnor
 		Tags_.Insert (tag, name);
 		endInsertRows ();
 
+		SchedulePublish ();
+		return tag.ID_.toString ();
+	}
+
+	void TagsManager::SchedulePublish ()
+	{
+		if (std::exchange (PublishPending_, true))
+			return;
+		QMetaObject::invokeMethod (this, [this] { Flush (); }, Qt::QueuedConnection);
+	}
+
+	void TagsManager::Publish ()
+	{
+		PublishPending_ = false;
 		SaveTags ();
 		emit tagsUpdated (GetAllTags ());
-		return tag.ID_.toString ();
 	}
 
 	void TagsManager::LoadTags ()

@@ -18,6 +18,10 @@ namespace Velnor
 	 * It is the completion model of every tag line edit in the process while it
 	 * lives. Names need not be unique in a store, but a rename never makes two
 	 * tags of one name.
+	 *
+	 * New tags are written to the store and announced (tagsUpdated) once control is back
+	 * in the event loop, so that many new tags at once (an import) are written and
+	 * announced once; Flush () does it at once, and so does the destructor.
 	 */
 	class TagsManager : public QAbstractItemModel
 					  , public ITagsManager
@@ -29,6 +33,7 @@ namespace Velnor
 	private:
 		Util::BaseSettingsManager& Store_;
 		Util::TagRegistry Tags_;
+		bool PublishPending_ = false;
 	public:
 		/** @param store the settings whose store keeps the dictionary.
 		 */
@@ -58,8 +63,13 @@ namespace Velnor
 		 */
 		bool SetTag (const QModelIndex& index, const QString& name);
 		void RemoveTag (const QModelIndex& index);
+
+		/** Writes and announces the tags added since the last time, if any. */
+		void Flush ();
 	private:
 		QString AddTag (const QString& name);
+		void SchedulePublish ();
+		void Publish ();
 		void LoadTags ();
 		void SaveTags () const;
 		int RowOf (const QModelIndex& index) const;

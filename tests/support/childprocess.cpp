@@ -1,5 +1,10 @@
 #include "childprocess.h"
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <QLocalSocket>
 #include <QDir>
@@ -126,6 +131,11 @@ namespace Velnor
 			return {};
 		SetProgram (dir + "/velnor-qt5");
 		return dir;
+	}
+
+	QString Sandbox::DefaultProgram ()
+	{
+		return ProgramFile ();
 	}
 
 	std::unique_ptr<QProcess> Sandbox::Start (const QStringList& args, const QString& workingDir) const
@@ -267,5 +277,29 @@ namespace Velnor
 		for (const auto& part : parts)
 			result << QString::fromUtf8 (part);
 		return result;
+	}
+
+	int RunWithFileSizeLimit (qint64 limit, const QString& errFile, const std::function<int ()>& func)
+	{
+		const auto pid = ::fork ();
+		if (pid == -1)
+			return -1;
+		if (!pid)
+		{
+			const auto fd = ::open (QFile::encodeName (errFile).constData (), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			::dup2 (fd, STDERR_FILENO);
+			qInstallMessageHandler (nullptr);
+			std::signal (SIGXFSZ, SIG_IGN);
+			const rlimit rl { static_cast<rlim_t> (limit), static_cast<rlim_t> (limit) };
+			::setrlimit (RLIMIT_FSIZE, &rl);
+			const auto result = func ();
+			std::fflush (stderr);
+			::_exit (result);
+		}
+
+		int status = 0;
+		if (::waitpid (pid, &status, 0) != pid || !WIFEXITED (status))
+			return -1;
+		return WEXITSTATUS (status);
 	}
 }

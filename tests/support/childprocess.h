@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <QProcess>
@@ -37,6 +38,9 @@ namespace Velnor
 		 * sandbox's directory of that name; gives the copy's directory, empty on failure.
 		 */
 		QString InstallProgram (const QStringList& modules, const QString& dirName = "app");
+
+		/** The built velnor-qt5 that runs unless SetProgram () says otherwise. */
+		static QString DefaultProgram ();
 
 		/** Sets a variable of the programs' environment; a null value removes it. */
 		void SetVariable (const QString& name, const QString& value);
@@ -80,4 +84,10 @@ namespace Velnor
 
 	/** The command line of a running process, its program first. */
 	QStringList CommandLineOf (pid_t pid);
+
+	/** Runs the function in a forked child whose files cannot grow past limit bytes (a
+	 * full disk for the files it writes; SIGXFSZ ignored), its warnings going to errFile.
+	 * Returns the function's result as the child's exit code, or -1 if the child crashed.
+	 */
+	int RunWithFileSizeLimit (qint64 limit, const QString& errFile, const std::function<int ()>& func);
 }

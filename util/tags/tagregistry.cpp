@@ -11,6 +11,9 @@ namespace Velnor::Util
 	void TagRegistry::SetTags (const Tags_t& tags)
 	{
 		Tags_ = tags;
+		IDsByName_.clear ();
+		for (auto it = Tags_.begin (); it != Tags_.end (); ++it)
+			IDsByName_ [*it] << it.key ();
 	}
 
 	int TagRegistry::GetCount () const
@@ -35,9 +38,14 @@ namespace Velnor::Util
 		return *std::next (Tags_.begin (), row);
 	}
 
+	bool TagRegistry::HasName (const QString& name) const
+	{
+		return IDsByName_.contains (name);
+	}
+
 	QUuid TagRegistry::FindID (const QString& name) const
 	{
-		const auto& ids = Tags_.keys (name);
+		const auto& ids = IDsByName_.value (name);
 		switch (ids.size ())
 		{
 		case 0:
@@ -58,6 +66,7 @@ namespace Velnor::Util
 	void TagRegistry::Insert (const NewTag& tag, const QString& name)
 	{
 		Tags_.insert (tag.ID_, name);
+		IDsByName_ [name] << tag.ID_;
 	}
 
 	bool TagRegistry::Rename (int row, const QString& name)
@@ -66,10 +75,13 @@ namespace Velnor::Util
 			return false;
 
 		const auto pos = std::next (Tags_.begin (), row);
-		for (auto other = Tags_.begin (); other != Tags_.end (); ++other)
-			if (other != pos && *other == name)
+		for (const auto& other : IDsByName_.value (name))
+			if (other != pos.key ())
 				return false;
+
+		Unindex (pos.key (), *pos);
 		*pos = name;
+		IDsByName_ [name] << pos.key ();
 		return true;
 	}
 
@@ -77,7 +89,17 @@ namespace Velnor::Util
 	{
 		if (row < 0 || row >= Tags_.size ())
 			return false;
-		Tags_.erase (std::next (Tags_.begin (), row));
+		const auto pos = std::next (Tags_.begin (), row);
+		Unindex (pos.key (), *pos);
+		Tags_.erase (pos);
 		return true;
+	}
+
+	void TagRegistry::Unindex (const QUuid& id, const QString& name)
+	{
+		auto& ids = IDsByName_ [name];
+		ids.removeOne (id);
+		if (ids.isEmpty ())
+			IDsByName_.remove (name);
 	}
 }

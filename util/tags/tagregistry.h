@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,8 @@ namespace Velnor::Util
 		using Tags_t = QMap<QUuid, QString>;
 	private:
 		Tags_t Tags_;
+		// The identifiers of each name, for the lookups by name.
+		QHash<QString, QList<QUuid>> IDsByName_;
 	public:
 		const Tags_t& GetTags () const;
 		void SetTags (const Tags_t& tags);
@@ -28,6 +32,7 @@ namespace Velnor::Util
 		QString GetName (const QUuid& id) const;
 		/** The name of the tag in the row, or a null string. */
 		QString GetNameAt (int row) const;
+		bool HasName (const QString& name) const;
 
 		/** The identifier of the tag of that name; a null one when there is none.
 		 * @throws std::runtime_error when several tags bear the name.
@@ -48,5 +53,7 @@ namespace Velnor::Util
 		bool Rename (int row, const QString& name);
 		/** Removes the tag of the row; false when there is no such row. */
 		bool Remove (int row);
+	private:
+		void Unindex (const QUuid& id, const QString& name);
 	};
 }
