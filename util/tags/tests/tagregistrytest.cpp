@@ -43,6 +43,15 @@ private slots:
 		// A store may hold two of one name; asking for it then is an error.
 		Add (registry, "work");
 		QVERIFY_EXCEPTION_THROWN (registry.FindID ("work"), std::runtime_error);
+
+		// Tags set at once are looked up by name as well.
+		TagRegistry loaded;
+		loaded.SetTags (registry.GetTags ());
+		QVERIFY (loaded.HasName ("work"));
+		QVERIFY_EXCEPTION_THROWN (loaded.FindID ("work"), std::runtime_error);
+		loaded.SetTags ({ { work, "home" } });
+		QVERIFY (!loaded.HasName ("work"));
+		QCOMPARE (loaded.FindID ("home"), work);
 	}
 
 	void renameKeepsNamesApart ()
