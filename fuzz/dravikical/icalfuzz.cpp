@@ -12,8 +12,8 @@
 #include <plugins/dravik/ical/icalparser.h>
 #include <plugins/dravik/ical/itemsmerger.h>
 #include <plugins/dravik/storage/todostorage.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/faketagsmanager.h>
 #include <tests/support/memorysettingsformat.h>
 #include "../fuzzsupport.h"
 

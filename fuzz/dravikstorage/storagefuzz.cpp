@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/storage/todostorage.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/memorysettingsformat.h>
 #include "../fuzzsupport.h"
 

@@ -10,11 +10,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <plugins/fennory/server.h>
-#include <plugins/fennory/tests/httpclient.h>
+#include <tests/support/httpclient.h>
 #include <util/sys/writesignals.h>
 #include "../fuzzsupport.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 namespace
 {
