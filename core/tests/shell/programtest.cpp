@@ -211,8 +211,9 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// The test's offscreen platform, not the program.
-						!line.contains ("This plugin does not support"))
+						// The test's offscreen platform, not the program: it has no tray.
+						!line.contains ("This plugin does not support") &&
+						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
 					spurious << line;
 			QVERIFY2 (spurious.isEmpty (), qPrintable (spurious.join ('\n')));
 		}
