@@ -15,26 +15,27 @@ namespace
 	// Suggestions for long words take seconds: longer inputs are cut.
 	constexpr size_t MaxWordBytes = 64;
 
-	std::unique_ptr<QCoreApplication> App;
-	std::unique_ptr<QTemporaryDir> Dir;
-	std::unique_ptr<Velnor::Wendmark::XmlSettingsManager> Settings;
-	std::unique_ptr<Velnor::Wendmark::KnownDictsManager> Mgr;
-	std::unique_ptr<Velnor::Wendmark::Checker> Checker;
+	// Kept to the end of the process: libFuzzer leaves through exit ().
+	QCoreApplication *App;
+	QTemporaryDir *Dir;
+	Velnor::Wendmark::XmlSettingsManager *Settings;
+	Velnor::Wendmark::KnownDictsManager *Mgr;
+	Velnor::Wendmark::Checker *Checker;
 }
 
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	qInstallMessageHandler (Velnor::Fuzz::DropMessages);
-	App = std::make_unique<QCoreApplication> (*argc, *argv);
+	App = new QCoreApplication { *argc, *argv };
 	QCoreApplication::setOrganizationName ("VelnorFuzz");
 	QCoreApplication::setApplicationName ("wendmarkwords");
-	Dir = std::make_unique<QTemporaryDir> ();
+	Dir = new QTemporaryDir;
 
-	Settings = std::make_unique<Velnor::Wendmark::XmlSettingsManager> ();
+	Settings = new Velnor::Wendmark::XmlSettingsManager;
 	Settings->setProperty ("EnabledLanguages", QStringList { "en_US", "de_DE" });
-	Mgr = std::make_unique<Velnor::Wendmark::KnownDictsManager> (*Settings,
-			Dir->path () + "/", QStringList { "/usr/share/hunspell/" });
-	Checker = std::make_unique<Velnor::Wendmark::Checker> (Mgr.get ());
+	Mgr = new Velnor::Wendmark::KnownDictsManager { *Settings,
+			Dir->path () + "/", QStringList { "/usr/share/hunspell/" } };
+	Checker = new Velnor::Wendmark::Checker { Mgr };
 	if (Mgr->GetDictPath ("en_US").isEmpty () || !Checker->IsCorrect ("house"))
 		Velnor::Fuzz::Fail ("en_US dictionary not loaded");
 	return 0;
