@@ -16,7 +16,9 @@ namespace Velnor::Wendmark
 	{
 		constexpr int MaxSuggestions = 10;
 
-		const QString LearntWordsKey = QStringLiteral ("LearntWords");
+		// Not a QStringLiteral: the settings cache keeps the key after this module is
+		// unloaded, and a literal's text lies in the module.
+		const QString LearntWordsKey { "LearntWords" };
 
 		std::string Encode (QTextCodec *codec, const QString& word)
 		{
