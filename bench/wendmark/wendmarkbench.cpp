@@ -21,7 +21,7 @@ int main (int argc, char **argv)
 	QCoreApplication::setApplicationName ("wendmark");
 
 	const QString dicts = "/usr/share/hunspell/";
-	const auto& words = Test::MakeWordList (dicts + "en_US.dic", 100000);
+	const auto& words = Test::MakeWordList (dicts + "en_US.dic", 100000, 1);
 	if (words.size () < 100000)
 	{
 		std::fprintf (stderr, "only %d words\n", static_cast<int> (words.size ()));

@@ -61,20 +61,22 @@ namespace Velnor::Wendmark::Test
 
 	/** At least the given number of distinct words: entries and misspellings of them.
 	 */
-	inline QStringList MakeWordList (const QString& dicPath, int count)
+	inline QStringList MakeWordList (const QString& dicPath, int count, int step = 3)
 	{
-		const auto& entries = ReadEntries (dicPath, 3);
+		const auto& entries = ReadEntries (dicPath, step);
 		QStringList result;
 		QSet<QString> seen;
-		for (int i = 0; i < entries.size () && result.size () < count; ++i)
-		{
-			for (const auto& word : { entries [i], Misspell (entries [i], i) })
-				if (!seen.contains (word))
-				{
-					seen << word;
-					result << word;
-				}
-		}
+		// A further round of misspellings (other positions and kinds) while words lack.
+		for (int round = 0; round < 4 && result.size () < count; ++round)
+			for (int i = 0; i < entries.size () && result.size () < count; ++i)
+			{
+				for (const auto& word : { entries [i], Misspell (entries [i], i + round * 5) })
+					if (!seen.contains (word))
+					{
+						seen << word;
+						result << word;
+					}
+			}
 		return result;
 	}
 }
