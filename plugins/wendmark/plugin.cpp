@@ -2,10 +2,12 @@
 #include <QIcon>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTreeView>
 #include <QtDebug>
 #include <interfaces/apilevel.h>
 #include <interfaces/core/icoreproxy.h>
 #include <interfaces/core/ientitymanager.h>
+#include <util/gui/fitcolumns.h>
 #include <util/sys/paths.h>
 #include <util/util/stringsettype.h>
 #include <util/util/translator.h>
@@ -49,6 +51,9 @@ namespace Velnor::Wendmark
 
 		XmlSettingsDialog_->SetDataSource ("Dictionaries", KnownMgr_->GetModel ());
 		XmlSettingsDialog_->SetDataSource ("PrimaryLanguage", KnownMgr_->GetEnabledModel ());
+		// The page's one tree: the dictionaries.
+		if (const auto view = XmlSettingsDialog_->findChild<QTreeView*> ())
+			Util::FitColumnsOnFirstShow (view, { 0, 1, 2 });
 	}
 
 	void Plugin::SecondInit ()
