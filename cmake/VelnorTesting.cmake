@@ -61,7 +61,7 @@ endfunction()
 
 # velnor_add_test(<what> SOURCES ... [LIBS ...] [TIMEOUT <s>] [ASAN_OPTIONS <options>])
 # A QtTest executable <prefix>_<what>, built into <build>/tests and run isolated by CTest.
-# A plug-in's test links the plug-in's code with LIBS velnor_<plug-in>_objects.
+# A plug-in's test links the plug-in's code with LIBS velnor_<plug-in>_code.
 function(velnor_add_test what)
   cmake_parse_arguments(T "" "TIMEOUT;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
   velnor_check_arguments(T REQUIRED SOURCES FILES SOURCES LIBS)
@@ -75,4 +75,25 @@ function(velnor_add_test what)
   endif()
   velnor_add_isolated_test(${name} COMMAND $<TARGET_FILE:${name}> TIMEOUT ${T_TIMEOUT} LABELS unit
     ASAN_OPTIONS "${T_ASAN_OPTIONS}")
+endfunction()
+
+# velnor_add_test_program(<what> SOURCES ... [LIBS ...] [DEFINES ...] [NO_SANITIZE])
+# A program that tests start (a child that runs code in a process of its own, a stand-in for
+# a program the code starts), named like a test, <prefix>_<what>, and built into
+# <build>/tests/programs; tests name it by $<TARGET_FILE:<prefix>_<what>> and depend on it.
+# NO_SANITIZE builds it without the sanitizers, whose signal handlers, alternate stacks and
+# open descriptors would stand in the way of what the test looks at.
+function(velnor_add_test_program what)
+  cmake_parse_arguments(T "NO_SANITIZE" "" "SOURCES;LIBS;DEFINES" ${ARGN})
+  velnor_check_arguments(T REQUIRED SOURCES FILES SOURCES LIBS)
+  velnor_test_name(name ${what})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+  if(T_NO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    target_link_options(${name} PRIVATE -fno-sanitize=all)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/programs)
 endfunction()

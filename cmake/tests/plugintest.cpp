@@ -47,7 +47,7 @@ private slots:
 		QCOMPARE (getter (), Velnor::CurrentAPILevel);
 	}
 
-	void objectsGiveTheTestThePlugin ()
+	void codeGivesTheTestThePlugin ()
 	{
 		Velnor::BuildCheck::Plugin plugin;
 		const auto info = qobject_cast<Velnor::IInfo*> (&plugin);
@@ -55,7 +55,7 @@ private slots:
 		QCOMPARE (info->GetUniqueID (), QByteArray { "org.Velnor.BuildCheck" });
 	}
 
-	void objectsCarryResourcesAndTranslations ()
+	void codeCarriesResourcesAndTranslations ()
 	{
 		QFile resource { ":/buildcheck/buildcheck.txt" };
 		QVERIFY (resource.open (QIODevice::ReadOnly));

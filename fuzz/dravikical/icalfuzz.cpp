@@ -15,6 +15,7 @@
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/faketagsmanager.h>
 #include <tests/support/memorysettingsformat.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -54,11 +55,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	Proxy->GetFakeTagsManager ()->Plant ("twice");
 	Proxy->GetFakeTagsManager ()->Plant ("twice");
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	using namespace Velnor::Dravik;
 
 	if (!size)

@@ -70,11 +70,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	server.Start ();
 	VELNOR_FUZZ_CHECK (server.GetPorts ().size () == 1);
 	Port = server.GetPorts ().first ();
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	auto request = QByteArray { reinterpret_cast<const char*> (data), static_cast<int> (size) };
 	if (!request.contains ("\r\n\r\n"))
 		request += "\r\n\r\n";
