@@ -10,6 +10,8 @@ endif()
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options system)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
+# Hunspell (plugins/wendmark).
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 # Off-the-Record messaging (plugins/tolvek/vossic).
 pkg_check_modules(LIBOTR REQUIRED IMPORTED_TARGET libotr)
 pkg_check_modules(LIBGCRYPT REQUIRED IMPORTED_TARGET libgcrypt)

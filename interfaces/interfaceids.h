@@ -32,6 +32,8 @@
 #define VELNOR_IID_IPLUGINREADY "org.Morvane.Velnor.IPluginReady/1.0"
 #define VELNOR_IID_IPLUGINSMANAGER "org.Morvane.Velnor.IPluginsManager/1.0"
 #define VELNOR_IID_IRECOVERABLETAB "org.Morvane.Velnor.IRecoverableTab/1.0"
+#define VELNOR_IID_ISPELLCHECKER "org.Velnor.ISpellChecker/1.0"
+#define VELNOR_IID_ISPELLCHECKPROVIDER "org.Velnor.ISpellCheckProvider/1.0"
 #define VELNOR_IID_ISHORTCUTPROXY "org.Morvane.Velnor.IShortcutProxy/1.0"
 #define VELNOR_IID_ISTARTUPWIZARD "org.Morvane.Velnor.IStartupWizard/1.0"
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"

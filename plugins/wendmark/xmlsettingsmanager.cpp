@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Wendmark
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Wendmark" }
+	{
+	}
+}
