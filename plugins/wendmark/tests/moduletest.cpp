@@ -2,7 +2,8 @@
 #include <QPluginLoader>
 #include <interfaces/iinfo.h>
 #include <interfaces/ispellcheckprovider.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/childprocess.h>
+#include <tests/support/core/fakecoreproxy.h>
 
 using namespace Velnor;
 
@@ -17,7 +18,7 @@ private slots:
 		QCoreApplication::setOrganizationName ("Velnor");
 		QCoreApplication::setApplicationName ("velnor");
 
-		QPluginLoader loader { VELNOR_WENDMARK_MODULE };
+		QPluginLoader loader { Velnor::ModuleFile ("velnor_wendmark") };
 		loader.setLoadHints (QLibrary::ExportExternalSymbolsHint);
 		QVERIFY2 (loader.load (), qPrintable (loader.errorString ()));
 

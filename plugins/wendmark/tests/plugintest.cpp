@@ -1,9 +1,9 @@
 #include <QtTest>
 #include <QFile>
 #include <QPushButton>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <interfaces/ispellcheckprovider.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "plugin.h"
