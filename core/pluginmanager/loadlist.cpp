@@ -1,5 +1,6 @@
 #include "pluginmanager/loadlist.h"
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 
 namespace Velnor
@@ -28,7 +29,9 @@ namespace Velnor
 
 	void LoadList::SetAllowed (const QString& path, bool allowed)
 	{
+		// The user's choice is written at once.
 		Write (path, "AllowLoad", allowed);
+		Sync ();
 	}
 
 	QVariant LoadList::GetName (const QString& path) const
@@ -44,11 +47,21 @@ namespace Velnor
 	void LoadList::SetName (const QString& path, const QString& name)
 	{
 		Write (path, "Name", name);
+		HoldBack ();
 	}
 
 	void LoadList::SetInfo (const QString& path, const QString& info)
 	{
 		Write (path, "Info", info);
+		HoldBack ();
+	}
+
+	void LoadList::HoldBack ()
+	{
+		// QSettings writes itself at the next pass of the event loop, which the loading
+		// pass runs for the splash screen: the names and descriptions wait for Sync
+		// (or the end of the list) instead.
+		QCoreApplication::removePostedEvents (Settings_.get (), QEvent::UpdateRequest);
 	}
 
 	void LoadList::Sync ()

@@ -11,6 +11,8 @@ namespace Velnor
 	/** The load list: per library path, whether it may load ("AllowLoad")
 	 * and the plug-in's "Name" and "Info" from its last load. One store is
 	 * opened for the manager's lifetime; every read sees the latest write.
+	 * A choice is written at once; names and descriptions at the next Sync
+	 * or when the list goes.
 	 */
 	class LoadList
 	{
@@ -36,5 +38,6 @@ namespace Velnor
 	private:
 		QVariant Read (const QString& path, const QString& key, const QVariant& def = {}) const;
 		void Write (const QString& path, const QString& key, const QVariant& value);
+		void HoldBack ();
 	};
 }

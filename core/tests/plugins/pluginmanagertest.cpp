@@ -288,6 +288,38 @@ private slots:
 		TakeLog ();
 	}
 
+	// The names and descriptions of a start are written after the main window, not while the
+	// splash screen runs the event loop; the user's choices at once.
+	void loadListTextsFollowTheWindow ()
+	{
+		const auto& file = LoadListStore ()->fileName ();
+		const auto onDisk = [&file]
+		{
+			QFile store { file };
+			return store.open (QIODevice::ReadOnly) ? store.readAll () : QByteArray {};
+		};
+		// As on a first start. The store is cleared through QSettings, which caches it for the process.
+		LoadListStore ()->remove ("Plugins");
+		QVERIFY (!onDisk ().contains ("Info of Good"));
+
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good" }));
+		pm.LoadPlugins ();
+		QCoreApplication::processEvents ();
+		QVERIFY2 (!onDisk ().contains ("Info of Good"), onDisk ().constData ());
+
+		pm.Init (false);
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("Info of Good"), 20000);
+
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QVERIFY2 (onDisk ().contains ("AllowLoad=false"), onDisk ().constData ());
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Checked, Qt::CheckStateRole));
+		QVERIFY2 (onDisk ().contains ("AllowLoad=true"), onDisk ().constData ());
+
+		pm.Release ();
+		TakeLog ();
+	}
+
 	void dumpedCheckTimes_data ()
 	{
 		QTest::addColumn<QByteArray> ("value");
