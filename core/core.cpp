@@ -1,4 +1,6 @@
 #include "core.h"
+#include <QSettings>
+#include <xsd/settingsstore.h>
 #include "tags/tagsviewer.h"
 #include <stdexcept>
 #include <cstdio>
@@ -270,11 +272,28 @@ namespace Velnor
 
 	void Core::Release ()
 	{
-		RootWindowsManager_->Release ();
+		const auto store = XmlSettingsManager::Instance ().GetSettings ();
+		Release (*store);
+		Util::CommitSettings (*store);
+	}
+
+	void Core::Release (QSettings& store)
+	{
+		RootWindowsManager_->Release (store);
+		// The store would write itself as soon as events are processed (while the plug-ins
+		// go): it is written once, by the caller, when everything is in.
+		QCoreApplication::removePostedEvents (&store, QEvent::UpdateRequest);
 		IsShuttingDown_ = true;
 		LocalSocketHandler_.reset ();
 
-		XmlSettingsManager::Instance ().setProperty ("FirstStart", "false");
+		// Not queued: every setting is written once, after the plug-ins have gone.
+		{
+			auto& settings = XmlSettingsManager::Instance ();
+			const auto guard = settings.EnterInitMode ();
+			settings.setProperty ("FirstStart", "false");
+		}
+		if (TagsManager_)
+			TagsManager_->Flush ();
 
 		if (PluginManager_)
 		{

@@ -11,6 +11,8 @@
 class QAbstractItemModel;
 class QAction;
 
+class QSettings;
+
 namespace Velnor
 {
 	class PluginManager;
@@ -87,6 +89,12 @@ namespace Velnor
 
 		/** Shut-down, called once when the application quits.
 		 */
+		/** Releases the windows and the plug-ins at quit; the windows' state goes into the
+		 * core's store object, committed by the caller.
+		 */
+		void Release (QSettings& store);
+
+		/** As above, over a store object of its own, committed at the end. */
 		void Release ();
 
 		/** Connects a plug-in's entity signals and, for tab plug-ins, its tab

@@ -1,16 +1,17 @@
 #include <cstring>
 #include <vector>
-#include <csignal>
+#include <util/sys/writesignals.h>
 #include "shell/application.h"
 #include "shell/unixsignalwatcher.h"
 #include <util/qml/rastergraphics.h>
 
 int main (int argc, char **argv)
 {
+	// Before any thread starts: a peer that resets or a file-size limit fails the write
+	// instead of ending the program.
+	Velnor::Util::IgnoreFailedWriteSignals ();
 	// A termination request during start-up quits through the normal path later.
 	Velnor::UnixSignalWatcher::InstallHandlers ();
-	// A write over a file-size limit fails and is reported instead of ending the process.
-	std::signal (SIGXFSZ, SIG_IGN);
 
 	// Qt takes "--plugin" for its own "-plugin" option (generic Qt plug-ins) and removes
 	// it; the program's equivalent short form keeps it for the program.

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Runs a real libFuzzer session: fuzz/run-fuzz.sh <target> [seconds] [build-dir]
-# Needs the test build (clang, sanitizers). New inputs go to a scratch corpus.
+# Needs the test build (clang, sanitizers). The session's folder, printed at the end, holds:
+#   new/      inputs that found new coverage, for merging into the committed corpus
+#             (<build>/fuzz/fuzz_<target> -merge=1 fuzz/<target>/corpus <session>/new);
+#   crashes/  crashes, leaks and time-outs: a maintainer minimises one
+#             (-minimize_crash=1) and adds it to the corpus together with the fix;
+#   log       libFuzzer's output.
+# The committed corpus is only read.
 set -euo pipefail
 target=${1:?usage: run-fuzz.sh <target> [seconds] [build-dir]}
 seconds=${2:-60}
@@ -8,15 +14,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${3:-$here/../build-test}
 bin=$build/fuzz/fuzz_$target
 [ -x "$bin" ] || { echo "no fuzz target $bin: build the test configuration first" >&2; exit 1; }
-work=$(mktemp -d)
-mkdir -p "$work/corpus" "$work/home"
-cp -r "$here/$target/corpus/." "$work/corpus/" 2>/dev/null || true
-export QT_QPA_PLATFORM=offscreen HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
+session=$build/fuzz-sessions/$target-$(date -u +%Y%m%dT%H%M%S)-$$
+mkdir -p "$session/new" "$session/crashes"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export QT_QPA_PLATFORM=offscreen HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config
+export XDG_DATA_HOME=$scratch/home/.local/share XDG_CACHE_HOME=$scratch/home/.cache
+export XDG_RUNTIME_DIR=$scratch/runtime
 export LSAN_OPTIONS=suppressions=$here/../cmake/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A crash lands in the committed corpus, so that CTest replays it from then on.
-status=0
-"$bin" -max_total_time="$seconds" -artifact_prefix="$here/$target/corpus/crash-" "$work/corpus" || status=$?
-rm -rf "$work"
-exit $status
+# New inputs go to the first folder only; the committed corpus is read as a second one.
+set +e
+"$bin" -max_total_time="$seconds" -timeout=30 -artifact_prefix="$session/crashes/" \
+  "$session/new" "$here/$target/corpus" 2>&1 | tee "$session/log"
+status=${PIPESTATUS[0]}
+set -e
+echo "session: $session" >&2
+exit "$status"

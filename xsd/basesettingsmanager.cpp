@@ -81,13 +81,30 @@ namespace Util
 
 	void BaseSettingsManager::Release ()
 	{
-		// Whatever is still queued is older than the values written below.
-		FlushPendingWrites ();
-
 		const auto& settings = GetSettings ();
-		for (const auto& name : dynamicPropertyNames ())
-			settings->setValue (QString::fromUtf8 (name), property (name.constData ()));
+		WriteAllTo (*settings);
 		CommitSettings (*settings);
+	}
+
+	void BaseSettingsManager::WriteAllTo (QSettings& settings)
+	{
+		ForgetPendingWrites ();
+
+		// property () finds a dynamic property by a linear search: the names and values
+		// are walked side by side instead.
+		const auto d = QObjectPrivate::get (this);
+		if (!d->extraData)
+			return;
+		const auto& names = d->extraData->propertyNames;
+		const auto& values = d->extraData->propertyValues;
+		for (int i = 0; i < names.size () && i < values.size (); ++i)
+			settings.setValue (QString::fromUtf8 (names.at (i)), values.at (i));
+	}
+
+	void BaseSettingsManager::ForgetPendingWrites ()
+	{
+		if (const auto threadManager = SettingsThreadManager::Existing ())
+			threadManager->Forget (this);
 	}
 
 	QVariant BaseSettingsManager::Property (const QString& name, const QVariant& def)

@@ -64,6 +64,16 @@ namespace Util
 		/** Writes every dynamic property to the store at once, on the calling thread. */
 		void Release ();
 
+		/** Sets every dynamic property in the settings object, without committing it, and
+		 * drops the changes still queued for the manager: they are older than these values.
+		 */
+		void WriteAllTo (QSettings& settings);
+
+		/** Drops the changes queued for the manager (waiting for a batch that is writing
+		 * them), for a caller that writes every property right after (WriteAllTo).
+		 */
+		void ForgetPendingWrites ();
+
 		/** The property's value; an unset property is set to def first. */
 		QVariant Property (const QString& name, const QVariant& def);
 

@@ -35,14 +35,8 @@ namespace Util
 
 	QSettings* NamedSettingsManager::MakeSettings () const
 	{
-		const auto& organization = QCoreApplication::organizationName ();
-		const auto& application = GetStoreName (ComponentName_);
-
-		// Opening a FIFO in place of the store would block for ever.
-		if (!CanOpenSettingsStore (organization, application))
-			return new QSettings { QString {}, QSettings::IniFormat };
-
-		return new QSettings { organization, application };
+		// A FIFO in place of the store is refused: opening it would block for ever.
+		return NewSettingsStore (QCoreApplication::organizationName (), GetStoreName (ComponentName_));
 	}
 
 	void NamedSettingsManager::FinishSettings (QSettings*) const

@@ -26,7 +26,10 @@ private slots:
 			// Type information of function types ("_ZTIF...", "_ZTSF..."): the sanitizer's
 			// call checks emit it, weak and alike in every module, whatever the visibility.
 			const bool functionTypeInfo = name.startsWith ("_ZTIF") || name.startsWith ("_ZTSF");
-			if (!linkerSymbols.contains (name) && !functionTypeInfo)
+			// Bounds of the sections of the fuzz configuration's coverage counters, which the
+			// linker defines in every instrumented module.
+			const bool sectionBounds = name.startsWith ("__start___sancov_") || name.startsWith ("__stop___sancov_");
+			if (!linkerSymbols.contains (name) && !functionTypeInfo && !sectionBounds)
 				exported << name;
 		}
 		exported.sort ();

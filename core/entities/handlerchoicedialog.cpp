@@ -1,5 +1,6 @@
 #include "entities/handlerchoicedialog.h"
 #include <util/util/signature.h>
+#include <util/util/settingsstorefile.h>
 #include <stdexcept>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -26,8 +27,8 @@ namespace Velnor
 	{
 		std::shared_ptr<QSettings> OpenCoreSettings ()
 		{
-			return std::make_shared<QSettings> (QCoreApplication::organizationName (),
-					QCoreApplication::applicationName ());
+			return std::shared_ptr<QSettings> { Util::NewSettingsStore (QCoreApplication::organizationName (),
+					QCoreApplication::applicationName ()) };
 		}
 	}
 

@@ -14,9 +14,7 @@ namespace Velnor
 {
 	SslErrorsHandler::SslErrorsHandler (QNetworkReply *reply, const QList<QSslError>& errors, QObject *parent)
 	: QObject { parent }
-	, Settings_ { Util::CanOpenSettingsStore (QCoreApplication::organizationName (), QCoreApplication::applicationName ()) ?
-				new QSettings { QCoreApplication::organizationName (), QCoreApplication::applicationName () } :
-				new QSettings { QString {}, QSettings::IniFormat },
+	, Settings_ { Util::NewSettingsStore (QCoreApplication::organizationName (), QCoreApplication::applicationName ()),
 			[] (QSettings *settings)
 			{
 				settings->endGroup ();

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSettings>
+#include <util/util/settingsstorefile.h>
 
 namespace Velnor
 {
@@ -15,7 +16,7 @@ namespace Velnor
 	}
 
 	LoadList::LoadList ()
-	: Settings_ { std::make_unique<QSettings> (QCoreApplication::organizationName (),
+	: Settings_ { Util::OpenSettingsStore (QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "-pg") }
 	{
 	}

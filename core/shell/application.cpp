@@ -28,6 +28,8 @@
 #include "shell/commandline.h"
 #include "core.h"
 #include "shell/debugmessagehandler.h"
+#include <QSettings>
+#include <xsd/settingsstore.h>
 #include "shell/localserver.h"
 #include "shell/localsockethandler.h"
 #include "shell/singleinstancelock.h"
@@ -451,15 +453,24 @@ namespace Velnor
 		qDebug () << VELNOR_FUNC_INFO
 				<< "quitting";
 
-		Core::Instance ().Release ();
-
+		// The core's store is written once: the windows' state and every setting go into
+		// one settings object, committed at the end. What is queued for the core is
+		// written with the rest of its settings then.
 		auto& settings = XmlSettingsManager::Instance ();
-		settings.FlushPendingWrites ();
-		settings.Release ();
+		settings.ForgetPendingWrites ();
+		const auto store = settings.GetSettings ();
+		{
+			// Changes of the core's settings while the plug-ins go are not queued either.
+			const auto guard = settings.EnterInitMode ();
+			Core::Instance ().Release (*store);
+		}
+		settings.WriteAllTo (*store);
+		Util::CommitSettings (*store);
 		Util::BaseSettingsManager::FlushAllPendingWrites ();
 
 		qDebug () << VELNOR_FUNC_INFO
 				<< "settings written";
+		DebugHandler::FlushLeftOutWarnings ();
 	}
 
 	void Application::handleAppStyle ()

@@ -190,28 +190,56 @@ namespace Velnor::CommandLine
 			const Parser parser { visible };
 			const auto parsed = parser.Run (ToWide (args));
 
-			QStringList all;
-			QStringList kept;
+			// The tokens of the options are the arguments in their order, less the ones the
+			// parser dropped (such as "--"); grouped short options share one argument.
+			QVector<bool> drop (args.size (), false);
+			QVector<bool> keep (args.size (), false);
+			int next = 0;
+			bool matched = true;
 			for (const auto& option : parsed.options)
-				for (const auto& token : option.original_tokens)
+				for (const auto& wtoken : option.original_tokens)
 				{
-					all << QString::fromStdWString (token);
-					if (option.string_key != key)
-						kept << all.last ();
+					const auto& token = QString::fromStdWString (wtoken);
+					const bool group = token.startsWith ('-') && !token.startsWith ("--");
+					int pos = next;
+					if (group && next && args.at (next - 1) == token)
+						pos = next - 1;
+					else
+						while (pos < args.size () && args.at (pos) != token)
+							++pos;
+					if (pos == args.size ())
+					{
+						matched = false;
+						break;
+					}
+					(option.string_key == key ? drop : keep) [pos] = true;
+					next = pos + 1;
 				}
-			if (all == args)
+			if (matched)
+			{
+				QStringList kept;
+				for (int i = 0; i < args.size (); ++i)
+					if (keep.at (i) || !drop.at (i))
+						kept << args.at (i);
 				return kept;
+			}
 		}
 		catch (const std::exception&)
 		{
 		}
 
-		// The parser dropped or rejected something: every abbreviation it could take.
+		// The parser rejected the arguments: every abbreviation it could take, up to the "--"
+		// after which every argument is an entity.
 		const auto& full = "--" + QString::fromStdString (key);
 		QStringList kept;
+		bool entitiesOnly = false;
 		for (const auto& arg : args)
-			if (arg.size () < 3 || !full.startsWith (arg.section ('=', 0, 0)))
+		{
+			const auto& name = arg.section ('=', 0, 0);
+			if (entitiesOnly || name.size () < 3 || !name.startsWith ("--") || !full.startsWith (name))
 				kept << arg;
+			entitiesOnly = entitiesOnly || arg == "--";
+		}
 		return kept;
 	}
 }

@@ -1,5 +1,6 @@
 #include "shell/debugmessagehandler.h"
 #include <util/util/signature.h>
+#include <chrono>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QThread>
 #include <QtDebug>
+#include "shell/warninglimiter.h"
 
 namespace Velnor::DebugHandler
 {
@@ -120,6 +122,34 @@ namespace Velnor::DebugHandler
 		return std::make_shared<std::ofstream> (path.constData (), std::ios::out | std::ios::app);
 	}
 
+	namespace
+	{
+		WarningLimiter G_Limiter;
+		// Where the warnings went, for the counts written at quit.
+		DebugWriteFlags G_WarningFlags = DWFNone;
+
+		qint64 SteadyMs ()
+		{
+			static const auto start = std::chrono::steady_clock::now ();
+			return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now () - start).count ();
+		}
+
+		void WriteLocked (QtMsgType type, const QByteArray& message, DebugWriteFlags flags)
+		{
+			const auto& stream = GetOstream (type, flags);
+			const auto number = G_Counter++;
+			const auto thread = static_cast<const void*> (QThread::currentThread ());
+			const auto& time = QDateTime::currentDateTime ().toString ("dd.MM.yyyy HH:mm:ss.zzz").toUtf8 ();
+
+			*stream << "[" << time.constData () << "] ["
+					<< thread << "] ["
+					<< std::setfill ('0') << std::setw (3) << number << std::setfill (' ')
+					<< "] ";
+			// Written by size: a message may hold NUL bytes.
+			stream->write (message.constData (), message.size ()) << std::endl;
+		}
+	}
+
 	void WriteLogLine (QtMsgType type, const QByteArray& message, DebugWriteFlags flags)
 	{
 		if (message == "QObject::startTimer: QTimer can only be used with threads started with QThread")
@@ -127,17 +157,23 @@ namespace Velnor::DebugHandler
 
 		QMutexLocker locker { &G_WriteMutex };
 
-		const auto& stream = GetOstream (type, flags);
-		const auto number = G_Counter++;
-		const auto thread = static_cast<const void*> (QThread::currentThread ());
-		const auto& time = QDateTime::currentDateTime ().toString ("dd.MM.yyyy HH:mm:ss.zzz").toUtf8 ();
+		if (type == QtWarningMsg)
+		{
+			G_WarningFlags = flags;
+			const auto& decision = G_Limiter.Check (message, SteadyMs ());
+			for (const auto& report : decision.Reports_)
+				WriteLocked (type, report, flags);
+			if (!decision.Write_)
+				return;
+		}
+		WriteLocked (type, message, flags);
+	}
 
-		*stream << "[" << time.constData () << "] ["
-				<< thread << "] ["
-				<< std::setfill ('0') << std::setw (3) << number << std::setfill (' ')
-				<< "] ";
-		// Written by size: a message may hold NUL bytes.
-		stream->write (message.constData (), message.size ()) << std::endl;
+	void FlushLeftOutWarnings ()
+	{
+		QMutexLocker locker { &G_WriteMutex };
+		for (const auto& report : G_Limiter.Flush ())
+			WriteLocked (QtWarningMsg, report, G_WarningFlags);
 	}
 
 	void Rotate (const QString& dirPath, const QString& name)

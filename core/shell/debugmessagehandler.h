@@ -35,8 +35,14 @@ namespace Velnor::DebugHandler
 	 */
 	std::shared_ptr<std::ostream> GetOstream (QtMsgType type, DebugWriteFlags flags);
 
-	/** Writes one numbered line for the message, serialised with every other writer. */
+	/** Writes one numbered line for the message, serialised with every other writer.
+	 * Repeated warnings of one kind are rate-limited (WarningLimiter); the count of the
+	 * ones left out is written before the next one of the kind that is written.
+	 */
 	void WriteLogLine (QtMsgType type, const QByteArray& message, DebugWriteFlags flags);
+
+	/** Writes the counts of the warnings left out so far where the warnings went (at quit). */
+	void FlushLeftOutWarnings ();
 
 	/** Renames dir/name to dir/name.0 (replacing an older one) once it reaches 20 MiB. */
 	void Rotate (const QString& dir, const QString& name);

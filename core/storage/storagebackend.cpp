@@ -1,5 +1,8 @@
 #include "storage/storagebackend.h"
 #include <util/util/signature.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -31,6 +34,16 @@ namespace Velnor
 	, DB_ { QSqlDatabase::addDatabase ("QSQLITE", ConnectionName) }
 	{
 		QDir {}.mkpath (QFileInfo { dbPath }.absolutePath ());
+
+		// The logins' realms and user names are the user's own; SQLite gives its journal
+		// the mode of the database.
+		const auto& encoded = QFile::encodeName (dbPath);
+		const auto fd = ::open (encoded.constData (), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+		if (fd != -1)
+		{
+			::fchmod (fd, 0600);
+			::close (fd);
+		}
 		DB_.setDatabaseName (dbPath);
 		if (!DB_.open ())
 			Util::DBLock::DumpError (DB_.lastError ());

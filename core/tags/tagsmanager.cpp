@@ -1,5 +1,6 @@
 #include "tags/tagsmanager.h"
 #include <stdexcept>
+#include <utility>
 #include <QSettings>
 #include <util/tags/tagnames.h>
 #include <util/tags/tagscompleter.h>
@@ -15,14 +16,19 @@ namespace Velnor
 
 		// Also a store holding "untagged" twice loads.
 		const auto& untagged = tr ("untagged");
-		if (Tags_.keys (untagged).isEmpty ())
+		if (!IDsByName_.contains (untagged))
+		{
 			AddTag (untagged);
+			Flush ();
+		}
 
 		Util::TagsCompleter::CompletionModel_ = this;
 	}
 
 	TagsManager::~TagsManager ()
 	{
+		Flush ();
+
 		if (Util::TagsCompleter::CompletionModel_ == this)
 			Util::TagsCompleter::CompletionModel_ = nullptr;
 	}
@@ -58,7 +64,7 @@ namespace Velnor
 
 	QString TagsManager::GetID (const QString& name)
 	{
-		const auto& ids = Tags_.keys (name);
+		const auto& ids = IDsByName_.value (name);
 		switch (ids.size ())
 		{
 		case 0:
@@ -122,14 +128,15 @@ namespace Velnor
 		if (pos == Tags_.end ())
 			return false;
 
-		for (auto other = Tags_.begin (); other != Tags_.end (); ++other)
-			if (other != pos && *other == name)
+		for (const auto& other : IDsByName_.value (name))
+			if (other != pos.key ())
 				return false;
 
+		UnindexName (pos.key (), *pos);
 		*pos = name;
+		IndexName (pos.key (), name);
 		emit dataChanged (index, index);
-		SaveTags ();
-		emit tagsUpdated (GetAllTags ());
+		Publish ();
 		return true;
 	}
 
@@ -140,11 +147,17 @@ namespace Velnor
 			return;
 
 		beginRemoveRows ({}, index.row (), index.row ());
+		UnindexName (pos.key (), *pos);
 		Tags_.erase (pos);
 		endRemoveRows ();
 
-		SaveTags ();
-		emit tagsUpdated (GetAllTags ());
+		Publish ();
+	}
+
+	void TagsManager::Flush ()
+	{
+		if (PublishPending_)
+			Publish ();
 	}
 
 	QString TagsManager::AddTag (const QString& name)
@@ -154,11 +167,38 @@ namespace Velnor
 
 		beginInsertRows ({}, row, row);
 		Tags_.insert (id, name);
+		IndexName (id, name);
 		endInsertRows ();
 
+		SchedulePublish ();
+		return id.toString ();
+	}
+
+	void TagsManager::IndexName (const QUuid& id, const QString& name)
+	{
+		IDsByName_ [name] << id;
+	}
+
+	void TagsManager::UnindexName (const QUuid& id, const QString& name)
+	{
+		auto& ids = IDsByName_ [name];
+		ids.removeOne (id);
+		if (ids.isEmpty ())
+			IDsByName_.remove (name);
+	}
+
+	void TagsManager::SchedulePublish ()
+	{
+		if (std::exchange (PublishPending_, true))
+			return;
+		QMetaObject::invokeMethod (this, [this] { Flush (); }, Qt::QueuedConnection);
+	}
+
+	void TagsManager::Publish ()
+	{
+		PublishPending_ = false;
 		SaveTags ();
 		emit tagsUpdated (GetAllTags ());
-		return id.toString ();
 	}
 
 	void TagsManager::LoadTags ()
@@ -179,6 +219,8 @@ namespace Velnor
 
 		beginInsertRows ({}, 0, tags.size () - 1);
 		Tags_ = tags;
+		for (auto it = Tags_.begin (); it != Tags_.end (); ++it)
+			IndexName (it.key (), *it);
 		endInsertRows ();
 	}
 

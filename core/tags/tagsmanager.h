@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
 #include <interfaces/core/itagsmanager.h>
 #include "tags/tagsdictionary.h"
 
@@ -17,6 +19,10 @@ namespace Velnor
 	 * It is the completion model of every tag line edit in the process while it
 	 * lives. Names need not be unique in a store, but a rename never makes two
 	 * tags of one name.
+	 *
+	 * New tags are written to the store and announced (tagsUpdated) once control is back
+	 * in the event loop, so that many new tags at once (an import) are written and
+	 * announced once; Flush () does it at once, and so does the destructor.
 	 */
 	class TagsManager : public QAbstractItemModel
 					  , public ITagsManager
@@ -28,6 +34,9 @@ namespace Velnor
 	private:
 		Util::BaseSettingsManager& Store_;
 		TagsDictionary_t Tags_;
+		// The identifiers of each name, for the lookups by name.
+		QHash<QString, QList<QUuid>> IDsByName_;
+		bool PublishPending_ = false;
 	public:
 		/** @param store the settings whose store keeps the dictionary.
 		 */
@@ -57,8 +66,15 @@ namespace Velnor
 		 */
 		bool SetTag (const QModelIndex& index, const QString& name);
 		void RemoveTag (const QModelIndex& index);
+
+		/** Writes and announces the tags added since the last time, if any. */
+		void Flush ();
 	private:
 		QString AddTag (const QString& name);
+		void IndexName (const QUuid& id, const QString& name);
+		void UnindexName (const QUuid& id, const QString& name);
+		void SchedulePublish ();
+		void Publish ();
 		void LoadTags ();
 		void SaveTags () const;
 		TagsDictionary_t::iterator ByIndex (const QModelIndex& index);

@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QtDebug>
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/ihavediaginfo.h>
 #include <interfaces/iinfo.h>
 #include <util/sys/sysinfo.h>
+#include <util/util/signature.h>
 #include "core.h"
 #include "pluginmanager/pluginmanager.h"
 #include "plugins/coreproxy.h"
@@ -23,6 +25,8 @@ namespace Velnor
 	{
 		const char *const AuthorsResource = ":/resources/data/authors.xml";
 		const char *const WebSite = "https://velnor.morvane.org";
+		// A range of years longer than a century is a mistake in the document.
+		constexpr qint64 MaxYears = 100;
 
 		QList<int> ParseYears (const QDomElement& years)
 		{
@@ -31,8 +35,21 @@ namespace Velnor
 			{
 				const auto start = years.attribute ("start").toInt ();
 				const auto end = years.attribute ("end").toInt ();
-				for (auto year = start; year <= end; ++year)
-					result << year;
+				// 64-bit, so that a range ending at the largest int ends.
+				auto count = static_cast<qint64> (end) - start + 1;
+				if (count > MaxYears)
+				{
+					qWarning () << VELNOR_FUNC_INFO
+							<< "the years"
+							<< start
+							<< "to"
+							<< end
+							<< "are cut to"
+							<< MaxYears;
+					count = MaxYears;
+				}
+				for (qint64 i = 0; i < count; ++i)
+					result << static_cast<int> (start + i);
 				return result;
 			}
 

@@ -300,10 +300,8 @@ namespace Velnor
 		on_ActionShowStatusBar__triggered ();
 	}
 
-	void MainWindow::WriteSettings ()
+	void MainWindow::WriteSettings (QSettings& settings)
 	{
-		const auto store = Util::OpenSettingsStore ("Morvane", "Velnor");
-		auto& settings = *store;
 		settings.beginGroup ("geometry");
 		settings.setValue ("size", size ());
 		settings.setValue ("pos", pos ());
@@ -783,9 +781,9 @@ namespace Velnor
 		}
 	}
 
-	void MainWindow::handleQuit ()
+	void MainWindow::handleQuit (QSettings& store)
 	{
-		WriteSettings ();
+		WriteSettings (store);
 		hide ();
 		MainTabWidget_->disconnect ();
 		if (TrayIcon_)

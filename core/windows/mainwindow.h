@@ -10,6 +10,8 @@ class QSplitter;
 class QToolButton;
 class QWidgetAction;
 
+class QSettings;
+
 namespace Velnor
 {
 	class MainWindowMenuManager;
@@ -87,7 +89,7 @@ namespace Velnor
 		void InitializeInterface ();
 		void CreateQuickLaunchBar ();
 		void ReadSettings ();
-		void WriteSettings ();
+		void WriteSettings (QSettings& settings);
 		void FillMenusAndQuickLaunch ();
 		void FillTray ();
 		void FillToolMenu ();
@@ -98,7 +100,12 @@ namespace Velnor
 		void showHideMain ();
 		void showMain ();
 		void showFirstTime ();
-		void handleQuit ();
+	public:
+		/** Writes the window's state into the core's store object (committed by the caller)
+		 * and hides the window.
+		 */
+		void handleQuit (QSettings& store);
+	public slots:
 
 		void handleTrayIconActivated (QSystemTrayIcon::ActivationReason reason);
 		void doDelayedInit ();

@@ -137,10 +137,10 @@ namespace Velnor
 			MakeWindow (-1, true);
 	}
 
-	void RootWindowsManager::Release ()
+	void RootWindowsManager::Release (QSettings& store)
 	{
 		for (const auto& rec : Windows_)
-			rec.Window_->handleQuit ();
+			rec.Window_->handleQuit (store);
 		Released_ = true;
 	}
 

@@ -13,6 +13,8 @@
 
 class QMainWindow;
 
+class QSettings;
+
 namespace Velnor
 {
 	class DockManager;
@@ -69,7 +71,8 @@ namespace Velnor
 		void Initialize ();
 
 		/** Lets every main window handle the quit; tab requests are ignored afterwards. */
-		void Release ();
+		/** Writes every window's state into the core's store object at quit. */
+		void Release (QSettings& store);
 
 		/** Deletes the main windows; the application calls it as it goes away. */
 		void DestroyWindows ();

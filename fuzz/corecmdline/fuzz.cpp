@@ -4,19 +4,12 @@
 #include <QByteArray>
 #include <QStringList>
 #include <shell/commandline.h>
+#include "../fuzzsupport.h"
 
 namespace po = boost::program_options;
 
 namespace
 {
-	QStringList Split (const uint8_t *data, size_t size)
-	{
-		QStringList result;
-		for (const auto& part : QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)).split ('\0'))
-			result << QString::fromUtf8 (part);
-		return result;
-	}
-
 	bool Parse (const QStringList& args, po::variables_map& map)
 	{
 		try
@@ -40,7 +33,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
-	const auto& args = Split (data, size);
+	const auto& args = Velnor::Fuzz::SplitArguments (data, size);
 
 	po::variables_map map;
 	const bool parsed = Parse (args, map);

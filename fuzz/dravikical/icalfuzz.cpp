@@ -8,17 +8,19 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/ical/icalparser.h>
 #include <plugins/dravik/ical/itemsmerger.h>
 #include <plugins/dravik/storage/todostorage.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/faketagsmanager.h>
+#include <tests/support/memorysettingsformat.h>
 
 namespace
 {
 	const QString Context = "FuzzICal";
+	// In memory: a settings file synced and renamed on disk for every input is slow.
+	const auto Format = Velnor::TestSupport::GetMemorySettingsFormat ();
 	std::shared_ptr<Velnor::TestSupport::FakeCoreProxy> Proxy;
 
 	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
@@ -45,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	new QCoreApplication { *argc, *argv };
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-	static QTemporaryDir dir;
-	QSettings::setPath (QSettings::IniFormat, QSettings::UserScope, dir.path ());
+	Velnor::TestSupport::PlaceMemorySettings ();
 	Proxy = Velnor::TestSupport::FakeCoreProxy::Make ();
 	Velnor::Dravik::Core::Instance ().SetProxy (Proxy);
 	// Two tags of one name: CATEGORIES naming it makes the tags manager throw.
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	if (!size)
 		return 0;
 
-	QSettings { QSettings::IniFormat, QSettings::UserScope,
+	QSettings { Format, QSettings::UserScope,
 			QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "_Dravik_" + Context }.clear ();
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 	QStringList ids;
 	{
-		TodoStorage storage { Context };
+		TodoStorage storage { Context, Format };
 		const auto a = std::make_shared<TodoItem> ("{a}");
 		a->SetDeps ({ "{b}" });
 		storage.AddItem (a);
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		Check (ids.size () <= 2 + items.size ());
 	}
 
-	TodoStorage reloaded { Context };
+	TodoStorage reloaded { Context, Format };
 	Check (Ids (reloaded) == ids);
 	return 0;
 }

@@ -10,6 +10,7 @@
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/storage/todostorage.h>
 #include <tests/support/fakecoreproxy.h>
+#include <tests/support/memorysettingsformat.h>
 
 namespace
 {
@@ -19,9 +20,12 @@ namespace
 	{
 	}
 
+	// In memory: a settings file synced and renamed on disk for every input is slow.
+	const auto Format = Velnor::TestSupport::GetMemorySettingsFormat ();
+
 	std::unique_ptr<QSettings> OpenFile ()
 	{
-		return std::make_unique<QSettings> (QSettings::IniFormat, QSettings::UserScope,
+		return std::make_unique<QSettings> (Format, QSettings::UserScope,
 				QCoreApplication::organizationName (),
 				QCoreApplication::applicationName () + "_Dravik_" + Context);
 	}
@@ -36,6 +40,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
+	Velnor::TestSupport::PlaceMemorySettings ();
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
 	Velnor::Dravik::Core::Instance ().SetProxy (Velnor::TestSupport::FakeCoreProxy::Make ());
@@ -73,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 	int count = 0;
 	{
-		TodoStorage storage { Context };
+		TodoStorage storage { Context, Format };
 		count = storage.GetNumItems ();
 		Check (count <= std::max (storedSize, 0));
 		const auto& items = storage.GetAllItems ();
@@ -88,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		}
 	}
 
-	TodoStorage storage { Context };
+	TodoStorage storage { Context, Format };
 	Check (storage.GetNumItems () == count);
 	return 0;
 }

@@ -27,8 +27,13 @@ namespace
 	{
 		QDataStream in { bytes };
 		Configure (in, mode);
+		// A user type is stored under the user-type id and its name; any other id selects
+		// one of Qt's own readers whatever follows (Qt 4's 77 reads a QPen).
+		const quint32 userType = in.version () < QDataStream::Qt_5_0 ? 127 : QMetaType::User;
 		quint32 type = 0;
 		in >> type;
+		if (type != userType)
+			return false;
 		if (in.version () >= QDataStream::Qt_4_2)
 		{
 			qint8 isNull = 0;

@@ -1,4 +1,5 @@
 #include "trmanager.h"
+#include <algorithm>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -38,6 +39,32 @@ namespace Velnor::Fennory
 		return key == "ru" ? QString { "ru_RU" } : key;
 	}
 
+	bool TrManager::IsLanguageKey (const QString& key)
+	{
+		const auto isLetter = [] (QChar ch) { return ch.isLetter () && ch.unicode () < 0x80; };
+		return key == "ru_RU" || (key.size () == 2 && isLetter (key [0]) && isLetter (key [1]));
+	}
+
+	int TrManager::GetCachedCount ()
+	{
+		QMutexLocker locker { &Lock_ };
+		int count = 0;
+		for (const auto& perThread : Translators_)
+			count += perThread.size ();
+		return count;
+	}
+
+	namespace
+	{
+		void DropMissesIfFull (QMap<QString, QTranslator*>& perThread)
+		{
+			if (std::count (perThread.begin (), perThread.end (), nullptr) < TrManager::MaxCachedMisses)
+				return;
+			for (auto it = perThread.begin (); it != perThread.end (); )
+				it = *it ? std::next (it) : perThread.erase (it);
+		}
+	}
+
 	QString TrManager::Translate (const QStringList& locales, const char *context, const char *source)
 	{
 		QMutexLocker locker { &Lock_ };
@@ -45,9 +72,16 @@ namespace Velnor::Fennory
 		for (const auto& locale : locales)
 		{
 			const auto& key = GetKey (locale);
+			if (!IsLanguageKey (key))
+				continue;
 			auto pos = perThread.find (key);
 			if (pos == perThread.end ())
-				pos = perThread.insert (key, Loader_ (key));
+			{
+				const auto translator = Loader_ (key);
+				if (!translator)
+					DropMissesIfFull (perThread);
+				pos = perThread.insert (key, translator);
+			}
 			if (!*pos)
 				continue;
 

@@ -30,10 +30,19 @@ namespace Velnor::Fennory
 		explicit TrManager (Loader_f loader, QObject *parent = nullptr);
 		~TrManager () override;
 
+		/** Misses kept per worker thread: a client can send any number of distinct keys. */
+		static constexpr int MaxCachedMisses = 32;
+
 		QString Translate (const QStringList& locales, const char *context, const char *source);
 
 		/** The locale key under which a locale's translator is cached. */
 		static QString GetKey (const QString& locale);
+
+		/** Whether a key is shaped as a language code; no other key is looked up. */
+		static bool IsLanguageKey (const QString& key);
+
+		/** The translators and misses cached for all threads. */
+		int GetCachedCount ();
 	public slots:
 		void purge ();
 	};

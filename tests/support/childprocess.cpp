@@ -1,5 +1,10 @@
 #include "childprocess.h"
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <QLocalSocket>
 #include <QDir>
@@ -70,12 +75,17 @@ namespace Velnor
 		Program_ = path;
 	}
 
+	QString Sandbox::DefaultProgram ()
+	{
+		return QStringLiteral (VELNOR_PROGRAM);
+	}
+
 	std::unique_ptr<QProcess> Sandbox::Start (const QStringList& args, const QString& workingDir) const
 	{
 		auto process = std::make_unique<QProcess> ();
 		process->setProcessEnvironment (Environment ());
 		process->setWorkingDirectory (workingDir.isEmpty () ? Home () : workingDir);
-		process->start (Program_.isEmpty () ? QStringLiteral (VELNOR_PROGRAM) : Program_, args);
+		process->start (Program_.isEmpty () ? DefaultProgram () : Program_, args);
 		process->waitForStarted ();
 		return process;
 	}
@@ -209,5 +219,29 @@ namespace Velnor
 		for (const auto& part : parts)
 			result << QString::fromUtf8 (part);
 		return result;
+	}
+
+	int RunWithFileSizeLimit (qint64 limit, const QString& errFile, const std::function<int ()>& func)
+	{
+		const auto pid = ::fork ();
+		if (pid == -1)
+			return -1;
+		if (!pid)
+		{
+			const auto fd = ::open (QFile::encodeName (errFile).constData (), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			::dup2 (fd, STDERR_FILENO);
+			qInstallMessageHandler (nullptr);
+			std::signal (SIGXFSZ, SIG_IGN);
+			const rlimit rl { static_cast<rlim_t> (limit), static_cast<rlim_t> (limit) };
+			::setrlimit (RLIMIT_FSIZE, &rl);
+			const auto result = func ();
+			std::fflush (stderr);
+			::_exit (result);
+		}
+
+		int status = 0;
+		if (::waitpid (pid, &status, 0) != pid || !WIFEXITED (status))
+			return -1;
+		return WEXITSTATUS (status);
 	}
 }

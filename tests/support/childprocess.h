@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <QProcess>
@@ -19,6 +20,9 @@ namespace Velnor
 
 		/** Runs another program than velnor-qt5 in this sandbox. */
 		void SetProgram (const QString& path);
+
+		/** The built velnor-qt5 that runs unless SetProgram () says otherwise. */
+		static QString DefaultProgram ();
 
 		/** Sets a variable of the programs' environment; a null value removes it. */
 		void SetVariable (const QString& name, const QString& value);
@@ -61,4 +65,10 @@ namespace Velnor
 
 	/** The command line of a running process, its program first. */
 	QStringList CommandLineOf (pid_t pid);
+
+	/** Runs the function in a forked child whose files cannot grow past limit bytes (a
+	 * full disk for the files it writes; SIGXFSZ ignored), its warnings going to errFile.
+	 * Returns the function's result as the child's exit code, or -1 if the child crashed.
+	 */
+	int RunWithFileSizeLimit (qint64 limit, const QString& errFile, const std::function<int ()>& func);
 }

@@ -1,4 +1,5 @@
 #include "paths.h"
+#include <atomic>
 #include <stdexcept>
 #include <cerrno>
 #include <cstring>
@@ -48,9 +49,16 @@ namespace Velnor::Util
 		subPath.prepend (".velnor/");
 
 		const auto& fullPath = QDir::toNativeSeparators (home.filePath (subPath));
-		if (!home.exists (subPath) && !home.mkpath (subPath))
-			throw std::runtime_error (QObject::tr ("Could not create %1")
-					.arg (fullPath).toLocal8Bit ().constData ());
+
+		// The folders hold the user's data: a new one is private to the user.
+		auto path = home.path ();
+		for (const auto& part : subPath.split ('/', Qt::SkipEmptyParts))
+		{
+			path += '/' + part;
+			if (::mkdir (QFile::encodeName (path).constData (), 0700) == -1 && errno != EEXIST)
+				throw std::runtime_error (QObject::tr ("Could not create %1")
+						.arg (fullPath).toLocal8Bit ().constData ());
+		}
 
 		if (!home.cd (subPath))
 			throw std::runtime_error (QObject::tr ("Could not cd into %1")
@@ -130,32 +138,74 @@ namespace Velnor::Util
 					st.st_uid == geteuid () &&
 					!(st.st_mode & (S_IRWXG | S_IRWXO));
 		}
+
+		enum class DirState
+		{
+			Private,
+			Uncreatable,
+			Foreign
+		};
+
+		DirState MakePrivateDir (const QString& path)
+		{
+			const auto& encoded = QFile::encodeName (path);
+			if (mkdir (encoded.constData (), S_IRWXU) && errno != EEXIST)
+			{
+				const auto error = errno;
+				qWarning () << "QString Velnor::Util::GetPrivateTempDir()"
+						<< "cannot create"
+						<< path
+						<< std::strerror (error);
+				return DirState::Uncreatable;
+			}
+			return IsPrivateDir (encoded) ? DirState::Private : DirState::Foreign;
+		}
 	}
 
 	QString GetPrivateTempDir ()
 	{
 		const auto& path = QDir::tempPath () + "/velnor-" + QString::number (geteuid ());
-		const auto& encoded = QFile::encodeName (path);
+		const auto state = MakePrivateDir (path);
+		if (state == DirState::Private)
+			return path;
 
-		if (mkdir (encoded.constData (), S_IRWXU) && errno != EEXIST)
-		{
-			const auto error = errno;
-			qWarning () << VELNOR_FUNC_INFO
-					<< "cannot create"
-					<< path
-					<< std::strerror (error);
-			return {};
-		}
-
-		if (!IsPrivateDir (encoded))
-		{
+		if (state == DirState::Foreign)
 			qWarning () << VELNOR_FUNC_INFO
 					<< "refusing a temporary directory that is not private to this user:"
 					<< path;
-			return {};
-		}
 
-		return path;
+		// Anybody may take a name in the shared temporary directory first; the user's own
+		// folder is out of other users' reach.
+		const auto& own = QDir::homePath () + "/.velnor";
+		const auto& fallback = own + "/run";
+		// ~/.velnor itself need only be the user's own, closed to others' writes.
+		struct stat st {};
+		if (mkdir (QFile::encodeName (own).constData (), S_IRWXU) && errno != EEXIST)
+			return {};
+		if (lstat (QFile::encodeName (own).constData (), &st) ||
+				!S_ISDIR (st.st_mode) || st.st_uid != geteuid () || (st.st_mode & (S_IWGRP | S_IWOTH)))
+			return {};
+		switch (MakePrivateDir (fallback))
+		{
+		case DirState::Private:
+		{
+			static std::atomic_bool told { false };
+			if (!told.exchange (true))
+				qWarning () << VELNOR_FUNC_INFO
+						<< "using"
+						<< fallback
+						<< "instead";
+			return fallback;
+		}
+		case DirState::Foreign:
+			qWarning () << VELNOR_FUNC_INFO
+					<< "refusing a temporary directory that is not private to this user:"
+					<< fallback;
+			break;
+		case DirState::Uncreatable:
+			break;
+		}
+		return {};
 	}
 
 	QString GetTemporaryName (const QString& pattern)

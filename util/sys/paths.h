@@ -39,7 +39,8 @@ namespace Velnor::Util
 	 */
 	UTIL_SYS_API QDir GetUserDir (UserDir root, const QString& subPath);
 
-	/** Returns a QDir positioned in ~/.velnor/subPath, creating it if missing.
+	/** Returns a QDir positioned in ~/.velnor/subPath, creating it if missing; the
+	 * folders it creates have mode 0700.
 	 *
 	 * @throws std::runtime_error if the directory cannot be created or entered.
 	 */
@@ -78,7 +79,9 @@ namespace Velnor::Util
 	UTIL_SYS_API QString GetTemporaryName (const QString& pattern);
 
 	/** The private per-user directory GetTemporaryName() makes its names in (created with
-	 * mode 0700 if missing), or a null string if it cannot be made safely.
+	 * mode 0700 if missing): <tmp>/velnor-<uid>, or, when that cannot be made or is not
+	 * private to the user (another user may have taken the name), ~/.velnor/run. A null
+	 * string if neither can be made safely.
 	 */
 	UTIL_SYS_API QString GetPrivateTempDir ();
 }

@@ -1,4 +1,5 @@
 #include "settingsstorefile.h"
+#include "settingsformat.h"
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
@@ -47,10 +48,15 @@ namespace Velnor::Util
 		return result;
 	}
 
-	std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application)
+	QSettings* NewSettingsStore (const QString& organization, const QString& application)
 	{
 		if (!CanOpenSettingsStore (organization, application))
-			return std::make_unique<QSettings> (QString {}, QSettings::IniFormat);
-		return std::make_unique<QSettings> (organization, application);
+			return new QSettings { QString {}, QSettings::IniFormat };
+		return new QSettings { GetSettingsFormat (), QSettings::UserScope, organization, application };
+	}
+
+	std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application)
+	{
+		return std::unique_ptr<QSettings> { NewSettingsStore (organization, application) };
 	}
 }

@@ -17,8 +17,12 @@ namespace Velnor::Util
 	 */
 	UTIL_API bool CanOpenSettingsStore (const QString& organization, const QString& application);
 
-	/** The store of the organisation and application, or an empty one that writes nowhere
-	 * if CanOpenSettingsStore refuses it.
+	/** The store of the organisation and application in the program's settings format
+	 * (GetSettingsFormat ()), or an empty one that writes nowhere if CanOpenSettingsStore
+	 * refuses it. The caller owns the object.
 	 */
+	UTIL_API QSettings* NewSettingsStore (const QString& organization, const QString& application);
+
+	/** NewSettingsStore () in a unique pointer. */
 	UTIL_API std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application);
 }

@@ -47,7 +47,7 @@ namespace Velnor::Util
 		// A FIFO in place of the store would block here for ever.
 		QString localeName = "system";
 		if (CanOpenSettingsStore (organization, application))
-			localeName = QSettings { organization, application }.value ("Language", "system").toString ();
+			localeName = OpenSettingsStore (organization, application)->value ("Language", "system").toString ();
 
 		if (localeName == "system")
 		{

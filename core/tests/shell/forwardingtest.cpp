@@ -188,6 +188,30 @@ namespace Velnor
 			QCOMPARE (CommandLine::MakeFileEntitiesAbsolute (args), args);
 		}
 
+		// What a restart passes on: every spelling of the option goes, entities stay.
+		void withoutRestart_data ()
+		{
+			QTest::addColumn<QStringList> ("args");
+			QTest::addColumn<QStringList> ("kept");
+			QTest::newRow ("full") << QStringList { "--restart", "--minimized" } << QStringList { "--minimized" };
+			QTest::newRow ("abbreviated") << QStringList { "--rest", "-E", "x" } << QStringList { "-E", "x" };
+			QTest::newRow ("entities after the terminator")
+					<< QStringList { "--restart", "--res\u00fe", "--", "--restart", "--re" }
+					<< QStringList { "--res\u00fe", "--", "--restart", "--re" };
+			QTest::newRow ("abbreviation as the value of an option")
+					<< QStringList { "--x\u00fe", "--addi", "--re", "-HD", "--" }
+					<< QStringList { "--x\u00fe", "--addi", "--re", "-HD", "--" };
+			QTest::newRow ("entity beginning with \"=\"") << QStringList { "--restart", "--x\u00fe", "=--re", "--", "x" }
+					<< QStringList { "--x\u00fe", "=--re", "--", "x" };
+		}
+
+		void withoutRestart ()
+		{
+			QFETCH (QStringList, args);
+			QFETCH (QStringList, kept);
+			QCOMPARE (CommandLine::WithoutOption (args, "restart"), kept);
+		}
+
 		void absoluteFileEntities ()
 		{
 			QTemporaryDir dir;

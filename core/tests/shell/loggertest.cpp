@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <shell/debugmessagehandler.h>
+#include <shell/warninglimiter.h>
 
 namespace Velnor
 {
@@ -123,6 +124,24 @@ namespace Velnor
 			const auto before = number.match (lines.at (lines.size () - 2)).captured (1).toInt ();
 			const auto after = number.match (lines.last ()).captured (1).toInt ();
 			QCOMPARE (after, before + 1);
+		}
+
+		// A client resetting thousands of connections: a burst of lines, then a count.
+		void repeatedWarningsAreLimited ()
+		{
+			using namespace DebugHandler;
+			const auto before = ReadLines ("warning.log").size ();
+			for (int i = 0; i < 1000; ++i)
+				WriteLogLine (QtWarningMsg, "void Server::handleError() reset by \"127.0.0.1:" + QByteArray::number (40000 + i) + '"', DWFNone);
+			WriteLogLine (QtWarningMsg, "void Server::other() another kind", DWFNone);
+			FlushLeftOutWarnings ();
+
+			const auto& lines = ReadLines ("warning.log").mid (before);
+			QCOMPARE (lines.size (), WarningLimiter::Burst + 2);
+			QVERIFY (lines.at (WarningLimiter::Burst - 1).endsWith ("] void Server::handleError() reset by \"127.0.0.1:40009\""));
+			QVERIFY (lines.at (WarningLimiter::Burst).endsWith ("] void Server::other() another kind"));
+			QVERIFY2 (lines.last ().endsWith ("] 990 more warnings like this were left out: "
+					"void Server::handleError() reset by \"\""), qPrintable (lines.last ()));
 		}
 
 		void rotation_data ()

@@ -95,6 +95,18 @@ else:
 		};
 	}
 
+	namespace
+	{
+		// A core store of a thousand keys.
+		void WriteFiller (const Sandbox& sandbox)
+		{
+			QVariantMap values;
+			for (int i = 0; i < 1000; ++i)
+				values [QString { "Filler%1" }.arg (i)] = i;
+			sandbox.WriteSettings (values);
+		}
+	}
+
 	class ProgramTest : public QObject
 	{
 		Q_OBJECT
@@ -321,20 +333,96 @@ else:
 			QCOMPARE (Terminate (*first), 0);
 		}
 
-		void foreignSocketDirIsRefused ()
+		// Another user took the name in the shared temporary directory first: the socket
+		// goes to the user's own folder instead, and a second start still finds the first.
+		void foreignSocketDirFallsBack ()
 		{
 			Sandbox sandbox;
-			const auto& tmp = sandbox.Root () + "/tmp";
+			// A shared temporary directory, as /tmp is, that the other user can reach.
+			QTemporaryDir shared { QDir::rootPath () + "tmp/velnor-shared-XXXXXX" };
+			QVERIFY (shared.isValid ());
+			const auto& tmp = shared.path ();
+			QCOMPARE (::chmod (QFile::encodeName (tmp).constData (), 01777), 0);
 			const auto& dir = tmp + "/velnor-" + QString::number (getuid ());
-			QVERIFY (QDir {}.mkpath (dir));
-			QVERIFY (chown (QFile::encodeName (dir).constData (), 65534, 65534) == 0);
+			QCOMPARE (QProcess::execute ("setpriv",
+					{ "--reuid=65534", "--regid=65534", "--clear-groups", "mkdir", "-m", "0755", dir }), 0);
+			struct stat st {};
+			QCOMPARE (::stat (QFile::encodeName (dir).constData (), &st), 0);
+			QCOMPARE (st.st_uid, uid_t { 65534 });
 			sandbox.SetVariable ("XDG_RUNTIME_DIR", {});
 			sandbox.SetVariable ("TMPDIR", tmp);
 
-			QByteArray out, err;
-			QCOMPARE (sandbox.Run ({ "--nolog" }, &out, &err), 4);
-			QVERIFY2 ((out + err).contains ("refusing a temporary directory"), (out + err).constData ());
+			const auto first = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*first, out, Shown));
+
+			const auto& own = sandbox.Home () + "/.velnor/run";
+			QCOMPARE (::stat (QFile::encodeName (own).constData (), &st), 0);
+			QCOMPARE (st.st_mode & 07777, 0700u);
+			QCOMPARE (st.st_uid, getuid ());
+			QVERIFY (!QDir { own }.entryList ({ "Velnor_local_socket_*" }, QDir::System).isEmpty ());
 			QVERIFY (QDir { dir }.entryList (QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty ());
+
+			QCOMPARE (sandbox.Run ({ "http://example.com/second" }), 1);
+			QVERIFY (WaitForOutput (*first, out, "http://example.com/second"));
+			QCOMPARE (Terminate (*first), 0);
+			const auto& all = out + first->readAllStandardOutput () + first->readAllStandardError ();
+			QVERIFY2 (all.contains ("refusing a temporary directory"), all.constData ());
+		}
+
+		// The core's store is written once at quit: the windows' state and every setting
+		// together. A store the user changed is kept whole.
+		void quitWritesTheCoreStoreOnce ()
+		{
+			Sandbox sandbox;
+			WriteFiller (sandbox);
+
+			const auto program = sandbox.Start ({ "--nolog" });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*program, out, Shown));
+			QCOMPARE (sandbox.Run ({ "http://example.com/settled" }), 1);
+			QVERIFY (WaitForOutput (*program, out, "http://example.com/settled"));
+			QCOMPARE (Terminate (*program), 0);
+			out += program->readAllStandardOutput ();
+
+			const auto start = out.indexOf ("quitting");
+			const auto end = out.indexOf ("settings written", start);
+			QVERIFY2 (start >= 0 && end > start, out.constData ());
+			const auto& quit = out.mid (start, end - start);
+			const QByteArray written = "writing the settings store \"" + QFile::encodeName (sandbox.SettingsFile ()) + '"';
+			if (quit.count (written) != 1)
+				qWarning ().noquote () << quit;
+			QCOMPARE (quit.count (written), 1);
+
+			QCOMPARE (sandbox.ReadSetting ("Filler999").toInt (), 999);
+			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), "false");
+			QVERIFY (sandbox.ReadSetting ("geometry/size").isValid ());
+		}
+
+		// A start and quit on a nearly full disk (no file may grow past the store's size)
+		// keeps the core's store byte for byte, and the warning names it.
+		void fullDiskKeepsTheCoreStore ()
+		{
+			Sandbox sandbox;
+			WriteFiller (sandbox);
+			QFile store { sandbox.SettingsFile () };
+			QVERIFY (store.open (QIODevice::ReadOnly));
+			const auto& before = store.readAll ();
+			store.close ();
+
+			sandbox.SetProgram ("/bin/sh");
+			const auto program = sandbox.Start ({ "-c", "trap '' XFSZ; exec prlimit --fsize=$1 \"$0\" --nolog",
+					Sandbox::DefaultProgram (), QString::number (before.size ()) });
+			QByteArray out;
+			QVERIFY (WaitForOutput (*program, out, Shown));
+			QCOMPARE (Terminate (*program), 0);
+
+			QVERIFY (store.open (QIODevice::ReadOnly));
+			QCOMPARE (store.readAll (), before);
+			const auto& err = program->readAllStandardError ();
+			const QByteArray warning = "the settings store could not be written completely, it is kept as it was: \"" +
+					QFile::encodeName (sandbox.SettingsFile ()) + '"';
+			QVERIFY2 (err.contains (warning), err.constData ());
 		}
 
 		void pluginOptionSkipsTheProbe ()

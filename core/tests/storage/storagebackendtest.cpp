@@ -1,4 +1,5 @@
 #include <memory>
+#include <sys/stat.h>
 #include <QtTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -84,6 +85,31 @@ namespace Velnor
 
 			// A second start finds the table.
 			MakeBackend ();
+		}
+
+		// The database (and with it its journal) is private, new or left 0644 by an older version.
+		void databaseIsPrivate_data ()
+		{
+			QTest::addColumn<bool> ("old");
+			QTest::newRow ("new") << false;
+			QTest::newRow ("an old 0644 one") << true;
+		}
+
+		void databaseIsPrivate ()
+		{
+			QFETCH (bool, old);
+			if (old)
+			{
+				MakeBackend ();
+				QVERIFY (QFile::setPermissions (DbPath (),
+						QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+			}
+
+			const auto mask = ::umask (022);
+			auto backend = MakeBackend ();
+			::umask (mask);
+			const auto privateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+			QCOMPARE (QFile::permissions (DbPath ()), privateFile);
 		}
 
 		void roundTripKeepsPasswordOutOfTheDatabase ()

@@ -85,7 +85,7 @@ private slots:
 		QVERIFY (!QUuid { id }.isNull ());
 		QCOMPARE (QUuid { id }.toString (), id);
 		QCOMPARE (inserted.size (), 1);
-		QCOMPARE (updated.size (), 1);
+		QTRY_COMPARE (updated.size (), 1);
 		QCOMPARE (updated [0][0].toStringList ().size (), 2);
 		QCOMPARE (f.Manager_.GetTag (id), QString { "a" });
 
@@ -95,6 +95,39 @@ private slots:
 		QCOMPARE (f.Manager_.GetID ("a"), id);
 		QCOMPARE (updated.size (), 1);
 		QVERIFY (f.Manager_.GetID (" a") != id);
+	}
+
+	// Many new tags at once (an import) are written once and announced once.
+	void manyNewTagsAtOnce ()
+	{
+		Fixture f;
+		QSignalSpy updated { &f.Manager_, &TagsManager::tagsUpdated };
+		const auto madeBefore = f.Store_.Made_.load ();
+
+		QStringList ids;
+		for (int i = 0; i < 2000; ++i)
+			ids << f.Manager_.GetID (QString { "new %1" }.arg (i));
+		QCOMPARE (f.Manager_.GetID ("new 1999"), ids.last ());
+		QCOMPARE (f.Manager_.rowCount (), 2001);
+
+		QTRY_COMPARE (updated.size (), 1);
+		QCOMPARE (updated [0][0].toStringList ().size (), 2001);
+		QCOMPARE (f.Store_.Made_.load () - madeBefore, 1);
+		QCOMPARE (Stored ().size (), 2001);
+
+		// Nothing more comes later.
+		QCoreApplication::processEvents ();
+		QCOMPARE (updated.size (), 1);
+	}
+
+	// A new tag not yet written when the manager goes is written all the same.
+	void pendingTagIsWrittenAtTheEnd ()
+	{
+		{
+			Fixture f;
+			f.Manager_.GetID ("last minute");
+		}
+		QVERIFY (Stored ().values ().contains ("last minute"));
 	}
 
 	void unknownIds ()
@@ -174,6 +207,7 @@ private slots:
 		Fixture f;
 		f.Manager_.GetID ("a");
 		const auto& b = f.Manager_.GetID ("b");
+		f.Manager_.Flush ();
 		QSignalSpy updated { &f.Manager_, &TagsManager::tagsUpdated };
 
 		QVERIFY (!f.Manager_.SetTag (RowOf (f.Manager_, "b"), "a"));

@@ -122,6 +122,42 @@ private slots:
 		QVERIFY (ParseContributors (QDomDocument {}, "author").isEmpty ());
 	}
 
+	// The loop cannot overflow at the largest int, and a range longer than a century is cut.
+	void yearRanges_data ()
+	{
+		QTest::addColumn<int> ("start");
+		QTest::addColumn<int> ("end");
+		QTest::addColumn<int> ("count");
+		QTest::addColumn<int> ("last");
+
+		constexpr auto max = std::numeric_limits<int>::max ();
+		constexpr auto min = std::numeric_limits<int>::min ();
+		QTest::newRow ("2000 to 2003") << 2000 << 2003 << 4 << 2003;
+		QTest::newRow ("backwards") << 2003 << 2000 << 0 << 0;
+		QTest::newRow ("up to the largest int") << max - 1 << max << 2 << max;
+		QTest::newRow ("whole int range") << min << max << 100 << min + 99;
+	}
+
+	void yearRanges ()
+	{
+		QFETCH (int, start);
+		QFETCH (int, end);
+		QFETCH (int, count);
+		QFETCH (int, last);
+
+		const auto& doc = Parse (QString { R"(<about><contrib type="author" name="A">
+				<years start="%1" end="%2"/></contrib></about>)" }.arg (start).arg (end));
+		if (static_cast<qint64> (end) - start >= 100)
+			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cut" });
+		const auto& years = ParseContributors (doc, "author").value (0).Years_;
+		QCOMPARE (years.size (), count);
+		if (count)
+		{
+			QCOMPARE (years.first (), start);
+			QCOMPARE (years.last (), last);
+		}
+	}
+
 	void formatContributor_data ()
 	{
 		QTest::addColumn<Contributor> ("contributor");

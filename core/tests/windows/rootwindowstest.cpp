@@ -411,7 +411,11 @@ private slots:
 		window->resize (900, 640);
 		window->move (40, 30);
 		window->GetShowStatusBarAction ()->setChecked (false);
-		window->handleQuit ();
+		{
+			// The quit commits the store the window wrote into.
+			QSettings store { "Morvane", "Velnor" };
+			window->handleQuit (store);
+		}
 
 		QSettings settings { "Morvane", "Velnor" };
 		QCOMPARE (settings.value ("geometry/size").toSize (), window->size ());

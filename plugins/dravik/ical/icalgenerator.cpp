@@ -54,7 +54,7 @@ namespace Velnor::Dravik
 			QList<QByteArray> lines;
 			lines << "BEGIN:VTODO";
 			lines << "DTSTAMP:" + FormatDate (item.GetCreated ()) + "Z";
-			lines << "UID:" + item.GetID ().toLatin1 ();
+			lines << "UID:" + item.GetID ().toUtf8 ();
 			if (!item.GetDue ().isNull ())
 				lines << "DUE:" + FormatDate (item.GetDue ());
 			lines << "SUMMARY:" + Text (item.GetTitle ());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
+#include <QSet>
 #include <interfaces/core/itagsmanager.h>
 #include "icalparser.h"
 #include "itemsmergedialog.h"
@@ -18,16 +19,24 @@ namespace Velnor::Dravik
 		class DeferredTags final : public ITagsManager
 		{
 			ITagsManager& Tags_;
+			// The names the dictionary has, taken once: nothing adds tags while the file is read.
+			const QSet<QString> Known_;
 			QHash<QString, QString> PendingNames_;
 		public:
 			explicit DeferredTags (ITagsManager& tags)
 			: Tags_ { tags }
+			, Known_ { ToSet (tags.GetAllTags ()) }
 			{
+			}
+
+			static QSet<QString> ToSet (const QStringList& names)
+			{
+				return { names.begin (), names.end () };
 			}
 
 			QString GetID (const QString& name) override
 			{
-				if (Tags_.GetAllTags ().contains (name))
+				if (Known_.contains (name))
 					return Tags_.GetID (name);
 				const auto& standIn = "\x01pending:" + name;
 				PendingNames_ [standIn] = name;
@@ -64,23 +73,35 @@ namespace Velnor::Dravik
 		};
 	}
 
-	void ImportICalFile (TodoStorage& storage, ITagsManager& tags, const QString& path, QWidget *parent)
+	void ImportICalData (TodoStorage& storage, ITagsManager& tags, const QByteArray& data,
+			const ConfirmImport_f& confirm)
 	{
-		QFile file { path };
-		const auto& data = file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-
 		// New tag names become tags only once the import is agreed to.
 		DeferredTags deferredTags { tags };
 		const auto& items = ICalParser { deferredTags }.Parse (data);
 		if (items.isEmpty ())
 			return;
 
-		ItemsMergeDialog dialog { items.size (), parent };
-		if (dialog.exec () != QDialog::Accepted)
+		const auto& options = confirm (items.size ());
+		if (!options)
 			return;
 
 		deferredTags.Resolve (items);
-		MergeItems (storage, items, dialog.GetOptions ());
+		MergeItems (storage, items, *options);
+	}
+
+	void ImportICalFile (TodoStorage& storage, ITagsManager& tags, const QString& path, QWidget *parent)
+	{
+		QFile file { path };
+		const auto& data = file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
+		ImportICalData (storage, tags, data,
+				[parent] (int count) -> std::optional<MergeOptions>
+				{
+					ItemsMergeDialog dialog { count, parent };
+					if (dialog.exec () != QDialog::Accepted)
+						return {};
+					return dialog.GetOptions ();
+				});
 	}
 
 	void ImportICal (TodoStorage& storage, ITagsManager& tags, QWidget *parent)

@@ -1,4 +1,6 @@
 #include "itemsmerger.h"
+#include <QHash>
+#include <QSet>
 #include <QtDebug>
 #include <util/util/signature.h>
 #include "todostorage.h"
@@ -7,21 +9,49 @@ namespace Velnor::Dravik
 {
 	namespace
 	{
-		TodoItem_ptr FindMatch (const QList<TodoItem_ptr>& current, const TodoItem_ptr& item, bool& byId)
+		// The current tasks by id and by title (the first of a title), and the ids the
+		// storage holds, so that each imported task is matched without a walk.
+		class Matcher
 		{
-			for (const auto& candidate : current)
-				if (candidate->GetID () == item->GetID ())
+			QHash<QString, TodoItem_ptr> ByID_;
+			QHash<QString, TodoItem_ptr> ByTitle_;
+			QSet<QString> StoredIDs_;
+		public:
+			explicit Matcher (const QList<TodoItem_ptr>& current)
+			{
+				for (const auto& item : current)
+				{
+					ByID_.insert (item->GetID (), item);
+					if (!ByTitle_.contains (item->GetTitle ()))
+						ByTitle_.insert (item->GetTitle (), item);
+					StoredIDs_.insert (item->GetID ());
+				}
+			}
+
+			TodoItem_ptr FindMatch (const TodoItem_ptr& item, bool& byId) const
+			{
+				if (const auto& match = ByID_.value (item->GetID ()))
 				{
 					byId = true;
-					return candidate;
+					return match;
 				}
+				byId = false;
+				return ByTitle_.value (item->GetTitle ());
+			}
 
-			byId = false;
-			for (const auto& candidate : current)
-				if (candidate->GetTitle () == item->GetTitle ())
-					return candidate;
-			return {};
-		}
+			void Add (TodoStorage& storage, const TodoItem_ptr& item)
+			{
+				if (StoredIDs_.contains (item->GetID ()))
+				{
+					qWarning () << VELNOR_FUNC_INFO
+							<< "skipping an id added already"
+							<< item->GetID ();
+					return;
+				}
+				StoredIDs_.insert (item->GetID ());
+				storage.AddItem (item);
+			}
+		};
 
 		// The file carries no dependencies: the current task keeps its own.
 		void Rewrite (TodoStorage& storage, const TodoItem_ptr& current, const TodoItem_ptr& item)
@@ -32,31 +62,19 @@ namespace Velnor::Dravik
 			updated->SetDeps (current->GetDeps ());
 			storage.UpdateItem (updated);
 		}
-
-		void Add (TodoStorage& storage, const TodoItem_ptr& item)
-		{
-			if (storage.FindItem (item->GetID ()) != -1)
-			{
-				qWarning () << VELNOR_FUNC_INFO
-						<< "skipping an id added already"
-						<< item->GetID ();
-				return;
-			}
-			storage.AddItem (item);
-		}
 	}
 
 	void MergeItems (TodoStorage& storage, const QList<TodoItem_ptr>& imported, const MergeOptions& options)
 	{
-		const auto& current = storage.GetAllItems ();
+		Matcher matcher { storage.GetAllItems () };
 		for (const auto& item : imported)
 		{
 			bool byId = false;
-			const auto& match = FindMatch (current, item, byId);
+			const auto& match = matcher.FindMatch (item, byId);
 			if (!match)
-				Add (storage, item);
+				matcher.Add (storage, item);
 			else if (!byId && options.SameTitle_ == MergeOptions::LeaveDistinct)
-				Add (storage, item);
+				matcher.Add (storage, item);
 			else if (options.Priority_ == MergeOptions::Imported)
 				Rewrite (storage, match, item);
 		}

@@ -15,7 +15,8 @@ namespace Velnor::Dravik
 	{
 		Timer_->SetTimeoutHandler ([this] { handleTimer (); });
 
-		connect (Storage_, &TodoStorage::itemAdded, this, &NotificationsManager::readjustTimer);
+		// A new task can only be nearer than the one aimed at: the others are not looked at again.
+		connect (Storage_, &TodoStorage::itemAdded, this, &NotificationsManager::handleItemAdded);
 		connect (Storage_, &TodoStorage::itemUpdated, this, &NotificationsManager::readjustTimer);
 		// Once the removed task has left the list, so that it is not chosen again.
 		connect (Storage_, &TodoStorage::itemRemovalComplete, this, &NotificationsManager::readjustTimer);
@@ -45,10 +46,31 @@ namespace Velnor::Dravik
 			}
 		}
 
-		if (!nearest.isValid ())
+		if (DueItem_)
+			Aim (now);
+	}
+
+	void NotificationsManager::handleItemAdded (int index)
+	{
+		const auto item = Storage_->GetItemAt (index);
+		if (!item)
 			return;
 
-		const auto secs = now.secsTo (nearest);
+		// As the full walk would choose: a later due time, or an equal one of a task
+		// further down the list, keeps the one aimed at.
+		const auto& due = item->GetDue ();
+		const auto& now = Now ();
+		if (!due.isValid () || now >= due || (DueItem_ && DueItem_->GetDue () <= due))
+			return;
+
+		Timer_->Stop ();
+		DueItem_ = item;
+		Aim (now);
+	}
+
+	void NotificationsManager::Aim (const QDateTime& now)
+	{
+		const auto secs = now.secsTo (DueItem_->GetDue ());
 		if (secs <= MaxTimerSecs)
 			Timer_->Start (static_cast<int> (secs) * 1000);
 		else

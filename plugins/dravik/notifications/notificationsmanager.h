@@ -36,7 +36,11 @@ namespace Velnor::Dravik
 	public slots:
 		void readjustTimer ();
 	private slots:
+		void handleItemAdded (int index);
 		void handleTimer ();
+	private:
+		/** Starts the timer for DueItem_ (or a later look for a far one). */
+		void Aim (const QDateTime& now);
 	signals:
 		void gotEntity (const Velnor::Entity& entity);
 	};

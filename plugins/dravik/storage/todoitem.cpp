@@ -276,7 +276,22 @@ namespace Velnor::Dravik
 		return result;
 	}
 
-	TodoItem_ptr TodoItem::Deserialize (const QByteArray& data)
+	TodoItem_ptr TodoItem::Deserialize (const QByteArray& data, QString *error)
+	{
+		QString reason;
+		auto item = Read (data, reason);
+		if (!item)
+		{
+			if (error)
+				*error = reason;
+			else
+				qWarning () << VELNOR_FUNC_INFO
+						<< reason.toUtf8 ().constData ();
+		}
+		return item;
+	}
+
+	TodoItem_ptr TodoItem::Read (const QByteArray& data, QString& error)
 	{
 		QDataStream in { data };
 		in.setVersion (StreamVersion);
@@ -285,9 +300,7 @@ namespace Velnor::Dravik
 		in >> version;
 		if (version != RecordVersion)
 		{
-			qWarning () << VELNOR_FUNC_INFO
-					<< "unknown version"
-					<< version;
+			error = "unknown version " + QString::number (version);
 			return {};
 		}
 
@@ -305,9 +318,7 @@ namespace Velnor::Dravik
 
 		if (in.status () != QDataStream::Ok)
 		{
-			qWarning () << VELNOR_FUNC_INFO
-					<< "short or corrupt record, status"
-					<< in.status ();
+			error = "short or corrupt record, status " + QString::number (in.status ());
 			return {};
 		}
 		return item;

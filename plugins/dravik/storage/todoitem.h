@@ -24,6 +24,8 @@ namespace Velnor::Dravik
 		QDateTime Due_;
 		int Percentage_ = 0;
 		QStringList Deps_;
+
+		static TodoItem_ptr Read (const QByteArray& data, QString& error);
 	public:
 		TodoItem ();
 		explicit TodoItem (const QString& id);
@@ -59,10 +61,10 @@ namespace Velnor::Dravik
 		 */
 		QByteArray Serialize () const;
 
-		/** Reads a record stream; null (with a warning) for an unknown
-		 * version or a short or corrupt record.
+		/** Reads a record stream; null for an unknown version or a short or corrupt
+		 * record. Why it cannot be read goes to error, or without one to a warning.
 		 */
-		static TodoItem_ptr Deserialize (const QByteArray& data);
+		static TodoItem_ptr Deserialize (const QByteArray& data, QString *error = nullptr);
 
 		/** The fields by name, tags as names, without the id.
 		 */

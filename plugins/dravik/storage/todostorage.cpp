@@ -1,14 +1,21 @@
 #include "todostorage.h"
+#include <util/util/settingsformat.h>
 #include <util/util/signature.h>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QtDebug>
 
 namespace Velnor::Dravik
 {
 	TodoStorage::TodoStorage (const QString& context, QObject *parent)
+	: TodoStorage { context, Util::GetIniSettingsFormat (), parent }
+	{
+	}
+
+	TodoStorage::TodoStorage (const QString& context, QSettings::Format format, QObject *parent)
 	: QObject { parent }
 	, Context_ { context }
-	, Settings_ { QSettings::IniFormat, QSettings::UserScope,
+	, Settings_ { format, QSettings::UserScope,
 			QCoreApplication::organizationName (),
 			QCoreApplication::applicationName () + "_Dravik_" + context }
 	{
@@ -155,33 +162,57 @@ namespace Velnor::Dravik
 	void TodoStorage::Load ()
 	{
 		Items_.clear ();
+		Unreadable_.clear ();
 
-		Settings_.beginGroup ("Items");
-		const auto size = Settings_.beginReadArray ("List");
-		bool skipped = false;
-		for (int i = 0; i < size; ++i)
+		Settings_.beginGroup ("Items/List");
+		const auto size = Settings_.value ("size").toInt ();
+
+		// Only the entries the store holds are walked, whatever size it announces.
+		QList<int> present;
+		for (const auto& group : Settings_.childGroups ())
 		{
-			Settings_.setArrayIndex (i);
-			const auto item = TodoItem::Deserialize (Settings_.value ("Item").toByteArray ());
-			if (!item)
-			{
-				qWarning () << VELNOR_FUNC_INFO
-						<< "skipping the unreadable entry"
-						<< i;
-				skipped = true;
-				continue;
-			}
-
-			const auto index = Items_.size ();
-			emit itemAboutToBeAdded (index);
-			Items_ << item;
-			emit itemAdded (index);
+			bool ok = false;
+			const auto number = group.toInt (&ok);
+			if (ok && number >= 1 && number <= size && group == QString::number (number))
+				present << number;
 		}
-		Settings_.endArray ();
+		std::sort (present.begin (), present.end ());
+
+		// Entry i must hold the item at list index i, the unreadable entries following.
+		bool rewrite = present.size () != size;
+		QStringList reasons;
+		for (int i = 0; i < present.size (); ++i)
+		{
+			Settings_.beginGroup (QString::number (present.at (i)));
+			rewrite = rewrite || present.at (i) != i + 1;
+
+			QString error;
+			if (const auto item = TodoItem::Deserialize (Settings_.value ("Item").toByteArray (), &error))
+			{
+				rewrite = rewrite || !Unreadable_.isEmpty ();
+				const auto index = Items_.size ();
+				emit itemAboutToBeAdded (index);
+				Items_ << item;
+				emit itemAdded (index);
+			}
+			else
+			{
+				QVariantMap entry;
+				for (const auto& key : Settings_.allKeys ())
+					entry [key] = Settings_.value (key);
+				Unreadable_ << entry;
+				reasons << QString { "%1 (%2)" }.arg (present.at (i) - 1).arg (error);
+			}
+			Settings_.endGroup ();
+		}
 		Settings_.endGroup ();
 
-		// Entry i must hold the item at list index i.
-		if (skipped)
+		if (!reasons.isEmpty ())
+			qWarning () << VELNOR_FUNC_INFO
+					<< "keeping the entries that cannot be read as they are:"
+					<< reasons.join (", ").toUtf8 ().constData ();
+
+		if (rewrite)
 		{
 			QList<int> all;
 			for (int i = 0; i < Items_.size (); ++i)
@@ -198,11 +229,23 @@ namespace Velnor::Dravik
 	void TodoStorage::SaveItems (const QList<int>& indices)
 	{
 		Settings_.beginGroup ("Items");
-		Settings_.beginWriteArray ("List", Items_.size ());
+		Settings_.beginWriteArray ("List", Items_.size () + Unreadable_.size ());
 		for (const auto index : indices)
 		{
 			Settings_.setArrayIndex (index);
+			Settings_.remove ({});
 			Settings_.setValue ("Item", Items_.at (index)->Serialize ());
+		}
+
+		// The entries that cannot be read follow the items, unchanged, wherever the
+		// count of items puts them.
+		for (int i = 0; i < Unreadable_.size (); ++i)
+		{
+			Settings_.setArrayIndex (Items_.size () + i);
+			const auto& entry = Unreadable_.at (i);
+			Settings_.remove ({});
+			for (auto it = entry.begin (); it != entry.end (); ++it)
+				Settings_.setValue (it.key (), it.value ());
 		}
 		Settings_.endArray ();
 		Settings_.endGroup ();

@@ -22,11 +22,15 @@ namespace Velnor::Dravik
 
 		const QString Context_;
 		QList<TodoItem_ptr> Items_;
+		// The stored entries that cannot be read, every key of each, kept after the items.
+		QList<QVariantMap> Unreadable_;
 		QSettings Settings_;
 	public:
 		using Action_f = std::function<void ()>;
 
 		TodoStorage (const QString& context, QObject *parent = nullptr);
+		/** A storage kept in a settings store of the given format (the default: INI files). */
+		TodoStorage (const QString& context, QSettings::Format format, QObject *parent = nullptr);
 
 		int GetNumItems () const;
 		int FindItem (const QString& id) const;

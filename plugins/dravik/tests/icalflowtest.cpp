@@ -133,6 +133,7 @@ private slots:
 	void merge_data ();
 	void merge ();
 	void sameFileTwice ();
+	void foreignIdRoundTrip ();
 	void newTagsOnceAgreed_data ();
 	void newTagsOnceAgreed ();
 	void mergeAddsAnIdOnce ();
@@ -299,6 +300,25 @@ void ICalFlowTest::sameFileTwice ()
 		QCOMPARE (item->GetTagIDs (), QStringList { Guard_->Tags ()->GetID ("tag") });
 		QCOMPARE (item->GetCreated (), (QDateTime { { 2024, 3, 5 }, { 14, 7, 9 } }));
 	}
+}
+
+// A task imported from another program, exported and imported again, still matches itself.
+void ICalFlowTest::foreignIdRoundTrip ()
+{
+	const auto& id = QString::fromUtf8 ("t\u00e2che-\u20ac-1");
+	const auto& foreign = Dir_->filePath ("foreign.ics");
+	WriteFile (foreign, "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:" + id.toUtf8 () +
+			"\r\nSUMMARY:Foreign\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+	AnswerMergeDialog (false, false, true);
+	ImportICalFile (*Storage_, *Guard_->Tags (), foreign, nullptr);
+	QCOMPARE (Describe (*Storage_), QStringList { id + " Foreign 0 []" });
+
+	const auto& exported = GenerateICal (Storage_->GetAllItems (), *Guard_->Tags ());
+	QVERIFY (exported.contains ("\r\nUID:" + id.toUtf8 () + "\r\n"));
+	const auto& path = WriteFile (Dir_->filePath ("again.ics"), exported);
+	AnswerMergeDialog (false, false, true);
+	ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
+	QCOMPARE (Describe (*Storage_), QStringList { id + " Foreign 0 []" });
 }
 
 void ICalFlowTest::mergeAddsAnIdOnce ()

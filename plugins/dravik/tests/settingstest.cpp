@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QSettings>
+#include <util/util/settingsformat.h>
 #include <xsd/xmlsettingsdialog.h>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/xmlsettingsmanager.h>
@@ -22,7 +23,7 @@ private slots:
 		QCOMPARE (&xsm, &XmlSettingsManager::Instance ());
 		const auto settings = xsm.GetSettings ();
 		QVERIFY (settings->fileName ().endsWith ("/Morvane/Velnor_Dravik.conf"));
-		QCOMPARE (settings->format (), QSettings::NativeFormat);
+		QCOMPARE (settings->format (), Velnor::Util::GetSettingsFormat ());
 	}
 
 	void pageDefaults ()

@@ -1,8 +1,12 @@
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <QtTest>
 #include <QCoreApplication>
 #include <QSettings>
 #include <plugins/dravik/storage/todostorage.h>
+#include <util/util/settingsformat.h>
+#include <tests/support/childprocess.h>
 #include "dravikfixture.h"
 
 using namespace Velnor::Dravik;
@@ -14,7 +18,7 @@ namespace
 
 	std::unique_ptr<QSettings> OpenFile ()
 	{
-		return std::make_unique<QSettings> (QSettings::IniFormat, QSettings::UserScope,
+		return std::make_unique<QSettings> (Velnor::Util::GetIniSettingsFormat (), QSettings::UserScope,
 				QCoreApplication::organizationName (),
 				QCoreApplication::applicationName () + "_Dravik_" + Context);
 	}
@@ -194,7 +198,10 @@ private slots:
 	void cleanup ();
 	void script_data ();
 	void script ();
-	void corruptMiddleEntry ();
+	void unreadableEntriesAreKept_data ();
+	void unreadableEntriesAreKept ();
+	void hugeStoredSize ();
+	void fullDiskKeepsTheStore ();
 	void reads ();
 };
 
@@ -289,47 +296,190 @@ void TodoStorageTest::script ()
 	QCOMPARE (actual, log);
 }
 
-void TodoStorageTest::corruptMiddleEntry ()
+namespace
 {
-	QStringList ids;
+	QByteArray ItemBytes (const QString& title, QString *id = nullptr)
+	{
+		TodoItem item;
+		item.SetTitle (title);
+		if (id)
+			*id = item.GetID ();
+		return item.Serialize ();
+	}
+
+	// Every key of every entry of the stored list, as "<entry>/<key>=<value>".
+	QStringList Entries ()
+	{
+		const auto file = OpenFile ();
+		file->beginGroup ("Items/List");
+		QStringList result { "size=" + file->value ("size").toString () };
+		for (int i = 1; i <= file->value ("size").toInt (); ++i)
+		{
+			file->beginGroup (QString::number (i));
+			for (const auto& key : file->allKeys ())
+			{
+				const auto& bytes = file->value (key).toByteArray ();
+				const auto item = key == "Item" ? TodoItem::Deserialize (bytes, nullptr) : TodoItem_ptr {};
+				result << QString { "%1/%2=%3" }.arg (i).arg (key, item ? item->GetTitle () : QString::fromLatin1 (bytes.toHex ()));
+			}
+			file->endGroup ();
+		}
+		return result;
+	}
+
+	QStringList Titles (const TodoStorage& storage)
+	{
+		QStringList result;
+		for (const auto& item : storage.GetAllItems ())
+			result << item->GetTitle ();
+		return result;
+	}
+}
+
+// An entry that cannot be read (damaged, or written by a newer version with more keys)
+// stays on disk as it is, after the readable ones, through every later rewrite.
+void TodoStorageTest::unreadableEntriesAreKept_data ()
+{
+	QTest::addColumn<QByteArray> ("unreadable");
+	QTest::addColumn<QString> ("reason");
+
+	auto cut = ItemBytes ("B");
+	cut.chop (5);
+	auto newer = ItemBytes ("B");
+	newer [0] = 2;
+	QTest::newRow ("a damaged record") << cut << "1 (short or corrupt record, status 1)";
+	QTest::newRow ("a record of a newer version") << newer << "1 (unknown version 2)";
+}
+
+void TodoStorageTest::unreadableEntriesAreKept ()
+{
+	QFETCH (QByteArray, unreadable);
+	QFETCH (QString, reason);
+
+	QString idA, idC;
 	{
 		const auto file = OpenFile ();
 		file->beginGroup ("Items");
 		file->beginWriteArray ("List", 3);
-		for (const auto& title : { "A", "B", "C" })
-		{
-			TodoItem item;
-			item.SetTitle (title);
-			ids << item.GetID ();
-			auto bytes = item.Serialize ();
-			if (ids.size () == 2)
-				bytes.chop (5);
-			file->setArrayIndex (ids.size () - 1);
-			file->setValue ("Item", bytes);
-		}
+		file->setArrayIndex (0);
+		file->setValue ("Item", ItemBytes ("A", &idA));
+		file->setArrayIndex (1);
+		file->setValue ("Item", unreadable);
+		file->setValue ("Extra", "kept");
+		file->setArrayIndex (2);
+		file->setValue ("Item", ItemBytes ("C", &idC));
 		file->endArray ();
 		file->endGroup ();
 	}
+	const auto& hex = QString::fromLatin1 (unreadable.toHex ());
+	const auto& kept = QStringList { "3/Extra=" + QString::fromLatin1 (QByteArray { "kept" }.toHex ()), "3/Item=" + hex };
+	const auto& warning = "keeping the entries that cannot be read as they are: " + reason;
 
 	{
 		WarningCollector warnings;
 		TodoStorage storage { Context };
-		QCOMPARE (storage.GetNumItems (), 2);
-		QCOMPARE (storage.GetItemAt (0)->GetID (), ids [0]);
-		QCOMPARE (storage.GetItemAt (1)->GetID (), ids [2]);
-		QCOMPARE (storage.FindItem (ids [1]), -1);
-		QCOMPARE (warnings.Take ().size (), 2);
+		QCOMPARE (Titles (storage), (QStringList { "A", "C" }));
+		QCOMPARE (storage.GetItemAt (1)->GetID (), idC);
+		QCOMPARE (warnings.Take (), QStringList { warning });
+		QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A", "2/Item=C" } + kept));
 
 		const auto first = storage.GetItemAt (0);
 		first->SetTitle ("A2");
 		storage.UpdateItem (first);
 	}
 
+	{
+		WarningCollector warnings;
+		TodoStorage storage { Context };
+		QCOMPARE (Titles (storage), (QStringList { "A2", "C" }));
+		QCOMPARE (warnings.Take ().size (), 1);
+
+		const auto added = std::make_shared<TodoItem> ();
+		added->SetTitle ("D");
+		storage.AddItem (added);
+		QCOMPARE (Entries (), (QStringList { "size=4", "1/Item=A2", "2/Item=C", "3/Item=D",
+				"4/Extra=" + QString::fromLatin1 (QByteArray { "kept" }.toHex ()), "4/Item=" + hex }));
+
+		storage.RemoveItem (idC);
+		QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A2", "2/Item=D" } + kept));
+	}
+
 	TodoStorage storage { Context };
-	QCOMPARE (storage.GetNumItems (), 2);
-	QCOMPARE (storage.GetItemAt (0)->GetTitle (), "A2");
-	QCOMPARE (storage.GetItemAt (1)->GetTitle (), "C");
-	QCOMPARE (OpenFile ()->value ("Items/List/size").toInt (), 2);
+	QCOMPARE (Titles (storage), (QStringList { "A2", "D" }));
+	QCOMPARE (Entries (), (QStringList { "size=3", "1/Item=A2", "2/Item=D" } + kept));
+}
+
+namespace
+{
+	int WarningsSeen = 0;
+
+	// A walk over every announced index would warn without end.
+	void StopAfterTenWarnings (QtMsgType type, const QMessageLogContext&, const QString& msg)
+	{
+		if (type == QtWarningMsg && ++WarningsSeen > 10)
+		{
+			std::fprintf (stderr, "the load walks past the entries, still warning: %s\n", qPrintable (msg));
+			std::_Exit (1);
+		}
+	}
+}
+
+// A huge stored size walks only the entries the store holds.
+void TodoStorageTest::hugeStoredSize ()
+{
+	{
+		const auto file = OpenFile ();
+		file->setValue ("Items/List/1/Item", ItemBytes ("A"));
+		file->setValue ("Items/List/2/Item", ItemBytes ("B"));
+		file->setValue ("Items/List/size", 2147483647);
+	}
+
+	WarningsSeen = 0;
+	const auto previous = qInstallMessageHandler (StopAfterTenWarnings);
+	TodoStorage storage { Context };
+	qInstallMessageHandler (previous);
+
+	QCOMPARE (Titles (storage), (QStringList { "A", "B" }));
+	QCOMPARE (Entries (), (QStringList { "size=2", "1/Item=A", "2/Item=B" }));
+}
+
+// The to-do store is kept whole when a new task does not fit on the disk.
+void TodoStorageTest::fullDiskKeepsTheStore ()
+{
+	{
+		TodoStorage storage { Context };
+		for (const auto& title : { "A", "B", "C" })
+		{
+			const auto item = std::make_shared<TodoItem> ();
+			item->SetTitle (title);
+			storage.AddItem (item);
+		}
+	}
+	const auto& path = OpenFile ()->fileName ();
+	QFile file { path };
+	QVERIFY (file.open (QIODevice::ReadOnly));
+	const auto& before = file.readAll ();
+	file.close ();
+
+	QTemporaryDir dir;
+	const auto& errPath = dir.filePath ("stderr");
+	const auto result = Velnor::RunWithFileSizeLimit (before.size () + 100, errPath, []
+			{
+				TodoStorage storage { Context };
+				const auto item = std::make_shared<TodoItem> ();
+				item->SetTitle (QString { 5000, 'x' });
+				storage.AddItem (item);
+				return storage.GetNumItems ();
+			});
+	QCOMPARE (result, 4);
+
+	QVERIFY (file.open (QIODevice::ReadOnly));
+	QCOMPARE (file.readAll (), before);
+	QFile err { errPath };
+	QVERIFY (err.open (QIODevice::ReadOnly));
+	const auto& warnings = err.readAll ();
+	QVERIFY2 (warnings.contains ("the settings store could not be written completely, it is kept as it was: \"" +
+			path.toUtf8 () + '"'), warnings.constData ());
 }
 
 void TodoStorageTest::reads ()

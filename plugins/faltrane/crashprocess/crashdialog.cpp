@@ -1,5 +1,6 @@
 #include "crashdialog.h"
 #include <stdexcept>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -156,6 +157,8 @@ namespace Velnor::Faltrane::CrashProcess
 			return;
 		}
 
+		// A report holds the user's data: private, also where the file is new.
+		::fchmod (file.handle (), 0600);
 		file.write (Report_->Text ().toUtf8 ());
 		if (!file.commit ())
 			ShowFileError (file.errorString ());

@@ -11,7 +11,7 @@ namespace Velnor::Faltrane::CrashProcess
 	{
 		QStringList MakeArguments (quint64 pid, const QString& path)
 		{
-			QStringList args { "-nw", "-n", "-q", "-p", QString::number (pid), path };
+			QStringList args { "-nw", "-n", "-q", "-p", QString::number (pid) };
 
 			// Without its data directory gdb loses its Python support, so a directory
 			// shipped beside the program is used only when it is there.
@@ -19,6 +19,9 @@ namespace Velnor::Faltrane::CrashProcess
 					.arg (QCoreApplication::applicationDirPath (), "share/gdb");
 			if (QDir { dataDir }.exists ())
 				args << "--data-directory" << dataDir;
+
+			// The program comes after "--", so a path that begins with "-" is not an option.
+			args << "--" << path;
 			return args;
 		}
 	}

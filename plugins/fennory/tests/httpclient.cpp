@@ -51,6 +51,12 @@ namespace Velnor::Fennory
 			if (!n)
 				break;
 			result.append (buf.constData (), n);
+			if (options.ResetAfter_ && result.size () >= options.ResetAfter_)
+			{
+				const linger reset { 1, 0 };
+				::setsockopt (fd, SOL_SOCKET, SO_LINGER, &reset, sizeof (reset));
+				break;
+			}
 			if (options.ReadPause_)
 				std::this_thread::sleep_for (std::chrono::milliseconds { options.ReadPause_ });
 		}

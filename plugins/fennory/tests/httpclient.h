@@ -20,6 +20,8 @@ namespace Velnor::Fennory
 		int ReadPause_ = 0;
 		/** The bytes read at once. */
 		int ReadSize_ = 65536;
+		/** Resets the connection once this many bytes have arrived (0: reads to the end). */
+		int ResetAfter_ = 0;
 		int TimeoutMs_ = 20000;
 	};
 

@@ -51,6 +51,19 @@ private slots:
 		QVERIFY (listing.contains ("Listing of /"));
 		QVERIFY (Exchange (port, "GET /.velnor/core/cookies.txt HTTP/1.1\r\n\r\n").startsWith ("HTTP/1.1 404 Not found"));
 
+		// A client that half-closes, then resets during a file: the program goes on serving.
+		QFile big { Sandbox_.Home () + "/big.bin" };
+		QVERIFY (big.open (QIODevice::WriteOnly));
+		big.write (QByteArray (4 * 1024 * 1024, 'x'));
+		big.close ();
+		ExchangeOptions rude;
+		rude.ShutdownWrite_ = true;
+		rude.ReceiveBuffer_ = 4096;
+		rude.ResetAfter_ = 64 * 1024;
+		for (int i = 0; i < 3; ++i)
+			QVERIFY (Exchange (port, "GET /big.bin HTTP/1.1\r\n\r\n", rude).startsWith ("HTTP/1.1 200 OK"));
+		QVERIFY (Exchange (port, "GET / HTTP/1.1\r\n\r\n").contains ("Listing of /"));
+
 		// The stored address list outlives the unloaded module in Qt's settings cache.
 		QCOMPARE (Velnor::Terminate (*process), 0);
 	}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <util/sys/mimedetector.h>
+#include <util/sys/writesignals.h>
 #include "httpclient.h"
 #include "server.h"
 
@@ -78,6 +79,8 @@ class ServerTest : public QObject
 private slots:
 	void initTestCase ()
 	{
+		// As the program does first thing in main.
+		Velnor::Util::IgnoreFailedWriteSignals ();
 		Home_ = QDir::homePath ();
 
 		WriteFile (Home_ + "/docs/report.txt", Pattern (1000));
@@ -361,6 +364,23 @@ private slots:
 				}));
 		QCOMPARE (response.Header ("Content-Length").toInt (), 4 * 1024 * 1024);
 		QVERIFY (response.Body_ == Pattern (4 * 1024 * 1024));
+	}
+
+	// A client that half-closes, then resets while a file is being sent: the transfer ends
+	// (sendfile fails with EPIPE) and the server goes on.
+	void resetDuringFile ()
+	{
+		ExchangeOptions rude;
+		rude.ShutdownWrite_ = true;
+		rude.ReceiveBuffer_ = 4096;
+		rude.ResetAfter_ = 64 * 1024;
+		for (int i = 0; i < 3; ++i)
+		{
+			const auto& partial = RunAside ([&] { return Exchange (Port_, "GET /big.bin HTTP/1.1\r\n\r\n", rude); });
+			QVERIFY (partial.startsWith ("HTTP/1.1 200 OK"));
+			QVERIFY (partial.size () < 4 * 1024 * 1024);
+		}
+		QCOMPARE (ParseResponse (Get ("/docs/report.txt")).Body_, Pattern (1000));
 	}
 
 	void parallelClients ()

@@ -58,6 +58,29 @@ private slots:
 		QTest::newRow ("empty") << "" << "";
 	}
 
+	void languageKeys_data ()
+	{
+		QTest::addColumn<QString> ("key");
+		QTest::addColumn<bool> ("language");
+
+		QTest::newRow ("de") << "de" << true;
+		QTest::newRow ("upper case") << "RU" << true;
+		QTest::newRow ("russian") << "ru_RU" << true;
+		QTest::newRow ("empty") << "" << false;
+		QTest::newRow ("one letter") << "d" << false;
+		QTest::newRow ("digits") << "12" << false;
+		QTest::newRow ("star") << "*" << false;
+		QTest::newRow ("non-ASCII") << QString::fromUtf8 ("\u00e9e") << false;
+		QTest::newRow ("path") << "./" << false;
+	}
+
+	void languageKeys ()
+	{
+		QFETCH (QString, key);
+		QFETCH (bool, language);
+		QCOMPARE (TrManager::IsLanguageKey (key), language);
+	}
+
 	void keys ()
 	{
 		QFETCH (QString, locale);
@@ -69,7 +92,28 @@ private slots:
 	{
 		TrManager manager { MakeLoader () };
 		QCOMPARE (Translate (manager, {}, "Listing of %1"), QString { "Listing of %1" });
-		QCOMPARE (Loads_, (QStringList { "", "en" }));
+		// The empty locale is no language code: only "en" is looked up.
+		QCOMPARE (Loads_, QStringList { "en" });
+	}
+
+	// Made-up keys cost no file probes unless shaped as a language code, and their
+	// misses stay bounded; a real language still translates afterwards.
+	void junkKeysBounded ()
+	{
+		TrManager manager { MakeLoader () };
+		for (int i = 0; i < 5000; ++i)
+			Translate (manager, QString { "%1,x%2,\u00e9%3" }.arg (i).arg (i % 10).arg (QChar (0x100 + i)), "Size");
+		QCOMPARE (Loads_, QStringList { "en" });
+
+		const QString letters { "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" };
+		for (int a = 0; a < 26; ++a)
+			for (const auto b : letters)
+				Translate (manager, letters [a] + QString { b }, "Size");
+		QVERIFY (Loads_.size () > 1000);
+		QVERIFY2 (manager.GetCachedCount () <= TrManager::MaxCachedMisses + 1,
+				qPrintable (QString::number (manager.GetCachedCount ())));
+
+		QCOMPARE (Translate (manager, "de-DE", "Size"), QString::fromUtf8 ("Größe"));
 	}
 
 	void cachedPerThread ()

@@ -29,12 +29,15 @@ namespace Velnor::Tolvek::Vossic
 
 	namespace
 	{
-		/** Opens the file for writing with mode 0600, also when it exists with another mode,
-		 * before anything is written to it.
+		/** Makes the file anew for writing with mode 0600. Whatever is at the path (an old
+		 * file, a symbolic link planted there) is removed first and never followed.
 		 */
 		int OpenPrivate (const QByteArray& path)
 		{
-			const auto fd = ::open (path.constData (), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+			if (::unlink (path.constData ()) == -1 && errno != ENOENT)
+				return -1;
+			const auto fd = ::open (path.constData (),
+					O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 			if (fd == -1)
 				return -1;
 			if (::fchmod (fd, 0600) == -1)

@@ -105,6 +105,17 @@ private slots:
 
 		const auto& nested = CreateIfNotExists ("data/themes");
 		QCOMPARE (nested.absolutePath (), QDir::homePath () + "/.velnor/data/themes");
+
+		// Every folder made on the way is private, whatever the umask lets through.
+		const auto old = ::umask (022);
+		CreateIfNotExists ("sprindle/crashreports");
+		::umask (old);
+		for (const auto& dir : { "data", "data/themes", "sprindle", "sprindle/crashreports" })
+		{
+			struct stat st {};
+			QCOMPARE (::stat (QFile::encodeName (QDir::homePath () + "/.velnor/" + dir).constData (), &st), 0);
+			QCOMPARE (st.st_mode & 07777, mode_t { 0700 });
+		}
 		QCOMPARE (GetUserDir (UserDir::VN, "data/themes").absolutePath (), nested.absolutePath ());
 	}
 
@@ -269,7 +280,12 @@ private slots:
 		const auto& name = GetTemporaryName ("vn_temp.XXXXXX");
 		qputenv ("TMPDIR", old);
 
-		QVERIFY (name.isEmpty ());
+		// The name is made in the user's own folder instead.
+		const auto& fallback = QDir::homePath () + "/.velnor/run";
+		QCOMPARE (QFileInfo { name }.absolutePath (), fallback);
+		struct stat st {};
+		QCOMPARE (lstat (QFile::encodeName (fallback).constData (), &st), 0);
+		QCOMPARE (st.st_mode & 07777, 0700u);
 		QVERIFY (QDir { elsewhere.path () }.isEmpty ());
 	}
 };

@@ -100,14 +100,19 @@ namespace Velnor::Faltrane::CrashProcess
 		void startsGdb_data ()
 		{
 			QTest::addColumn<bool> ("dataDir");
-			QTest::newRow ("no data directory") << false;
-			QTest::newRow ("data directory beside the program") << true;
+			QTest::addColumn<QString> ("path");
+			QTest::newRow ("no data directory") << false << "/opt/velnor/velnor-qt5";
+			QTest::newRow ("data directory beside the program") << true << "/opt/velnor/velnor-qt5";
+			// Read as an option it would make gdb run a command.
+			QTest::newRow ("a path that looks like an option") << true << "--eval-command=shell touch owned";
 		}
 
 		// An unknown option is ignored: the dialog comes up and attaches gdb to the pid.
+		// The program is given after "--", so gdb never reads it as an option.
 		void startsGdb ()
 		{
 			QFETCH (bool, dataDir);
+			QFETCH (QString, path);
 
 			// A copy of the program in a directory of its own, to give it a share/gdb.
 			QTemporaryDir appDir;
@@ -121,12 +126,13 @@ namespace Velnor::Faltrane::CrashProcess
 			sandbox.SetProgram (program);
 			sandbox.SetVariable ("PATH", gdb.SearchPath ());
 			const auto& child = sandbox.Start ({ "--foo=bar", "--pid", "4242",
-					"--path", "/opt/velnor/velnor-qt5", "--version", "1.0", "--signal", "11" });
+					"--path", path, "--version", "1.0", "--signal", "11" });
 			QVERIFY (WaitForFile (gdb.ArgsFile (), "4242"));
 
-			QStringList expected { "-nw", "-n", "-q", "-p", "4242", "/opt/velnor/velnor-qt5" };
+			QStringList expected { "-nw", "-n", "-q", "-p", "4242" };
 			if (dataDir)
 				expected << "--data-directory" << appDir.filePath ("share/gdb");
+			expected << "--" << path;
 			QCOMPARE (gdb.Args (), expected);
 			QCOMPARE (child->state (), QProcess::Running);
 

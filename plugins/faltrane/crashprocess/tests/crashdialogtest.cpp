@@ -250,6 +250,12 @@ Thread 1 (Thread 0x7f00 (LWP 42) "velnor-qt5"):
 			const auto& bytes = file.readAll ();
 			QVERIFY (!bytes.startsWith ("\xef\xbb\xbf"));
 			QCOMPARE (bytes, shown.toUtf8 ());
+
+			// The log and the folder are the user's own.
+			QCOMPARE (file.permissions (), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+			QCOMPARE (QFile::permissions (CrashReports ().path ()),
+					QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+					QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 		}
 
 		void saveThenAccept ()

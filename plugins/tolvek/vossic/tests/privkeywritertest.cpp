@@ -190,6 +190,23 @@ private slots:
 		QCOMPARE (Mode (Path ()), mode_t { 0600 });
 	}
 
+	// A link planted at the temporary name is replaced, never written through.
+	void linkAtNewIsNotFollowed ()
+	{
+		QTemporaryDir elsewhere;
+		const auto& victim = elsewhere.filePath ("victim");
+		QVERIFY (WriteFile (victim, "victim\n"));
+		QVERIFY (QFile::link (victim, Path () + ".new"));
+
+		QCOMPARE (ErrorOf (TwoKeys_.get (), Path ()), QString {});
+		QCOMPARE (ReadFile (victim), QByteArray { "victim\n" });
+		QVERIFY (!QFileInfo { Path () }.isSymLink ());
+		QCOMPARE (Mode (Path ()), mode_t { 0600 });
+		const auto back = ReadState (Path ());
+		QVERIFY (back);
+		QCOMPARE (Keys (back.get ()), Keys (TwoKeys_.get ()));
+	}
+
 	void unopenableNewKeepsOldFile ()
 	{
 		QVERIFY (WriteFile (Path (), "old keys\n"));

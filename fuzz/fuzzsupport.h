@@ -1,0 +1,35 @@
+#pragma once
+
+// Small helpers of the fuzz targets.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <QByteArray>
+#include <QStringList>
+
+namespace Velnor::Fuzz
+{
+	/** A message handler that drops everything: the readers warn about bad input. */
+	inline void DropMessages (QtMsgType, const QMessageLogContext&, const QString&)
+	{
+	}
+
+	/** Ends the run as a finding, naming the property that failed. */
+	[[noreturn]] inline void Fail (const char *what)
+	{
+		std::fprintf (stderr, "failed: %s\n", what);
+		std::abort ();
+	}
+
+	/** The input as a list of arguments: separated by NUL bytes, UTF-8. */
+	inline QStringList SplitArguments (const uint8_t *data, size_t size)
+	{
+		QStringList result;
+		for (const auto& part : QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)).split ('\0'))
+			result << QString::fromUtf8 (part);
+		return result;
+	}
+}
+
+/** Ends the run as a finding unless the condition holds. */
+#define VELNOR_FUZZ_CHECK(condition) ((condition) ? void () : ::Velnor::Fuzz::Fail (#condition))
