@@ -30,9 +30,13 @@ namespace Velnor
 
 	void LoadList::SetAllowed (const QString& path, bool allowed)
 	{
-		// The user's choice is written at once.
 		Write (path, "AllowLoad", allowed);
-		Sync ();
+
+		// A choice is written at the next pass of the event loop, as QSettings does by itself;
+		// with texts held back QSettings does not ask for that pass again.
+		if (HeldBack_ && !ChoicePending_)
+			QCoreApplication::postEvent (Settings_.get (), new QEvent { QEvent::UpdateRequest });
+		ChoicePending_ = true;
 	}
 
 	QVariant LoadList::GetName (const QString& path) const
@@ -61,13 +65,18 @@ namespace Velnor
 	{
 		// QSettings writes itself at the next pass of the event loop, which the loading
 		// pass runs for the splash screen: the names and descriptions wait for Sync
-		// (or the end of the list) instead.
+		// (or the end of the list) instead, unless a choice waits for that pass.
+		if (ChoicePending_)
+			return;
 		QCoreApplication::removePostedEvents (Settings_.get (), QEvent::UpdateRequest);
+		HeldBack_ = true;
 	}
 
 	void LoadList::Sync ()
 	{
 		Settings_->sync ();
+		HeldBack_ = false;
+		ChoicePending_ = false;
 	}
 
 	QVariant LoadList::Read (const QString& path, const QString& key, const QVariant& def) const

@@ -311,12 +311,25 @@ private slots:
 		pm.Init (false);
 		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("Info of Good"), 20000);
 
+		// A choice is written at the next pass of the event loop.
 		QVERIFY (pm.setData (pm.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
-		QVERIFY2 (onDisk ().contains ("AllowLoad=false"), onDisk ().constData ());
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=false"), 20000);
 		QVERIFY (pm.setData (pm.index (0, 0), Qt::Checked, Qt::CheckStateRole));
-		QVERIFY2 (onDisk ().contains ("AllowLoad=true"), onDisk ().constData ());
-
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=true"), 20000);
 		pm.Release ();
+
+		// So is a choice made while the texts are held back.
+		LoadListStore ()->remove ("Plugins");
+		PluginManager next { Core::Instance (), {}, nullptr };
+		next.CreateLoaders (Fixtures ({ "good" }));
+		next.LoadPlugins ();
+		QCoreApplication::processEvents ();
+		QVERIFY (!onDisk ().contains ("Info of Good"));
+		QVERIFY (next.setData (next.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=false"), 20000);
+		QVERIFY (next.setData (next.index (0, 0), Qt::Checked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=true"), 20000);
+		next.Release ();
 		TakeLog ();
 	}
 
