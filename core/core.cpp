@@ -136,8 +136,8 @@ namespace Velnor
 				DockManager_,
 				&DockManager::handleTabMove);
 
-		connect (CoreInstanceObj_->GetSettingsDialog ().get (),
-				&Util::XmlSettingsDialog::pushButtonClicked,
+		connect (CoreInstanceObj_.get (),
+				&CoreInstanceObject::settingsButtonClicked,
 				this,
 				&Core::handleSettingClicked);
 

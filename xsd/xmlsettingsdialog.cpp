@@ -70,6 +70,12 @@ namespace Util
 
 	void XmlSettingsDialog::RegisterObject (BaseSettingsManager *manager, const QString& name)
 	{
+		if (LoadDocument (manager, name))
+			BuildPages ();
+	}
+
+	bool XmlSettingsDialog::LoadDocument (BaseSettingsManager *manager, const QString& name)
+	{
 		const QFileInfo nameInfo { name };
 		Basename_ = nameInfo.baseName ();
 		TranslationContext_ = name.endsWith (".xml") ?
@@ -85,7 +91,7 @@ namespace Util
 					<< "cannot open file"
 					<< path
 					<< name;
-			return;
+			return false;
 		}
 
 		const auto& data = file.readAll ();
@@ -103,7 +109,7 @@ namespace Util
 					<< "; column"
 					<< errorColumn
 					<< errorMsg;
-			return;
+			return false;
 		}
 
 		const auto& root = Document_->documentElement ();
@@ -111,7 +117,7 @@ namespace Util
 		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "Bad settings file";
-			return;
+			return false;
 		}
 
 		{
@@ -126,17 +132,67 @@ namespace Util
 			for (auto page = root.firstChildElement ("page");
 					!page.isNull ();
 					page = page.nextSiblingElement ("page"))
+				ApplyDefaults (page);
+		}
+
+		DocumentLoaded_ = true;
+
+		connect (Manager_,
+				SIGNAL (showPageRequested (Util::BaseSettingsManager*, const QString&)),
+				this,
+				SLOT (handleShowPageRequested (Util::BaseSettingsManager*, const QString&)));
+		return true;
+	}
+
+	void XmlSettingsDialog::BuildPages ()
+	{
+		if (!DocumentLoaded_ || PagesBuilt_)
+			return;
+		PagesBuilt_ = true;
+
+		{
+			const auto initGuard = Manager_->EnterInitMode ();
+
+			const auto& root = Document_->documentElement ();
+			for (auto page = root.firstChildElement ("page");
+					!page.isNull ();
+					page = page.nextSiblingElement ("page"))
 				ParsePage (page);
 		}
 
 		Manager_->installEventFilter (this);
 
 		UpdateXml (true);
+	}
 
-		connect (Manager_,
-				SIGNAL (showPageRequested (Util::BaseSettingsManager*, const QString&)),
-				this,
-				SLOT (handleShowPageRequested (Util::BaseSettingsManager*, const QString&)));
+	bool XmlSettingsDialog::HasPages () const
+	{
+		return PagesBuilt_;
+	}
+
+	void XmlSettingsDialog::ApplyDefaults (const QDomElement& container)
+	{
+		// The same walk as ParseContainer's, without the editors.
+		for (auto item = container.firstChildElement ("item");
+				!item.isNull ();
+				item = item.nextSiblingElement ("item"))
+		{
+			if (item.attribute ("type").isEmpty ())
+				continue;
+
+			// A checkable group box holds items of its own.
+			ApplyDefaults (item);
+
+			const auto& property = item.attribute ("property");
+			if (!property.isEmpty ())
+				Manager_->setProperty (property.toLatin1 ().constData (), GetValue (item));
+		}
+
+		for (const auto& tag : { "groupbox", "scrollarea", "tab" })
+			for (auto child = container.firstChildElement (tag);
+					!child.isNull ();
+					child = child.nextSiblingElement (tag))
+				ApplyDefaults (child);
 	}
 
 	BaseSettingsManager* XmlSettingsDialog::GetManagerObject () const

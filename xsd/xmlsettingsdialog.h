@@ -43,6 +43,8 @@ namespace Util
 		QString Basename_;
 		QString TranslationContext_;
 		QString DocumentDir_;
+		bool DocumentLoaded_ = false;
+		bool PagesBuilt_ = false;
 	public:
 		struct LabelTexts
 		{
@@ -62,6 +64,20 @@ namespace Util
 		 * directory.
 		 */
 		void RegisterObject (BaseSettingsManager *manager, const QString& name);
+
+		/** The first half of RegisterObject: binds the manager, loads the document and
+		 * gives the manager's unset properties the document's values, without editors.
+		 *
+		 * @return Whether the document was loaded.
+		 */
+		bool LoadDocument (BaseSettingsManager *manager, const QString& name);
+
+		/** The second half of RegisterObject: builds the pages of the loaded document.
+		 * Custom widgets and data sources are set after it.
+		 */
+		void BuildPages ();
+		bool HasPages () const;
+
 		BaseSettingsManager* GetManagerObject () const;
 
 		QString GetXml () const;
@@ -101,6 +117,7 @@ namespace Util
 	private:
 		QVariant GetValue (const ItemHandlerBase& handler, const QDomElement& item) const;
 		static QString ResolveFileName (const QString& name);
+		void ApplyDefaults (const QDomElement& container);
 		void ParsePage (const QDomElement&);
 		void ParseItem (const QDomElement& item, QWidget *widget);
 		QString Translate (const QString&) const;

@@ -11,10 +11,14 @@ namespace Velnor
 	/** The load list: per library path, whether it may load ("AllowLoad")
 	 * and the plug-in's "Name" and "Info" from its last load. One store is
 	 * opened for the manager's lifetime; every read sees the latest write.
+	 * A choice is written at the next pass of the event loop; names and
+	 * descriptions at the next Sync or when the list goes.
 	 */
 	class LoadList
 	{
 		std::unique_ptr<QSettings> Settings_;
+		bool HeldBack_ = false;
+		bool ChoicePending_ = false;
 	public:
 		LoadList ();
 		~LoadList ();
@@ -36,5 +40,6 @@ namespace Velnor
 	private:
 		QVariant Read (const QString& path, const QString& key, const QVariant& def = {}) const;
 		void Write (const QString& path, const QString& key, const QVariant& value);
+		void HoldBack ();
 	};
 }

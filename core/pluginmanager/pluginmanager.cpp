@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtDebug>
 #include <interfaces/iinfo.h>
 #include <interfaces/ihaveshortcuts.h>
@@ -386,6 +387,9 @@ namespace Velnor
 		SetInitStage (Complete);
 
 		UnloadFailed (failed);
+
+		// The names and descriptions this start recorded are written after the main window.
+		QTimer::singleShot (1000, this, [this] { LoadList_->Sync (); });
 	}
 
 	QObjectList PluginManager::FirstInitPlugins (PluginLoadProcess *process)

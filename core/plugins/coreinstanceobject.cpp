@@ -1,4 +1,5 @@
 #include "plugins/coreinstanceobject.h"
+#include <algorithm>
 #include <util/util/signature.h>
 #include <QAction>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <interfaces/interfaceids.h>
 #include <util/shortcuts/shortcutmanager.h>
 #include <util/sys/paths.h>
+#include <xsd/choices.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "pluginmanager/pluginmanager.h"
 #include "plugins/coreplugin2manager.h"
@@ -38,11 +40,6 @@ namespace Velnor
 			return proxy ? proxy : std::make_shared<DeferredCoreProxy> ();
 		}
 
-		void SetStringsSource (Util::XmlSettingsDialog& dialog, const QString& property, const QStringList& strings)
-		{
-			// The models live as long as the page that shows them.
-			dialog.SetDataSource (property, new QStringListModel { strings, &dialog });
-		}
 	}
 
 	CoreInstanceObject::CoreInstanceObject (ICoreProxy_ptr proxy, QObject *parent)
@@ -57,12 +54,18 @@ namespace Velnor
 
 		CoreShortcuts_->SetObject (this);
 
-		SettingsDialog_->RegisterObject (&XmlSettingsManager::Instance (), "coresettings.xml");
+		// The defaults now, for everyone who reads the core settings; the editors when
+		// the page is first shown.
+		SettingsDialog_->LoadDocument (&XmlSettingsManager::Instance (), "coresettings.xml");
 
 		connect (SettingsDialog_.get (),
 				&Util::XmlSettingsDialog::pushButtonClicked,
 				this,
 				&CoreInstanceObject::handleSettingsButton);
+		connect (SettingsDialog_.get (),
+				&Util::XmlSettingsDialog::pushButtonClicked,
+				this,
+				&CoreInstanceObject::settingsButtonClicked);
 	}
 
 	CoreInstanceObject::~CoreInstanceObject ()
@@ -87,39 +90,40 @@ namespace Velnor
 		if (!SettingsDialog_)
 			return;
 
-		const auto pm = Proxy_->GetPluginsManager ();
-		const auto pluginsModel = pm ? qobject_cast<QAbstractItemModel*> (pm->GetQObject ()) : nullptr;
-		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel, Proxy_, this });
+		InitDone_ = true;
+
+		const auto strings = [this] (const QStringList& list)
+		{
+			return new QStringListModel { list, this };
+		};
 
 		const auto appDir = QCoreApplication::applicationDirPath ();
 		const auto languages = MakeLanguagesModel (TranslationsDir_.isEmpty () ?
 				appDir + "/translations" :
 				TranslationsDir_);
-		languages->setParent (SettingsDialog_.get ());
-		SettingsDialog_->SetDataSource ("Language", languages);
+		languages->setParent (this);
+		AddDataSource ("Language", languages);
 
 		auto& xsm = XmlSettingsManager::Instance ();
 
-		SetStringsSource (*SettingsDialog_, "IconSet",
-				ThemeHooks_.ListIconSets_ ? ThemeHooks_.ListIconSets_ () : QStringList {});
+		AddDataSource ("IconSet", strings (ThemeHooks_.ListIconSets_ ? ThemeHooks_.ListIconSets_ () : QStringList {}));
 		xsm.RegisterObject ("IconSet", this, "updateIconSet");
 		updateIconSet ();
 
-		SetStringsSource (*SettingsDialog_, "PluginsIconset",
-				ListIconsets (IconsetDirs_.isEmpty () ?
+		AddDataSource ("PluginsIconset",
+				strings (ListIconsets (IconsetDirs_.isEmpty () ?
 						Util::GetPathCandidates (Util::SysPath::Share, "global_icons/plugins/") :
-						IconsetDirs_));
+						IconsetDirs_)));
 
 		if (ThemeHooks_.GetColorThemesModel_)
-			SettingsDialog_->SetDataSource ("ColorTheme", ThemeHooks_.GetColorThemesModel_ ());
+			AddDataSource ("ColorTheme", ThemeHooks_.GetColorThemesModel_ ());
 		xsm.RegisterObject ("ColorTheme", this, "updateColorTheme");
 		updateColorTheme ();
 
-		SetStringsSource (*SettingsDialog_, "AppQStyle", ListAppStyles (xsm.property ("AppQStyle").toString ()));
+		AddDataSource ("AppQStyle", strings (ListAppStyles (xsm.property ("AppQStyle").toString ())));
 
-		SettingsDialog_->SetCustomWidget ("ShortcutManager", ShortcutManager_.data ());
-		if (ThemeHooks_.MakeTagsViewer_)
-			SettingsDialog_->SetCustomWidget ("TagsViewer", ThemeHooks_.MakeTagsViewer_ ());
+		if (SettingsDialog_->HasPages ())
+			FillSettingsPages ();
 
 		const auto& lang = xsm.property ("Language").toString ();
 		if (lang != "system")
@@ -164,7 +168,50 @@ namespace Velnor
 
 	XmlSettingsDialog_ptr CoreInstanceObject::GetSettingsDialog () const
 	{
+		if (SettingsDialog_ && !SettingsDialog_->HasPages ())
+			BuildSettingsPages ();
 		return SettingsDialog_;
+	}
+
+	void CoreInstanceObject::AddDataSource (const QString& property, QAbstractItemModel *model)
+	{
+		// A stored choice the list no longer holds falls back at once, as the page would
+		// have it, so that the start does not depend on whether the page was built.
+		auto& xsm = XmlSettingsManager::Instance ();
+		const auto& name = property.toLatin1 ();
+		if (model && model->rowCount () && Util::FindChoice (*model, xsm.property (name.constData ())) == -1)
+			xsm.setProperty (name.constData (), Util::GetFallbackChoice (*model));
+
+		const auto same = std::find_if (DataSources_.begin (), DataSources_.end (),
+				[&property] (const auto& source) { return source.first == property; });
+		if (same != DataSources_.end ())
+			same->second = model;
+		else
+			DataSources_.append ({ property, model });
+		if (SettingsDialog_ && SettingsDialog_->HasPages ())
+			SettingsDialog_->SetDataSource (property, model);
+	}
+
+	void CoreInstanceObject::BuildSettingsPages () const
+	{
+		SettingsDialog_->BuildPages ();
+		if (InitDone_)
+			const_cast<CoreInstanceObject*> (this)->FillSettingsPages ();
+	}
+
+	void CoreInstanceObject::FillSettingsPages ()
+	{
+		const auto pm = Proxy_->GetPluginsManager ();
+		const auto pluginsModel = pm ? qobject_cast<QAbstractItemModel*> (pm->GetQObject ()) : nullptr;
+		SettingsDialog_->SetCustomWidget ("PluginManager", new PluginManagerDialog { pluginsModel, Proxy_, this });
+
+		for (const auto& source : DataSources_)
+			if (source.second)
+				SettingsDialog_->SetDataSource (source.first, source.second);
+
+		SettingsDialog_->SetCustomWidget ("ShortcutManager", ShortcutManager_.data ());
+		if (ThemeHooks_.MakeTagsViewer_)
+			SettingsDialog_->SetCustomWidget ("TagsViewer", ThemeHooks_.MakeTagsViewer_ ());
 	}
 
 	TabClasses_t CoreInstanceObject::GetTabClasses () const
@@ -285,7 +332,7 @@ namespace Velnor
 				<< XmlSettingsManager::Instance ().property ("DefaultNewTab");
 
 		if (SettingsDialog_)
-			SettingsDialog_->SetDataSource ("DefaultNewTab", model);
+			AddDataSource ("DefaultNewTab", model);
 	}
 
 	void CoreInstanceObject::RegisterCoreActions ()

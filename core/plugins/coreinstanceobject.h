@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <interfaces/iinfo.h>
@@ -56,7 +57,13 @@ namespace Velnor
 		Q_INTERFACES (Velnor::IInfo Velnor::IHaveSettings Velnor::IHaveTabs Velnor::IHaveShortcuts Velnor::IPluginReady)
 
 		const ICoreProxy_ptr Proxy_;
+		// Its document is loaded at once (the defaults of the core settings); its pages are
+		// built when it is first asked for.
 		std::shared_ptr<Util::XmlSettingsDialog> SettingsDialog_;
+		// The choice lists of the page, made by Init and SecondInit, given to the page when it
+		// is built.
+		QList<QPair<QString, QPointer<QAbstractItemModel>>> DataSources_;
+		bool InitDone_ = false;
 		QList<TabClassInfo> TabClasses_;
 		// The page and the tab end up in widgets that delete them. The tab is made when it
 		// is first asked for: most starts never open it.
@@ -114,6 +121,9 @@ namespace Velnor
 		void BuildNewTabModel ();
 	private:
 		void RegisterCoreActions ();
+		void AddDataSource (const QString& property, QAbstractItemModel *model);
+		void BuildSettingsPages () const;
+		void FillSettingsPages ();
 	public slots:
 		void handleSettingsButton (const QString& name);
 		/** Opens the settings of the plug-in of the sender's "SettableObject" property. */
@@ -129,5 +139,8 @@ namespace Velnor
 		void raiseTab (QWidget *tab);
 
 		void gotEntity (const Velnor::Entity& entity) override;
+
+		/** A push button of the core settings page was clicked. */
+		void settingsButtonClicked (const QString& name);
 	};
 }

@@ -48,9 +48,21 @@ namespace Velnor
 		if (!DB_.open ())
 			Util::DBLock::DumpError (DB_.lastError ());
 
-		if (!DB_.tables ().contains ("sitesAuth") &&
-				RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);"))
-			RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);");
+		// The table and its index in one commit: one durable write on a first start, and
+		// never a table without its index.
+		if (!DB_.tables ().contains ("sitesAuth"))
+		{
+			if (!DB_.transaction ())
+				Util::DBLock::DumpError (DB_.lastError ());
+			else if (RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);") &&
+					RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);"))
+			{
+				if (!DB_.commit ())
+					Util::DBLock::DumpError (DB_.lastError ());
+			}
+			else
+				DB_.rollback ();
+		}
 	}
 
 	SQLStorageBackend::~SQLStorageBackend ()

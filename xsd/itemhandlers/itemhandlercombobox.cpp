@@ -1,4 +1,5 @@
 #include "itemhandlercombobox.h"
+#include <xsd/choices.h>
 #include <util/util/signature.h>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -165,12 +166,18 @@ namespace Velnor
 		if (!box)
 			return;
 
+		if (!model)
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "no data source for"
+					<< property;
+			return;
+		}
+
 		box->setModel (model);
 
 		const auto& value = dialog->GetValue (ItemsByProperty_ [property]);
-		auto pos = box->findData (value);
-		if (pos == -1 && !value.toString ().isNull ())
-			pos = box->findText (value.toString (), Qt::MatchExactly | Qt::MatchCaseSensitive);
+		const auto pos = Util::FindChoice (*model, value);
 
 		if (pos != -1)
 			box->setCurrentIndex (pos);
@@ -186,7 +193,7 @@ namespace Velnor
 						<< "not found";
 			if (box->count ())
 				if (const auto manager = Dialog_->GetManagerObject ())
-					manager->setProperty (property.toLatin1 ().constData (), GetObjectValue (box));
+					manager->setProperty (property.toLatin1 ().constData (), Util::GetFallbackChoice (*model));
 		}
 
 		if (!value.toString ().isEmpty ())

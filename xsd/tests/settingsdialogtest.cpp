@@ -223,6 +223,81 @@ private slots:
 		QCOMPARE (f.Find<QTextEdit> ("FontList")->toPlainText (), QString { "Serif\n\nMono" });
 	}
 
+	void loadingTheDocumentGivesTheDefaultsWithoutEditors_data ()
+	{
+		QTest::addColumn<bool> ("stored");
+		QTest::newRow ("first start") << false;
+		QTest::newRow ("stored values") << true;
+	}
+
+	void loadingTheDocumentGivesTheDefaultsWithoutEditors ()
+	{
+		QFETCH (bool, stored);
+
+		const auto tag = QString { QTest::currentDataTag () }.replace (' ', '-');
+		const auto app = [&tag] (const QString& name) { return name + '-' + tag; };
+		for (const auto& name : { app ("dialogload"), app ("dialogwhole") })
+		{
+			const auto store = TestSettingsManager::OpenStore (name);
+			store->clear ();
+			if (stored)
+			{
+				store->setValue ("ProxyPort", 3128);
+				store->setValue ("CacheRatio", 0.25);
+				store->setValue ("DarkMode", false);
+			}
+		}
+
+		QTemporaryDir dir;
+		const auto& path = WriteFile (dir, "testsettings.xml", FullDocument);
+		const auto properties = [] (const BaseSettingsManager& manager)
+		{
+			QVariantMap result;
+			for (const auto& name : manager.dynamicPropertyNames ())
+				result [QString::fromLatin1 (name)] = manager.property (name.constData ());
+			return result;
+		};
+
+		TestSettingsManager whole { app ("dialogwhole") };
+		XmlSettingsDialog wholeDialog;
+		wholeDialog.RegisterObject (&whole, path);
+
+		TestSettingsManager loaded { app ("dialogload") };
+		XmlSettingsDialog dialog;
+		QVERIFY (dialog.LoadDocument (&loaded, path));
+
+		// The manager holds what the whole dialog gives it, nothing is written, and there are
+		// no editors yet.
+		QVERIFY (!dialog.HasPages ());
+		QCOMPARE (properties (loaded), properties (whole));
+		QCOMPARE (loaded.property ("ProxyHost").toString (), QString { "localhost" });
+		QCOMPARE (loaded.property ("ProxyPort").toInt (), stored ? 3128 : 8080);
+		QCOMPARE (loaded.property ("CacheRatio").toDouble (), stored ? 0.25 : 0.5);
+		QCOMPARE (loaded.property ("DarkMode").toBool (), !stored);
+		QVERIFY (!dialog.findChild<QLineEdit*> ("ProxyHost"));
+		BaseSettingsManager::FlushAllPendingWrites ();
+		QCOMPARE (TestSettingsManager::OpenStore (app ("dialogload"))->allKeys ().size (), stored ? 3 : 0);
+
+		// Built later, the pages are the whole dialog's.
+		dialog.BuildPages ();
+		QVERIFY (dialog.HasPages ());
+		QCOMPARE (dialog.GetPages (), wholeDialog.GetPages ());
+		QCOMPARE (dialog.GetXml (), wholeDialog.GetXml ());
+		QCOMPARE (dialog.findChild<QSpinBox*> ("ProxyPort")->value (), stored ? 3128 : 8080);
+		QCOMPARE (dialog.findChild<QDoubleSpinBox*> ("CacheRatio")->value (), stored ? 0.25 : 0.5);
+		QCOMPARE (properties (loaded), properties (whole));
+
+		// Built once.
+		const auto editors = dialog.findChildren<QWidget*> ().size ();
+		dialog.BuildPages ();
+		QCOMPARE (dialog.findChildren<QWidget*> ().size (), editors);
+		QCOMPARE (dialog.GetPages ().size (), 3);
+
+		// A change reaches the editor as before.
+		loaded.setProperty ("ProxyPort", 4000);
+		QCOMPARE (dialog.findChild<QSpinBox*> ("ProxyPort")->value (), 4000);
+	}
+
 	void acceptStoresAndRejectRestores ()
 	{
 		const QString app = "dialogaccept";

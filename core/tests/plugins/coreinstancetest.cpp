@@ -180,6 +180,120 @@ private slots:
 		QCOMPARE (core.GetShortcutProxy ()->GetShortcuts (&core, "Quit"), QKeySequences_t { QKeySequence { "F10" } });
 	}
 
+	// The page's editors, its custom widgets and the tags viewer are made when the page is
+	// first asked for; the core's defaults are there from the start.
+	void thePageIsBuiltWhenAskedFor_data ()
+	{
+		QTest::addColumn<bool> ("askedBeforeInit");
+		QTest::newRow ("after Init") << false;
+		QTest::newRow ("before Init") << true;
+	}
+
+	void thePageIsBuiltWhenAskedFor ()
+	{
+		QFETCH (bool, askedBeforeInit);
+
+		auto& xsm = XmlSettingsManager::Instance ();
+		xsm.setProperty ("DefaultNewTab", QVariant {});
+
+		int viewers = 0;
+		CoreThemeHooks hooks;
+		hooks.MakeTagsViewer_ = [&viewers] { ++viewers; return new QWidget; };
+
+		CoreInstanceObject core { Proxy_ };
+		QCOMPARE (xsm.property ("DefaultNewTab").toString (), QString { "contextdependent" });
+		core.SetThemeHooks (hooks);
+		Proxy_->GetFakePluginsManager ()->AddPlugin (&core);
+
+		if (askedBeforeInit)
+			QVERIFY (core.GetSettingsDialog ()->findChild<QComboBox*> ("DefaultNewTab"));
+
+		core.Init (Proxy_);
+		core.SecondInit ();
+		QCOMPARE (viewers, askedBeforeInit ? 1 : 0);
+
+		const auto dialog = core.GetSettingsDialog ();
+		QCOMPARE (viewers, 1);
+		QVERIFY (dialog->findChild<QWidget*> ("PluginManager")->findChild<PluginManagerDialog*> ());
+		QCOMPARE (core.GetShortcutManager ()->parentWidget (), dialog->findChild<QWidget*> ("ShortcutManager"));
+		QCOMPARE (Texts (Combo (core, "DefaultNewTab")->model ()), (QStringList { "Context-dependent", "Velnor: Settings" }));
+		QCOMPARE (Combo (core, "DefaultNewTab")->currentData ().toString (), QString { "contextdependent" });
+
+		QCOMPARE (core.GetSettingsDialog (), dialog);
+		QCOMPARE (dialog->findChildren<PluginManagerDialog*> ().size (), 1);
+		QCOMPARE (viewers, 1);
+
+		// The page's buttons reach the core whether or not the page was built at the start.
+		QSignalSpy clicked { &core, &CoreInstanceObject::settingsButtonClicked };
+		emit dialog->pushButtonClicked ("ClearCache");
+		QCOMPARE (clicked.size (), 1);
+		core.Release ();
+	}
+
+	// A stored choice the list no longer holds falls back to the list's first entry at Init,
+	// as it did when the page was built there.
+	void staleChoiceFallsBack_data ()
+	{
+		QTest::addColumn<QString> ("property");
+		QTest::addColumn<QString> ("stored");
+		QTest::addColumn<QString> ("expected");
+		QTest::newRow ("language gone") << "Language" << "xx" << "system";
+		QTest::newRow ("language kept") << "Language" << "de" << "de";
+		QTest::newRow ("icon set gone") << "IconSet" << "Gone" << "Breeze";
+		QTest::newRow ("icon set kept") << "IconSet" << "Oxygen" << "Oxygen";
+		QTest::newRow ("colour theme gone") << "ColorTheme" << "gone" << "dark";
+		QTest::newRow ("colour theme kept") << "ColorTheme" << "light" << "light";
+	}
+
+	void staleChoiceFallsBack ()
+	{
+		QFETCH (QString, property);
+		QFETCH (QString, stored);
+		QFETCH (QString, expected);
+
+		QTemporaryDir translations;
+		Touch (translations.filePath ("velnor_de.qm"));
+
+		auto& xsm = XmlSettingsManager::Instance ();
+		const QStringList touched { "Language", "IconSet", "ColorTheme" };
+		QVariantMap previous;
+		for (const auto& name : touched)
+			previous [name] = xsm.property (name.toLatin1 ().constData ());
+		const auto previousLocale = QLocale {};
+		xsm.setProperty ("Language", "system");
+		xsm.setProperty ("IconSet", "Breeze");
+		xsm.setProperty ("ColorTheme", "dark");
+		xsm.setProperty (property.toLatin1 ().constData (), stored);
+
+		QStringListModel themes { { "dark", "light" } };
+		CoreThemeHooks hooks;
+		hooks.ListIconSets_ = [] { return QStringList { "Breeze", "Oxygen" }; };
+		hooks.GetColorThemesModel_ = [&themes] { return &themes; };
+		QStringList applied;
+		hooks.SetColorTheme_ = [&applied] (const QString& name) { applied << name; };
+
+		CoreInstanceObject core { Proxy_ };
+		core.SetThemeHooks (hooks);
+		core.SetDataDirectories (translations.path (), {});
+		core.Init (Proxy_);
+
+		QCOMPARE (xsm.property (property.toLatin1 ().constData ()).toString (), expected);
+		if (property == "ColorTheme")
+			QCOMPARE (applied.last (), expected);
+
+		// The page shows the same choice when it is built.
+		QCOMPARE (Combo (core, property)->currentData ().toString () .isEmpty () ?
+					Combo (core, property)->currentText () :
+					Combo (core, property)->currentData ().toString (),
+				expected);
+		QCOMPARE (xsm.property (property.toLatin1 ().constData ()).toString (), expected);
+		core.Release ();
+
+		QLocale::setDefault (previousLocale);
+		for (const auto& name : touched)
+			xsm.setProperty (name.toLatin1 ().constData (), previous [name]);
+	}
+
 	void tabOpenRequests ()
 	{
 		CoreInstanceObject core { Proxy_ };

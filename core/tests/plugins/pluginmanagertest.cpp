@@ -303,6 +303,51 @@ private slots:
 		TakeLog ();
 	}
 
+	// The names and descriptions of a start are written after the main window, not while the
+	// splash screen runs the event loop; the user's choices at once.
+	void loadListTextsFollowTheWindow ()
+	{
+		const auto& file = LoadListStore ()->fileName ();
+		const auto onDisk = [&file]
+		{
+			QFile store { file };
+			return store.open (QIODevice::ReadOnly) ? store.readAll () : QByteArray {};
+		};
+		// As on a first start. The store is cleared through QSettings, which caches it for the process.
+		LoadListStore ()->remove ("Plugins");
+		QVERIFY (!onDisk ().contains ("Info of Good"));
+
+		PluginManager pm { Core::Instance (), {}, nullptr };
+		pm.CreateLoaders (Fixtures ({ "good" }));
+		pm.LoadPlugins ();
+		QCoreApplication::processEvents ();
+		QVERIFY2 (!onDisk ().contains ("Info of Good"), onDisk ().constData ());
+
+		pm.Init (false);
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("Info of Good"), 20000);
+
+		// A choice is written at the next pass of the event loop.
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=false"), 20000);
+		QVERIFY (pm.setData (pm.index (0, 0), Qt::Checked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=true"), 20000);
+		pm.Release ();
+
+		// So is a choice made while the texts are held back.
+		LoadListStore ()->remove ("Plugins");
+		PluginManager next { Core::Instance (), {}, nullptr };
+		next.CreateLoaders (Fixtures ({ "good" }));
+		next.LoadPlugins ();
+		QCoreApplication::processEvents ();
+		QVERIFY (!onDisk ().contains ("Info of Good"));
+		QVERIFY (next.setData (next.index (0, 0), Qt::Unchecked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=false"), 20000);
+		QVERIFY (next.setData (next.index (0, 0), Qt::Checked, Qt::CheckStateRole));
+		QTRY_VERIFY_WITH_TIMEOUT (onDisk ().contains ("AllowLoad=true"), 20000);
+		next.Release ();
+		TakeLog ();
+	}
+
 	void dumpedCheckTimes_data ()
 	{
 		QTest::addColumn<QByteArray> ("value");
