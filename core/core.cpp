@@ -30,6 +30,7 @@
 #include "plugins/coreinstanceobject.h"
 #include "plugins/coreplugin2manager.h"
 #include "windows/dockmanager.h"
+#include "windows/mainwindow.h"
 #include "entities/entitymanager.h"
 #include "shell/localsockethandler.h"
 #include "network/networkaccessmanager.h"
@@ -142,11 +143,27 @@ namespace Velnor
 				&LocalSocketHandler::gotEntity,
 				this,
 				&Core::queueEntity);
+		connect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::showWindowRequested,
+				this,
+				[this]
+				{
+					if (const auto window = RootWindowsManager_->GetMainWindow (0))
+						static_cast<MainWindow*> (window)->showMain ();
+				});
 
 		connect (NetworkAccessManager_.get (),
 				&NetworkAccessManager::error,
 				this,
 				&Core::error);
+		connect (this,
+				&Core::error,
+				this,
+				[this] (const QString& text)
+				{
+					if (const auto window = RootWindowsManager_->GetMainWindow (0))
+						static_cast<MainWindow*> (window)->catchError (text);
+				});
 
 		StorageBackend_->Prepare ();
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
@@ -520,9 +537,24 @@ namespace Velnor
 		}
 	}
 
+	bool Core::ShowUnhandledNotification (const Entity& entity)
+	{
+		const auto window = RootWindowsManager_ ?
+				static_cast<MainWindow*> (RootWindowsManager_->GetMainWindow (0)) :
+				nullptr;
+		if (!window)
+			return false;
+		window->ShowNotification (entity.Payload_.toString (),
+				entity.Additional_.value ("Text").toString (),
+				static_cast<Priority> (entity.Additional_.value ("Priority").toInt ()));
+		return true;
+	}
+
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em { PluginManager_, [this] { return IsShuttingDown_; } };
+		EntityManager em { PluginManager_,
+				[this] { return IsShuttingDown_; },
+				[this] (const Entity& e) { return ShowUnhandledNotification (e); } };
 		if (id && provider)
 		{
 			const auto& result = em.DelegateEntity (entity);

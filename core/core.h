@@ -105,6 +105,11 @@ namespace Velnor
 
 		void TryToAddJob (const QString& what);
 
+		/** Shows a notification entity that no plug-in took on the first main window;
+		 * false when there is no window.
+		 */
+		bool ShowUnhandledNotification (const Entity& entity);
+
 		QList<QList<QAction*>> CollectExportedActions () const;
 		QModelIndex MapToSource (const QModelIndex& index) const;
 		QObjectList GetSettingsHolders () const;

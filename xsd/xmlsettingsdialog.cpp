@@ -14,12 +14,25 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QMetaMethod>
 #include <QtDebug>
 #include "basesettingsmanager.h"
 #include "itemhandlers/itemhandlerfactory.h"
 
 namespace Velnor
 {
+	namespace
+	{
+		// A custom widget that only shows something has no accept or reject of its own.
+		void InvokeIfPresent (QObject *object, const char *signature)
+		{
+			const auto mo = object->metaObject ();
+			const auto index = mo->indexOfMethod (signature);
+			if (index >= 0)
+				mo->method (index).invoke (object);
+		}
+	}
+
 namespace Util
 {
 	XmlSettingsDialog::XmlSettingsDialog ()
@@ -513,7 +526,7 @@ namespace Util
 		Factory_->ClearPendingChanges ();
 
 		for (const auto widget : CustomWidgets_)
-			QMetaObject::invokeMethod (widget, "accept");
+			InvokeIfPresent (widget, "accept()");
 	}
 
 	void XmlSettingsDialog::reject ()
@@ -540,7 +553,7 @@ namespace Util
 		Factory_->ClearPendingChanges ();
 
 		for (const auto widget : CustomWidgets_)
-			QMetaObject::invokeMethod (widget, "reject");
+			InvokeIfPresent (widget, "reject()");
 	}
 
 	bool XmlSettingsDialog::eventFilter (QObject *object, QEvent *event)

@@ -17,6 +17,7 @@ namespace Velnor
 	: QObject { parent }
 	, EM_ { new EntityManager { Core::Instance ().GetPluginManager (),
 			[] { return Core::Instance ().IsShuttingDown (); },
+			[] (const Entity& e) { return Core::Instance ().ShowUnhandledNotification (e); },
 			this } }
 	{
 	}

@@ -147,7 +147,8 @@ namespace Velnor
 
 		if (pos != -1)
 			box->setCurrentIndex (pos);
-		else
+		// An empty box waits for its data source, which selects the value then.
+		else if (box->count ())
 			qWarning () << VELNOR_FUNC_INFO
 					<< box
 					<< value
@@ -184,12 +185,14 @@ namespace Velnor
 			box->setCurrentIndex (pos);
 		else
 		{
-			qWarning () << VELNOR_FUNC_INFO
-					<< box
-					<< box->count ()
-					<< box->currentIndex ()
-					<< value
-					<< "not found";
+			// An unset value has nothing to look for.
+			if (!value.toString ().isEmpty ())
+				qWarning () << VELNOR_FUNC_INFO
+						<< box
+						<< box->count ()
+						<< box->currentIndex ()
+						<< value
+						<< "not found";
 			if (box->count ())
 				if (const auto manager = Dialog_->GetManagerObject ())
 					manager->setProperty (property.toLatin1 ().constData (), GetObjectValue (box));

@@ -1,4 +1,5 @@
 #include "todotab.h"
+#include <util/gui/fitcolumns.h>
 #include "ui_todotab.h"
 #include <stdexcept>
 #include <QMenu>
@@ -62,6 +63,8 @@ namespace Velnor::Dravik
 				ProxyModel_,
 				&Util::TagsFilterModel::enableTagsMode);
 		Ui_->TodoTree_->setModel (ProxyModel_);
+		// Title, tags and the dates as wide as they need; the percentage takes the rest.
+		Util::FitColumnsOnFirstShow (Ui_->TodoTree_, { 0, 1, 2, 3 });
 
 		CreateActions ();
 	}

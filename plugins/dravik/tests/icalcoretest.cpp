@@ -163,6 +163,37 @@ private slots:
 		}
 	}
 
+	void exportSuffix_data ()
+	{
+		QTest::addColumn<QString> ("typed");
+		QTest::addColumn<QString> ("written");
+
+		QTest::newRow ("new name without a suffix") << "tasks" << "tasks.ics";
+		QTest::newRow ("existing name without a suffix") << "plain" << "plain";
+		QTest::newRow ("other suffix") << "tasks.txt" << "tasks.txt";
+	}
+
+	// The import dialog shows "*.ics" only: a new name gets the suffix.
+	void exportSuffix ()
+	{
+		QFETCH (QString, typed);
+		QFETCH (QString, written);
+
+		QTemporaryDir dir;
+		WriteFile (dir.filePath ("plain"), "old contents\r\n");
+
+		const auto tab = OpenTab ();
+		QVERIFY (tab);
+		Dravik::Test::AnswerFileDialog (dir.filePath (typed));
+		QVERIFY (Trigger (tab, "Export"));
+		QTRY_COMPARE (Consumer_->Entities_.size (), 1);
+
+		QCOMPARE (Delivered (), QStringList { "1 Dravik: Todo items were successfully exported to " + written + "." });
+		QVERIFY (ReadFile (dir.filePath (written)).startsWith ("BEGIN:VCALENDAR"));
+		if (typed != written)
+			QVERIFY (!QFileInfo::exists (dir.filePath (typed)));
+	}
+
 	void cancelledImport ()
 	{
 		const auto tab = OpenTab ();
