@@ -28,6 +28,8 @@
 #include "shell/application.h"
 #include "shell/debugmessagehandler.h"
 #include "plugins/coreinstanceobject.h"
+#include "plugins/coreproxy.h"
+#include "windows/settingstab.h"
 #include "plugins/coreplugin2manager.h"
 #include "windows/dockmanager.h"
 #include "windows/mainwindow.h"
@@ -169,6 +171,10 @@ namespace Velnor
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
 		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		EntityManager_ = new EntityManager { PluginManager_,
+				[this] { return IsShuttingDown_; },
+				[this] (const Entity& e) { return ShowUnhandledNotification (e); },
+				this };
 	}
 
 	Core::~Core () = default;
@@ -207,6 +213,33 @@ namespace Velnor
 	CoreInstanceObject* Core::GetCoreInstanceObject () const
 	{
 		return CoreInstanceObj_.get ();
+	}
+
+	EntityManager* Core::GetEntityManager () const
+	{
+		return EntityManager_;
+	}
+
+	QObject* Core::GetCoreObject () const
+	{
+		return CoreInstanceObj_.get ();
+	}
+
+	ICoreProxy_ptr Core::MakeProxy ()
+	{
+		return std::make_shared<CoreProxy> ();
+	}
+
+	ShortcutManager* Core::GetShortcutManager () const
+	{
+		return CoreInstanceObj_->GetShortcutManager ();
+	}
+
+	void Core::OpenSettings (QObject *plugin)
+	{
+		const auto tab = CoreInstanceObj_->GetSettingsTab ();
+		tab->showSettingsFor (plugin);
+		CoreInstanceObj_->TabOpenRequested (tab->GetTabClassInfo ().TabClass_);
 	}
 
 	RootWindowsManager* Core::GetRootWindowsManager () const
@@ -552,23 +585,20 @@ namespace Velnor
 
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em { PluginManager_,
-				[this] { return IsShuttingDown_; },
-				[this] (const Entity& e) { return ShowUnhandledNotification (e); } };
 		if (id && provider)
 		{
-			const auto& result = em.DelegateEntity (entity);
+			const auto& result = EntityManager_->DelegateEntity (entity);
 			*id = result.ID_;
 			*provider = result.Handler_;
 			return result.Handler_;
 		}
 
-		return em.HandleEntity (entity);
+		return EntityManager_->HandleEntity (entity);
 	}
 
 	void Core::handleCouldHandle (const Entity& entity, bool *could)
 	{
-		*could = EntityManager { PluginManager_, [this] { return IsShuttingDown_; } }.CouldHandle (entity);
+		*could = EntityManager_->CouldHandle (entity);
 	}
 
 	void Core::queueEntity (Entity entity)

@@ -17,6 +17,7 @@
 #include <QMetaMethod>
 #include <QtDebug>
 #include "basesettingsmanager.h"
+#include "itemhandlers/itemhandlerbase.h"
 #include "itemhandlers/itemhandlerfactory.h"
 
 namespace Velnor
@@ -302,13 +303,20 @@ namespace Util
 
 	QVariant XmlSettingsDialog::GetValue (const QDomElement& item) const
 	{
+		if (const auto handler = Factory_->FindHandler (item))
+			return GetValue (*handler, item);
+		return {};
+	}
+
+	QVariant XmlSettingsDialog::GetValue (const ItemHandlerBase& handler, const QDomElement& item) const
+	{
 		if (Manager_)
 		{
 			const auto& value = Manager_->property (item.attribute ("property").toLatin1 ().constData ());
 			if (value.isValid ())
 				return value;
 		}
-		return Factory_->ResolveValue (item, QVariant {});
+		return handler.ResolveValue (item, QVariant {});
 	}
 
 	void XmlSettingsDialog::ParsePage (const QDomElement& page)
@@ -424,16 +432,21 @@ namespace Util
 		if (type.isEmpty ())
 			return;
 
-		if (!Factory_->Handle (item, widget))
+		const auto handler = Factory_->FindHandler (item);
+		if (!handler)
+		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "unhandled type"
 					<< type;
-
-		if (property.isEmpty () || !Manager_)
 			return;
+		}
 
-		const auto& value = GetValue (item);
-		Manager_->setProperty (property.toLatin1 ().constData (), value);
+		// Resolved once: the editor shows it and the manager holds it.
+		const auto& value = GetValue (*handler, item);
+		handler->Handle (item, widget, value);
+
+		if (!property.isEmpty () && Manager_)
+			Manager_->setProperty (property.toLatin1 ().constData (), value);
 	}
 
 	QList<QImage> XmlSettingsDialog::GetImages (const QDomElement& element) const

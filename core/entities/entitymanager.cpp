@@ -212,11 +212,7 @@ namespace Velnor
 		QObjectList candidates;
 		if (!ChooseReceivers (e, desired, false, candidates))
 			return {};
-
-		for (const auto object : candidates)
-			if (const auto dl = qobject_cast<IDownload*> (object))
-				return { object, dl->AddJob (e) };
-		return {};
+		return EntityRouting::DeliverDownload (candidates, e);
 	}
 
 	bool EntityManager::HandleEntity (Entity e, QObject *desired)
@@ -231,22 +227,7 @@ namespace Velnor
 					!IsShuttingDown_ () &&
 					ShowUnhandledNotification_ &&
 					ShowUnhandledNotification_ (e);
-
-		if (!(e.Parameters_ & HandleOnly))
-			for (const auto object : candidates)
-				if (const auto dl = qobject_cast<IDownload*> (object))
-				{
-					dl->AddJob (e);
-					return true;
-				}
-
-		if (e.Parameters_ & DownloadOnly)
-			return false;
-
-		for (const auto object : candidates)
-			if (const auto eh = qobject_cast<IEntityHandler*> (object))
-				eh->Handle (e);
-		return true;
+		return EntityRouting::Deliver (candidates, e);
 	}
 
 	bool EntityManager::CouldHandle (const Entity& e)

@@ -30,7 +30,7 @@
 #include "entities/commonjobadder.h"
 #include "plugins/coreinstanceobject.h"
 #include "plugins/coreplugin2manager.h"
-#include "plugins/coreproxy.h"
+#include "entities/entitymanager.h"
 #include "pluginmanager/pluginmanager.h"
 #include "windows/newtabmenumanager.h"
 #include "shell/application.h"
@@ -618,11 +618,11 @@ namespace Velnor
 	void MainWindow::dragEnterEvent (QDragEnterEvent *event)
 	{
 		const auto data = event->mimeData ();
-		CoreProxy proxy;
+		const auto em = Core::Instance ().GetEntityManager ();
 		for (const auto& format : data->formats ())
 		{
 			const auto& entity = Util::MakeEntity (data->data (format), {}, UserAction, format);
-			if (proxy.GetEntityManager ()->CouldHandle (entity))
+			if (em->CouldHandle (entity))
 			{
 				event->acceptProposedAction ();
 				return;
@@ -634,11 +634,11 @@ namespace Velnor
 	void MainWindow::dropEvent (QDropEvent *event)
 	{
 		const auto data = event->mimeData ();
-		CoreProxy proxy;
+		const auto em = Core::Instance ().GetEntityManager ();
 		for (const auto& format : data->formats ())
 		{
 			const auto& entity = Util::MakeEntity (data->data (format), {}, UserAction, format);
-			if (proxy.GetEntityManager ()->HandleEntity (entity))
+			if (em->HandleEntity (entity))
 			{
 				event->acceptProposedAction ();
 				break;

@@ -178,7 +178,7 @@ namespace Velnor
 		return item.attribute ("type") == "dataview";
 	}
 
-	void ItemHandlerDataView::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerDataView::Handle (const QDomElement& item, QWidget *page, const QVariant&)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 

@@ -6,9 +6,9 @@
 #include <QTreeView>
 #include <shortcuts/keysequencer.h>
 #include <shortcuts/shortcutmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakeshortcutsplugin.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakeshortcutsplugin.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/lookat.h>
 

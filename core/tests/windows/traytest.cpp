@@ -9,7 +9,7 @@
 #include <shell/xmlsettingsmanager.h>
 #include <util/xpc/util.h>
 #include <tests/support/modalanswerer.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 #include <windows/maintray.h>
 #include <windows/mainwindow.h>
 #include <windows/rootwindowsmanager.h>

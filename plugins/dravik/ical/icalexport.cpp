@@ -8,7 +8,7 @@
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
 #include "icalgenerator.h"
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {

@@ -10,18 +10,18 @@
 #include <util/tags/tagscompleter.h>
 #include <util/util/signature.h>
 #include <util/util/util.h>
-#include "addtododialog.h"
-#include "clock.h"
+#include "dialogs/addtododialog.h"
+#include "storage/clock.h"
 #include "core.h"
-#include "editcommentdialog.h"
-#include "editdatedialog.h"
-#include "icalexport.h"
-#include "icalimport.h"
-#include "storagemodel.h"
+#include "dialogs/editcommentdialog.h"
+#include "dialogs/editdatedialog.h"
+#include "ical/icalexport.h"
+#include "ical/icalimport.h"
+#include "storage/storagemodel.h"
 #include "todolistdelegate.h"
 #include "todomanager.h"
 #include "todosfproxymodel.h"
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {

@@ -11,8 +11,8 @@
 #include <shell/application.h>
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
-#include <tests/support/recordingnotificationconsumer.h>
-#include "runincore.h"
+#include <tests/support/core/recordingnotificationconsumer.h>
+#include <tests/support/runincore.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
 #include <plugins/dravik/ical/icalgenerator.h>
@@ -210,7 +210,7 @@ int main (int argc, char **argv)
 {
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-	return Velnor::Dravik::RunInCore<ICalCoreTest> (argc, argv);
+	return Velnor::TestSupport::RunInCore<ICalCoreTest> (argc, argv, { "velnor_dravik", "velnor_fixture_entityemitter" });
 }
 
 #include "icalcoretest.moc"

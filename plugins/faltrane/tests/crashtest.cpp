@@ -61,16 +61,13 @@ namespace Velnor
 
 			bool Make (const QString& root, const QString& name, const QString& reportProgram)
 			{
-				if (!QDir {}.mkpath (root + '/' + name + "/plugins/bin"))
+				if (!InstallProgramCopy (root + '/' + name, { "velnor_faltrane", "velnor_fixture_crashfault" }))
 					return false;
 				Dir_ = QFileInfo { root + '/' + name }.canonicalFilePath ();
 				Program_ = Dir_ + "/velnor-qt5";
 				HandlerLibrary_ = Dir_ + "/plugins/bin/libvelnor_faltrane.so";
 				FaultLibrary_ = Dir_ + "/plugins/bin/libvelnor_crashfault.so";
-				return QFile::copy (VELNOR_PROGRAM_FILE, Program_) &&
-						QFile::copy (FALTRANE_LIBRARY, HandlerLibrary_) &&
-						QFile::copy (CRASHFAULT_LIBRARY, FaultLibrary_) &&
-						(reportProgram.isEmpty () || QFile::copy (reportProgram, Dir_ + '/' + ReportProgramName));
+				return reportProgram.isEmpty () || QFile::copy (reportProgram, Dir_ + '/' + ReportProgramName);
 			}
 
 			QStringList Args () const
@@ -562,7 +559,7 @@ namespace Velnor
 
 			Sandbox sandbox;
 			sandbox.SetProgram (HARNESS_PROGRAM);
-			const auto process = sandbox.Start ({ "release", FALTRANE_LIBRARY, previous });
+			const auto process = sandbox.Start ({ "release", ModuleFile ("velnor_faltrane"), previous });
 			QVERIFY (process->waitForFinished (60000));
 			const auto& out = process->readAllStandardOutput ();
 			const auto& err = process->readAllStandardError ();

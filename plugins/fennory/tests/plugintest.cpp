@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <tests/support/lookat.h>
 #include <xsd/xmlsettingsdialog.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include <QTcpServer>
 #include <util/xsd/addressesmodelmanager.h>
 #include "plugin.h"
@@ -12,6 +12,7 @@
 #include "xmlsettingsmanager.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 using Velnor::Util::AddrList_t;
 
 class PluginTest : public QObject
