@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <core.h>
 #include <pluginmanager/pluginmanager.h>
+#include <tests/support/childprocess.h>
 
 using namespace Velnor;
 
@@ -39,8 +40,8 @@ private slots:
 		Core::Instance ();
 
 		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-		PM_->CreateLoaders ({ QStringLiteral (VELNOR_FIXTURE_DIR) + "/libvelnor_tolvekhost.so",
-				QStringLiteral (VELNOR_ORVELLE) });
+		PM_->CreateLoaders ({ ModuleFile ("velnor_fixture_tolvekhost"),
+				ModuleFile ("velnor_tolvek_orvelle") });
 		PM_->Init (false);
 
 		Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.TolvekHost");

@@ -12,8 +12,8 @@
 #include <plugins/tolvek/orvelle/roomcommands.h>
 #include <plugins/tolvek/orvelle/substcommand.h>
 #include <plugins/tolvek/orvelle/urlgrammar.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/tolvek/fakeimaccount.h>
 #include <tests/support/tolvek/fakeimentry.h>
 #include <tests/support/tolvek/fakeimhost.h>
