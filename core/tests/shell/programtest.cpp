@@ -195,7 +195,8 @@ else:
 		}
 
 		// A clean first start and the next one warn of nothing but the translations that are
-		// not installed and the colour themes the program does not ship.
+		// not installed, the colour themes the program does not ship and the sub-plug-ins
+		// whose host is not there.
 		void cleanStartsWarnOfNothingElse ()
 		{
 			Sandbox sandbox;
@@ -211,6 +212,9 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
+						// Sub-plug-ins of the messenger host, which lies outside the program.
+						!(line.contains ("failed to initialize because of") &&
+								line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin")) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))

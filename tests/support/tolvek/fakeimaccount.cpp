@@ -36,6 +36,14 @@ namespace Velnor::TestSupport
 				});
 	}
 
+	void FakeImAccount::DropEntry (FakeImEntry *entry)
+	{
+		if (!Entries_.removeAll (entry))
+			return;
+		disconnect (entry, &QObject::destroyed, this, nullptr);
+		emit removedCLItems ({ entry });
+	}
+
 	FakeImEntry* FakeImAccount::FindEntry (const QString& id) const
 	{
 		for (const auto& entry : Entries_)

@@ -61,6 +61,10 @@ namespace Velnor::TestSupport
 		FakeImAccount (FakeImProtocol *protocol, const QString& name, const QByteArray& id, QObject *parent);
 
 		void AddEntry (FakeImEntry *entry);
+		/** The entry leaves the account's list while its object lives on
+		 * (a room that was left), with removedCLItems.
+		 */
+		void DropEntry (FakeImEntry *entry);
 		FakeImEntry* FindEntry (const QString& id) const;
 
 		QObject* AsObject () override;

@@ -141,6 +141,9 @@ namespace Velnor::TestSupport
 		for (const auto& participant : Participants_)
 			if (participant)
 				result << participant.data ();
+		for (const auto& object : OtherParticipants_)
+			if (object)
+				result << object.data ();
 		return result;
 	}
 

@@ -83,6 +83,8 @@ namespace Velnor::TestSupport
 		// Rooms.
 		QString Subject_;
 		QList<QPointer<FakeImEntry>> Participants_;
+		/** Listed after the participants: objects that are no entries. */
+		QList<QPointer<QObject>> OtherParticipants_;
 		QMap<QObject*, QString> RealIds_;
 		QVariantMap JoinData_;
 		QMap<QByteArray, QList<QByteArray>> Perms_;

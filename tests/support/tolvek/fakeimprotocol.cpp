@@ -54,7 +54,11 @@ namespace Velnor::TestSupport
 	QWidget* FakeImProtocol::MakeJoinWidget ()
 	{
 		Calls_ << "MakeJoinWidget";
-		return MakesJoinWidgets_ ? new FakeImJoinWidget { this } : nullptr;
+		if (!MakesJoinWidgets_)
+			return nullptr;
+		const auto widget = new FakeImJoinWidget { this };
+		JoinWidgets_ << widget;
+		return widget;
 	}
 
 	QVariantMap FakeImProtocol::GuessJoinData (const QString& text, QObject *entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QIcon>
 #include <QStringList>
 #include <QVariantMap>
@@ -41,6 +43,8 @@ namespace Velnor::TestSupport
 		QStringList Calls_;
 		QVariantMap GuessedJoinData_;
 		bool MakesJoinWidgets_ = true;
+		/** The join widgets made; null once destroyed. */
+		QList<QPointer<QWidget>> JoinWidgets_;
 
 		FakeImProtocol (const QString& name, const QByteArray& id, QObject *parent);
 

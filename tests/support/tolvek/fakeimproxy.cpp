@@ -87,7 +87,7 @@ namespace Velnor::TestSupport
 
 	QList<QUrl> FakeImProxy::ExtractLinks (const QString& body)
 	{
-		static const QRegularExpression link { R"(\b(?:https?|ftp)://[^\s<>"]+|\bxmpp:[^\s<>"]+)" };
+		static const QRegularExpression link { R"(\b(?:https?|ftp|file)://[^\s<>"]+|\bxmpp:[^\s<>"]+)" };
 		QList<QUrl> result;
 		auto matches = link.globalMatch (body);
 		while (matches.hasNext ())

@@ -39,7 +39,7 @@ namespace Velnor::TestSupport
 		QObject* OldestUnreadMessage (QObject *entry) const override;
 		Tolvek::IFormatterProxyObject& TextFormatter () override;
 
-		/** The http, https, ftp and xmpp links of the body, in order. */
+		/** The http, https, ftp, file and xmpp links of the body, in order. */
 		QList<QUrl> ExtractLinks (const QString& body) override;
 	};
 }
