@@ -52,6 +52,9 @@ namespace Velnor::Tolvek::Kestrun
 
 	void TwitterUser::DownloadAvatar (const QString& path)
 	{
+		if (path.isEmpty ())
+			return;
+
 		const QUrl url { path, QUrl::TolerantMode };
 		if (!IsFetchableAvatar (url))
 		{
