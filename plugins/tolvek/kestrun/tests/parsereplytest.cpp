@@ -6,20 +6,15 @@
 #include <plugins/tolvek/kestrun/twitterinterface.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/loopbackhttpserver.h>
+#include "kestruntestkit.h"
 
 using namespace Velnor;
 using namespace Velnor::Tolvek::Kestrun;
 
+using namespace Velnor::Tolvek::Kestrun::Test;
+
 namespace
 {
-	QStringList Warnings;
-
-	void Record (QtMsgType type, const QMessageLogContext&, const QString& msg)
-	{
-		if (type == QtWarningMsg)
-			Warnings << msg;
-	}
-
 	QByteArray Status (const QByteArray& id, const QByteArray& text, const QByteArray& extra = {},
 			const QByteArray& user = "{\"screen_name\":\"bob\"}")
 	{
@@ -31,18 +26,6 @@ namespace
 		return ",\"entities\":{\"media\":[{\"type\":\"photo\"" + fields + "}]}";
 	}
 }
-
-class FakeTab : public QObject
-{
-	Q_OBJECT
-public:
-	int Updates_ = 0;
-public slots:
-	void setUpdateReady ()
-	{
-		++Updates_;
-	}
-};
 
 class ParseReplyTest : public QObject
 {
@@ -146,10 +129,13 @@ private slots:
 		TwitterInterface ti { &tab };
 		ti.SetLastRequestMode (static_cast<FeedMode> (mode));
 
-		Warnings.clear ();
-		const auto old = qInstallMessageHandler (Record);
-		const auto& tweets = ti.ParseReply (body);
-		qInstallMessageHandler (old);
+		QList<Tweet_ptr> tweets;
+		QString joined;
+		{
+			WarningRecorder recorder;
+			tweets = ti.ParseReply (body);
+			joined = WarningRecorder::Warnings ().join ('\n');
+		}
 
 		QStringList gotIds;
 		for (const auto& tweet : tweets)
@@ -161,7 +147,6 @@ private slots:
 			QCOMPARE (tweets.last ()->GetAuthor ()->GetUsername (), QString { "bob" });
 		}
 
-		const auto& joined = Warnings.join ('\n');
 		if (warning.isEmpty ())
 			QVERIFY2 (!joined.contains ("url") && !joined.contains ("id") && !joined.contains ("parse"), qPrintable (joined));
 		else
@@ -215,12 +200,7 @@ private slots:
 	{
 		TestSupport::LoopbackHttpServer server;
 		QVERIFY (server.Start ());
-		QImage image { 2, 2, QImage::Format_RGB32 };
-		image.fill (Qt::blue);
-		QByteArray png;
-		QBuffer buffer { &png };
-		image.save (&buffer, "PNG");
-		server.SetResponse ("/a.png", png, 200, "image/png");
+		server.SetResponse ("/a.png", MakePng (), 200, "image/png");
 
 		FakeTab tab;
 		TwitterInterface ti { &tab };
@@ -228,9 +208,8 @@ private slots:
 				Status ("1", "A", {}, "{\"screen_name\":\"a\",\"profile_image_url\":\"" +
 						server.GetUrl ("/a.png").toEncoded () + "\"}") + "," +
 				Status ("2", "B", {}, "{\"screen_name\":\"b\",\"profile_image_url\":\"file:///etc/passwd\"}") + "]";
-		const auto old = qInstallMessageHandler (Record);
+		WarningRecorder recorder;
 		const auto& tweets = ti.ParseReply (body);
-		qInstallMessageHandler (old);
 		QCOMPARE (tweets.size (), 2);
 		QTRY_COMPARE_WITH_TIMEOUT (tab.Updates_, 1, 30000);
 		QCOMPARE (server.GetRequests ().size (), 1);

@@ -4,20 +4,12 @@
 #include <plugins/tolvek/kestrun/tweet.h>
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/loopbackhttpserver.h>
+#include "kestruntestkit.h"
 
 using namespace Velnor;
 using namespace Velnor::Tolvek::Kestrun;
 
-namespace
-{
-	QStringList Warnings;
-
-	void Record (QtMsgType type, const QMessageLogContext&, const QString& msg)
-	{
-		if (type == QtWarningMsg)
-			Warnings << msg;
-	}
-}
+using namespace Velnor::Tolvek::Kestrun::Test;
 
 class TweetTest : public QObject
 {
@@ -170,25 +162,19 @@ private slots:
 		TestSupport::LoopbackHttpServer server;
 		QVERIFY (server.Start ());
 
-		QImage image { 4, 4, QImage::Format_RGB32 };
-		image.fill (Qt::red);
-		QByteArray png;
-		QBuffer buffer { &png };
-		image.save (&buffer, "PNG");
-		server.SetResponse (path, png, status, "image/png");
+		server.SetResponse (path, MakePng (), status, "image/png");
 
 		TwitterUser user { "bob" };
 		QSignalSpy ready { &user, &TwitterUser::userAvatarReady };
-		Warnings.clear ();
-		const auto old = qInstallMessageHandler (Record);
+		WarningRecorder recorder;
+		const auto& warnings = WarningRecorder::Warnings ();
 		user.DownloadAvatar (server.GetUrl (path).toString ());
 		QTRY_COMPARE_WITH_TIMEOUT (server.GetRequests ().size (), requestCount, 30000);
-		QTRY_COMPARE_WITH_TIMEOUT (ready.size () + Warnings.size (), readyCount + warningCount, 30000);
+		QTRY_COMPARE_WITH_TIMEOUT (ready.size () + warnings.size (), readyCount + warningCount, 30000);
 		QCoreApplication::processEvents ();
-		qInstallMessageHandler (old);
 
 		QCOMPARE (ready.size (), readyCount);
-		QCOMPARE (Warnings.size (), warningCount);
+		QCOMPARE (warnings.size (), warningCount);
 		QCOMPARE (user.GetAvatar ().isNull (), readyCount == 0);
 	}
 
@@ -214,9 +200,10 @@ private slots:
 		connect (&nam, &QNetworkAccessManager::finished, this, [&started] { ++started; });
 		TwitterUser user;
 		QSignalSpy ready { &user, &TwitterUser::userAvatarReady };
-		const auto old = qInstallMessageHandler (Record);
-		user.DownloadAvatar (address);
-		qInstallMessageHandler (old);
+		{
+			WarningRecorder recorder;
+			user.DownloadAvatar (address);
+		}
 		QCOMPARE (nam.findChildren<QNetworkReply*> ().size (), 0);
 		Proxy_->SetNetworkAccessManager (nullptr);
 		QCOMPARE (ready.size (), 0);

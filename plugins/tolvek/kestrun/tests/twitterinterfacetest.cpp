@@ -16,45 +16,22 @@
 #include <tests/support/fakecoreproxy.h>
 #include <tests/support/fakeentitymanager.h>
 #include <tests/support/loopbackhttpserver.h>
+#include "kestruntestkit.h"
 
 using namespace Velnor;
 using namespace Velnor::Tolvek::Kestrun;
+using namespace Velnor::Tolvek::Kestrun::Test;
 using Server = TestSupport::LoopbackHttpServer;
 using Action_f = std::function<void (TwitterInterface&)>;
 Q_DECLARE_METATYPE (Action_f)
 
 namespace
 {
-	QStringList Warnings;
-
-	void Record (QtMsgType type, const QMessageLogContext&, const QString& msg)
-	{
-		if (type == QtWarningMsg)
-			Warnings << msg;
-	}
-
-	struct WarningRecorder
-	{
-		QtMessageHandler Old_;
-
-		WarningRecorder ()
-		: Old_ { qInstallMessageHandler (Record) }
-		{
-			Warnings.clear ();
-		}
-
-		~WarningRecorder ()
-		{
-			qInstallMessageHandler (Old_);
-		}
-	};
+	const QStringList& Warnings = WarningRecorder::Warnings ();
 
 	bool HasWarning (const QString& part)
 	{
-		for (const auto& w : Warnings)
-			if (w.contains (part))
-				return true;
-		return false;
+		return WarningRecorder::Has (part);
 	}
 
 	QUrlQuery FormQuery (const QByteArray& form)
@@ -93,20 +70,6 @@ namespace
 	const QString TempSecret = "tsecret";
 	const QString Verifier = "verifier 1";
 }
-
-/** A tab-like parent that counts avatar updates.
- */
-class FakeTab : public QObject
-{
-	Q_OBJECT
-public:
-	int Updates_ = 0;
-public slots:
-	void setUpdateReady ()
-	{
-		++Updates_;
-	}
-};
 
 class TwitterInterfaceTest : public QObject
 {
