@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
+#include <QVector>
 #include <QtDebug>
 
 namespace Velnor::Tolvek::Kestrun
@@ -41,30 +43,62 @@ namespace Velnor::Tolvek::Kestrun
 			return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 		}
 
-		// Every number under a key "id" becomes a marked string of its own text,
-		// since the JSON reader keeps numbers as doubles.
-		QByteArray QuoteIdNumbers (const QByteArray& json)
+		QString DecodeKey (const QByteArray& literal)
 		{
-			QByteArray result;
-			result.reserve (json.size () + 64);
+			if (!literal.contains ('\\'))
+				return QString::fromUtf8 (literal.mid (1, literal.size () - 2));
+			// A lone string: no containers, so the reader's repeated-key fault cannot arise.
+			return QJsonDocument::fromJson ("[" + literal + "]").array ().at (0).toString ();
+		}
+
+		struct PreparedJson
+		{
+			QByteArray Json_;
+			bool RepeatedKey_ = false;
+		};
+
+		// Every number under a key "id" becomes a marked string of its own text,
+		// since the JSON reader keeps numbers as doubles. Objects that repeat a
+		// key are reported: the reader leaks the value that a repeated key replaces.
+		PreparedJson PrepareJson (const QByteArray& json)
+		{
+			PreparedJson result;
+			auto& out = result.Json_;
+			out.reserve (json.size () + 64);
+			QVector<QSet<QString>> objectKeys;
 			int pos = 0;
 			while (pos < json.size ())
 			{
-				if (json [pos] != '"')
+				const auto c = json [pos];
+				if (c == '{')
+					objectKeys.push_back ({});
+				else if (c == '}' && !objectKeys.isEmpty ())
+					objectKeys.pop_back ();
+				if (c != '"')
 				{
-					result += json [pos++];
+					out += json [pos++];
 					continue;
 				}
 
 				const auto end = SkipString (json, pos + 1);
 				const auto& literal = json.mid (pos, end - pos);
-				result += literal;
+				out += literal;
 				pos = end;
-				if (literal != "\"id\"")
+
+				const auto colon = SkipSpace (json, pos);
+				if (colon >= json.size () || json [colon] != ':')
 					continue;
 
-				auto colon = SkipSpace (json, pos);
-				if (colon >= json.size () || json [colon] != ':')
+				if (!objectKeys.isEmpty ())
+				{
+					const auto& key = DecodeKey (literal);
+					auto& keys = objectKeys.last ();
+					if (keys.contains (key))
+						result.RepeatedKey_ = true;
+					keys.insert (key);
+				}
+
+				if (literal != "\"id\"")
 					continue;
 				const auto numStart = SkipSpace (json, colon + 1);
 				auto numEnd = numStart;
@@ -73,8 +107,8 @@ namespace Velnor::Tolvek::Kestrun
 				if (numEnd == numStart)
 					continue;
 
-				result += json.mid (pos, numStart - pos);
-				result += '"' + IdMarkEscape + json.mid (numStart, numEnd - numStart) + '"';
+				out += json.mid (pos, numStart - pos);
+				out += '"' + IdMarkEscape + json.mid (numStart, numEnd - numStart) + '"';
 				pos = numEnd;
 			}
 			return result;
@@ -152,8 +186,18 @@ namespace Velnor::Tolvek::Kestrun
 
 	QList<ParsedStatus> ParseStatuses (const QByteArray& body, FeedMode mode)
 	{
+		const auto& prepared = PrepareJson (body);
+		if (prepared.RepeatedKey_)
+		{
+			qWarning () << Q_FUNC_INFO
+					<< "cannot parse"
+					<< "an object repeats a key"
+					<< body;
+			return {};
+		}
+
 		QJsonParseError error;
-		const auto& doc = QJsonDocument::fromJson (QuoteIdNumbers (body), &error);
+		const auto& doc = QJsonDocument::fromJson (prepared.Json_, &error);
 		if (error.error != QJsonParseError::NoError)
 		{
 			qWarning () << Q_FUNC_INFO

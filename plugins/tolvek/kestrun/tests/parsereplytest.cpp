@@ -65,6 +65,15 @@ private slots:
 		QTest::newRow ("unparsable") << int { FMHomeTimeline } << QByteArray { "[{\"id\":1," }
 				<< QStringList {} << QString {} << "cannot parse";
 
+		QTest::newRow ("repeated key") << int { FMHomeTimeline }
+				<< QByteArray { "[{\"id\":1,\"user\":{\"a\":1},\"user\":{\"b\":2}}]" }
+				<< QStringList {} << QString {} << "an object repeats a key";
+		QTest::newRow ("repeated key, escaped") << int { FMHomeTimeline }
+				<< QByteArray { "[{\"id\":1,\"a\":[1],\"\\u0061\":2}]" }
+				<< QStringList {} << QString {} << "an object repeats a key";
+		QTest::newRow ("same key in two objects") << int { FMHomeTimeline }
+				<< "[" + Status ("1", "A") + "," + Status ("2", "B") + "]"
+				<< QStringList { "2", "1" } << "A" << QString {};
 		QTest::newRow ("photo url twice") << int { FMHomeTimeline }
 				<< "[" + Status ("1", "a http://t.co/x b http://t.co/x",
 						Photo (",\"url\":\"http://t.co/x\",\"media_url_https\":\"https://pbs/p.jpg\",\"media_url\":\"http://pbs/q.jpg\"")) + "]"
