@@ -4,7 +4,7 @@
 #include <plugins/tolvek/kestrun/core.h>
 #include <plugins/tolvek/kestrun/replyparser.h>
 #include <plugins/tolvek/kestrun/twitterinterface.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/loopbackhttpserver.h>
 #include "kestruntestkit.h"
 

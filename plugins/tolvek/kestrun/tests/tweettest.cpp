@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <plugins/tolvek/kestrun/core.h>
 #include <plugins/tolvek/kestrun/tweet.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/loopbackhttpserver.h>
 #include "kestruntestkit.h"
 

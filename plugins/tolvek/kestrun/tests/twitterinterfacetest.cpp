@@ -13,8 +13,8 @@
 #include <plugins/tolvek/kestrun/core.h>
 #include <plugins/tolvek/kestrun/twitterinterface.h>
 #include <plugins/tolvek/kestrun/xmlsettingsmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/loopbackhttpserver.h>
 #include "kestruntestkit.h"
 
