@@ -216,6 +216,7 @@ namespace Velnor::Tolvek::Vossic
 		gcry_error_t err = 0;
 		{
 			LibotrCall call { this };
+			CurrentPeer_ = entryObj ? qobject_cast<ICLEntry*> (entryObj)->EntryId () : QString {};
 			err = otrl_message_sending (UserState_, &Ops_, this,
 					names->Account_.constData (), names->Protocol_.constData (), names->Entry_.constData (),
 					OTRL_INSTAG_BEST, msg->MessageText ().toUtf8 ().constData (), nullptr, &newMsg,
@@ -288,6 +289,7 @@ namespace Velnor::Tolvek::Vossic
 		int ignore = 0;
 		{
 			LibotrCall call { this };
+			CurrentPeer_ = entry->EntryId ();
 			ignore = otrl_message_receiving (UserState_, &Ops_, this,
 					names->Account_.constData (), names->Protocol_.constData (), names->Entry_.constData (),
 					text.toUtf8 ().constData (), &newMsg, &tlvs, nullptr, nullptr, nullptr);
@@ -462,6 +464,10 @@ namespace Velnor::Tolvek::Vossic
 	void OtrHandler::RequestPrivkey (const char *accountname, const char *protocol)
 	{
 		KeyRequests_.append (KeyRequest { accountname, protocol });
+		// The contact whose message asked for the key gets a query once it exists.
+		auto& waiting = QueryAfterKey_ [accountname];
+		if (!CurrentPeer_.isEmpty () && !waiting.contains (CurrentPeer_))
+			waiting << CurrentPeer_;
 		if (KeyRequestsScheduled_)
 			return;
 		KeyRequestsScheduled_ = true;
@@ -477,13 +483,15 @@ namespace Velnor::Tolvek::Vossic
 			char fpr [OTRL_PRIVKEY_FPRINT_HUMAN_LEN];
 			if (otrl_privkey_fingerprint (UserState_, fpr, req.Account_.constData (), req.Protocol_.constData ()))
 				continue;
-			CreatePrivkey (req.Account_.constData (), req.Protocol_.constData (), true);
+			if (!CreatePrivkey (req.Account_.constData (), req.Protocol_.constData (), true) &&
+					!IsGenerating_ && !AskingForKey_)
+				QueryAfterKey_.remove (req.Account_);
 		}
 	}
 
 	bool OtrHandler::CreatePrivkey (const char *accountname, const char *protocol, bool confirm)
 	{
-		if (IsGenerating_)
+		if (IsGenerating_ || AskingForKey_)
 			return false;
 
 		const QByteArray account { accountname };
@@ -492,6 +500,7 @@ namespace Velnor::Tolvek::Vossic
 		if (confirm)
 		{
 			const QPointer<OtrHandler> self { this };
+			AskingForKey_ = true;
 			const auto answer = QMessageBox::question (nullptr, "Tolvek Vossic",
 					tr ("Private keys for account %1 need to be generated. This takes quite some time "
 						"(from a few seconds to a couple of minutes), and while you can use Velnor in the "
@@ -500,7 +509,10 @@ namespace Velnor::Tolvek::Vossic
 						"<br /><br />You can also move mouse randomily to help generating entropy.")
 						.arg (name),
 					QMessageBox::Yes | QMessageBox::No);
-			if (!self || answer != QMessageBox::Yes || IsGenerating_)
+			if (!self)
+				return false;
+			AskingForKey_ = false;
+			if (answer != QMessageBox::Yes || IsGenerating_)
 				return false;
 		}
 

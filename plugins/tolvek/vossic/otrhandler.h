@@ -77,6 +77,9 @@ namespace Velnor::Tolvek::Vossic
 			QByteArray Protocol_;
 		};
 		QList<KeyRequest> KeyRequests_;
+		/** The contact of the message libotr is working on, for create_privkey. */
+		QString CurrentPeer_;
+		bool AskingForKey_ = false;
 		bool KeyRequestsScheduled_ = false;
 		/** Who gets a query once the account's key exists: account → entry IDs. */
 		QHash<QByteArray, QStringList> QueryAfterKey_;
