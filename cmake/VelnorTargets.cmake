@@ -75,39 +75,38 @@ function(velnor_add_library target)
   install(FILES ${export_header} DESTINATION ${VELNOR_INSTALL_INCLUDEDIR}/${rel})
 endfunction()
 
-# velnor_add_plugin(<name> SOURCES ...
-#                   [LIBS ...] [DEFINES ...] [RESOURCES <qrc>...] [TRANSLATIONS <ts>...]
-#                   [FILE_NAME <file name>] [OUTPUT_DIRECTORY <dir>] [NO_INSTALL])
-# A plug-in module, libvelnor_<name>.so (libvelnor_<FILE_NAME>.so when given), built into
-# the build's plugins/bin (or OUTPUT_DIRECTORY) and installed into the program's plug-in
-# directory unless NO_INSTALL is given. Targets:
-#   velnor_<name>          the module;
-#   velnor_<name>_objects  its code (sources, resources, translations) as an object library,
-#                          with LIBS as public dependencies: a test of the plug-in links it
-#                          (velnor_add_test(... LIBS velnor_<name>_objects)) and gets the
-#                          plug-in's classes without loading the module. One plug-in's
-#                          objects per test: each carries the plug-in's entry points.
-# Code is built with hidden visibility; static libraries linked in export nothing from the
-# module (--exclude-libs), since the program loads plug-ins with their symbols global.
+# The symbols through which the program loads a plug-in module: Qt's instance and metadata
+# functions and the API level (VELNOR_EXPORT_API_LEVELS in interfaces/apilevel.h). A module
+# exports these and nothing else.
+set(VELNOR_PLUGIN_ENTRY_POINTS qt_plugin_instance qt_plugin_query_metadata GetAPILevels)
+# The linker's version script of every module: the entry points global, all else local (what
+# hidden visibility cannot hide too, such as instances of the standard library's templates).
+set(VELNOR_PLUGIN_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/velnor-plugin.map)
+list(JOIN VELNOR_PLUGIN_ENTRY_POINTS ";\n    " _velnor_entry_lines)
+file(CONFIGURE OUTPUT ${VELNOR_PLUGIN_VERSION_SCRIPT}
+  CONTENT "{\n  global:\n    ${_velnor_entry_lines};\n  local:\n    *;\n};\n")
+
+# velnor_add_plugin_code(<name> SOURCES ... [LIBS ...] [DEFINES ...] [RESOURCES <qrc>...]
+#                        [TRANSLATIONS <ts>...])
+# The code of the plug-in <name>: velnor_add_plugin below makes it beside the module. Called
+# on its own only for a plug-in whose root object is not written yet.
+#   velnor_<name>_code  the plug-in's code as a static library, with LIBS as its public
+#                       dependencies and its resources and translations: the plug-in's tests,
+#                       fuzz targets, helper programs and benchmarks link it and get the
+#                       plug-in's classes without loading the module. It is compiled with
+#                       hidden visibility, and its entry points are local, so that one program
+#                       may link the code of several plug-ins.
 # TRANSLATIONS are .ts files named velnor_<name>_<locale>.ts; their .qm files are built into
 # the plug-in's resources, where the translator looks first. DEFINES are private compile
 # definitions of the plug-in's code.
-function(velnor_add_plugin name)
-  cmake_parse_arguments(P "NO_INSTALL" "FILE_NAME;OUTPUT_DIRECTORY"
-    "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS" ${ARGN})
+function(velnor_add_plugin_code name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS" ${ARGN})
   velnor_check_arguments(P REQUIRED SOURCES FILES SOURCES LIBS RESOURCES TRANSLATIONS)
-  if(NOT P_FILE_NAME)
-    set(P_FILE_NAME ${name})
-  endif()
-  if(NOT P_OUTPUT_DIRECTORY)
-    set(P_OUTPUT_DIRECTORY ${VELNOR_PLUGIN_OUTPUT_DIRECTORY})
-  endif()
   set(target velnor_${name})
-  set(objects ${target}_objects)
+  set(code ${target}_code)
 
   set(translations)
   if(P_TRANSLATIONS)
-    find_package(Qt5 5.15 REQUIRED COMPONENTS LinguistTools)
     set(qm_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_translations)
     set_source_files_properties(${P_TRANSLATIONS} PROPERTIES OUTPUT_LOCATION ${qm_dir})
     qt5_add_translation(qm_files ${P_TRANSLATIONS})
@@ -121,24 +120,98 @@ function(velnor_add_plugin name)
     qt5_add_resources(translations ${qm_dir}/translations.qrc OPTIONS -name ${target}_translations)
   endif()
 
-  add_library(${objects} OBJECT ${P_SOURCES} ${P_RESOURCES} ${translations})
-  target_link_libraries(${objects} PUBLIC velnor-interfaces ${P_LIBS})
-  target_include_directories(${objects} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${objects} PRIVATE ${P_DEFINES})
-  set_target_properties(${objects} PROPERTIES
+  add_library(${code} STATIC ${P_SOURCES})
+  target_link_libraries(${code} PUBLIC velnor-interfaces ${P_LIBS})
+  target_include_directories(${code} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${code} PRIVATE ${P_DEFINES})
+  set_target_properties(${code} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  # The entry points are made local in the archive only: the module is made of the objects.
+  set(localize)
+  foreach(symbol ${VELNOR_PLUGIN_ENTRY_POINTS})
+    list(APPEND localize --localize-symbol=${symbol})
+  endforeach()
+  add_custom_command(TARGET ${code} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} ${localize} $<TARGET_FILE:${code}>
+    VERBATIM)
 
-  add_library(${target} MODULE)
-  target_link_libraries(${target} PRIVATE ${objects})
-  target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+  # Resources register themselves when loaded and nothing refers to them, so they are
+  # objects that every program linking the code gets whole.
+  if(P_RESOURCES OR translations)
+    add_library(${target}_resources OBJECT ${P_RESOURCES} ${translations})
+    target_link_libraries(${target}_resources PRIVATE Qt5::Core)
+    set_target_properties(${target}_resources PROPERTIES
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${code} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
+  endif()
+endfunction()
+
+# velnor_add_plugin(<name> SOURCES ...
+#                   [LIBS ...] [DEFINES ...] [RESOURCES <qrc>...] [TRANSLATIONS <ts>...]
+#                   [FILE_NAME <file name>] [OUTPUT_DIRECTORY <dir>] [NO_INSTALL])
+# A plug-in module, libvelnor_<name>.so (libvelnor_<FILE_NAME>.so when given), built into
+# the build's plugins/bin (or OUTPUT_DIRECTORY) and installed into the program's plug-in
+# directory unless NO_INSTALL is given. Targets:
+#   velnor_<name>       the module, made of the objects of
+#   velnor_<name>_code  the plug-in's code (velnor_add_plugin_code above), which is what the
+#                       plug-in's tests, fuzz targets, helper programs and benchmarks link.
+# The program loads plug-ins with their symbols global, so a module exports its entry points
+# only: static libraries linked in export nothing from it (--exclude-libs), and its version
+# script makes everything but the entry points local. cmake/tests checks every module of the
+# build.
+function(velnor_add_plugin name)
+  cmake_parse_arguments(P "NO_INSTALL" "FILE_NAME;OUTPUT_DIRECTORY"
+    "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS" ${ARGN})
+  velnor_check_arguments(P REQUIRED SOURCES FILES SOURCES LIBS RESOURCES TRANSLATIONS)
+  if(NOT P_FILE_NAME)
+    set(P_FILE_NAME ${name})
+  endif()
+  if(NOT P_OUTPUT_DIRECTORY)
+    set(P_OUTPUT_DIRECTORY ${VELNOR_PLUGIN_OUTPUT_DIRECTORY})
+  endif()
+  set(target velnor_${name})
+  set(code ${target}_code)
+  velnor_add_plugin_code(${name}
+    SOURCES ${P_SOURCES}
+    LIBS ${P_LIBS}
+    DEFINES ${P_DEFINES}
+    RESOURCES ${P_RESOURCES}
+    TRANSLATIONS ${P_TRANSLATIONS})
+
+  add_library(${target} MODULE $<TARGET_OBJECTS:${code}>)
+  target_link_libraries(${target} PRIVATE ${code})
+  target_link_options(${target} PRIVATE
+    LINKER:--exclude-libs,ALL
+    LINKER:--version-script=${VELNOR_PLUGIN_VERSION_SCRIPT})
   set_target_properties(${target} PROPERTIES
+    LINK_DEPENDS ${VELNOR_PLUGIN_VERSION_SCRIPT}
     LINKER_LANGUAGE CXX
     PREFIX "lib"
     OUTPUT_NAME velnor_${P_FILE_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     INSTALL_RPATH "${VELNOR_PLUGIN_INSTALL_RPATH}")
+  set_property(GLOBAL APPEND PROPERTY VELNOR_PLUGIN_MODULES ${target})
   if(NOT P_NO_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION ${VELNOR_INSTALL_PLUGINDIR})
   endif()
+endfunction()
+
+# velnor_add_bench(<name> SOURCES ... [LIBS ...] [DEFINES ...] [DRIVEN])
+# The benchmark executable bench_<name>, built into <build>/bench, linked with Google
+# Benchmark; DRIVEN is for a program that a script of the benchmark drives (a server under
+# load, say), which has a main of its own and is not linked with it.
+function(velnor_add_bench name)
+  cmake_parse_arguments(B "DRIVEN" "" "SOURCES;LIBS;DEFINES" ${ARGN})
+  velnor_check_arguments(B REQUIRED SOURCES FILES SOURCES LIBS)
+  set(target bench_${name})
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE velnor-interfaces ${B_LIBS})
+  if(NOT B_DRIVEN)
+    target_link_libraries(${target} PRIVATE benchmark::benchmark)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ${B_DEFINES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()

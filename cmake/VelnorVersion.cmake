@@ -2,7 +2,6 @@
 # as in "0.6.70-123-gabcdef0". Releases are tagged "v<release>"; before the first tag
 # every commit counts. Outside a git checkout the count is 0 and the hash zeros.
 set(VELNOR_VERSION_STRING "${PROJECT_VERSION}-0-g0000000")
-find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} describe --tags --long --abbrev=7 --match "v[0-9]*"
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -28,8 +28,11 @@
 #include "shell/application.h"
 #include "shell/debugmessagehandler.h"
 #include "plugins/coreinstanceobject.h"
+#include "plugins/coreproxy.h"
+#include "windows/settingstab.h"
 #include "plugins/coreplugin2manager.h"
 #include "windows/dockmanager.h"
+#include "windows/mainwindow.h"
 #include "entities/entitymanager.h"
 #include "shell/localsockethandler.h"
 #include "network/networkaccessmanager.h"
@@ -142,16 +145,36 @@ namespace Velnor
 				&LocalSocketHandler::gotEntity,
 				this,
 				&Core::queueEntity);
+		connect (LocalSocketHandler_.get (),
+				&LocalSocketHandler::showWindowRequested,
+				this,
+				[this]
+				{
+					if (const auto window = RootWindowsManager_->GetMainWindow (0))
+						static_cast<MainWindow*> (window)->showMain ();
+				});
 
 		connect (NetworkAccessManager_.get (),
 				&NetworkAccessManager::error,
 				this,
 				&Core::error);
+		connect (this,
+				&Core::error,
+				this,
+				[this] (const QString& text)
+				{
+					if (const auto window = RootWindowsManager_->GetMainWindow (0))
+						static_cast<MainWindow*> (window)->catchError (text);
+				});
 
 		StorageBackend_->Prepare ();
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
 		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		EntityManager_ = new EntityManager { PluginManager_,
+				[this] { return IsShuttingDown_; },
+				[this] (const Entity& e) { return ShowUnhandledNotification (e); },
+				this };
 	}
 
 	Core::~Core () = default;
@@ -190,6 +213,33 @@ namespace Velnor
 	CoreInstanceObject* Core::GetCoreInstanceObject () const
 	{
 		return CoreInstanceObj_.get ();
+	}
+
+	EntityManager* Core::GetEntityManager () const
+	{
+		return EntityManager_;
+	}
+
+	QObject* Core::GetCoreObject () const
+	{
+		return CoreInstanceObj_.get ();
+	}
+
+	ICoreProxy_ptr Core::MakeProxy ()
+	{
+		return std::make_shared<CoreProxy> ();
+	}
+
+	ShortcutManager* Core::GetShortcutManager () const
+	{
+		return CoreInstanceObj_->GetShortcutManager ();
+	}
+
+	void Core::OpenSettings (QObject *plugin)
+	{
+		const auto tab = CoreInstanceObj_->GetSettingsTab ();
+		tab->showSettingsFor (plugin);
+		CoreInstanceObj_->TabOpenRequested (tab->GetTabClassInfo ().TabClass_);
 	}
 
 	RootWindowsManager* Core::GetRootWindowsManager () const
@@ -520,23 +570,35 @@ namespace Velnor
 		}
 	}
 
+	bool Core::ShowUnhandledNotification (const Entity& entity)
+	{
+		const auto window = RootWindowsManager_ ?
+				static_cast<MainWindow*> (RootWindowsManager_->GetMainWindow (0)) :
+				nullptr;
+		if (!window)
+			return false;
+		window->ShowNotification (entity.Payload_.toString (),
+				entity.Additional_.value ("Text").toString (),
+				static_cast<Priority> (entity.Additional_.value ("Priority").toInt ()));
+		return true;
+	}
+
 	bool Core::handleGotEntity (Entity entity, int *id, QObject **provider)
 	{
-		EntityManager em { PluginManager_, [this] { return IsShuttingDown_; } };
 		if (id && provider)
 		{
-			const auto& result = em.DelegateEntity (entity);
+			const auto& result = EntityManager_->DelegateEntity (entity);
 			*id = result.ID_;
 			*provider = result.Handler_;
 			return result.Handler_;
 		}
 
-		return em.HandleEntity (entity);
+		return EntityManager_->HandleEntity (entity);
 	}
 
 	void Core::handleCouldHandle (const Entity& entity, bool *could)
 	{
-		*could = EntityManager { PluginManager_, [this] { return IsShuttingDown_; } }.CouldHandle (entity);
+		*could = EntityManager_->CouldHandle (entity);
 	}
 
 	void Core::queueEntity (Entity entity)

@@ -27,6 +27,7 @@ namespace Velnor
 	class IconThemeEngine;
 	class ColorThemeEngine;
 	class TagsManager;
+	class EntityManager;
 
 	/** The core's central singleton: owns the long-lived managers, routes
 	 * entities into the entity manager and tears everything down at quit.
@@ -37,6 +38,8 @@ namespace Velnor
 		Q_OBJECT
 
 		PluginManager *PluginManager_ = nullptr;
+		// One for the core and every proxy; it outlives the plug-in manager, which it watches.
+		EntityManager *EntityManager_ = nullptr;
 		std::shared_ptr<NetworkAccessManager> NetworkAccessManager_;
 		std::shared_ptr<StorageBackend> StorageBackend_;
 		std::shared_ptr<LocalSocketHandler> LocalSocketHandler_;
@@ -66,7 +69,8 @@ namespace Velnor
 		NetworkAccessManager* GetNetworkAccessManager () const;
 		StorageBackend* GetStorageBackend () const;
 		NewTabMenuManager* GetNewTabMenuManager () const;
-		CoreInstanceObject* GetCoreInstanceObject () const override;
+		CoreInstanceObject* GetCoreInstanceObject () const;
+		EntityManager* GetEntityManager () const;
 		RootWindowsManager* GetRootWindowsManager () const;
 		DockManager* GetDockManager () const;
 		IShortcutProxy* GetShortcutProxy () const;
@@ -102,8 +106,17 @@ namespace Velnor
 		 */
 		void SetupConnections (QObject *plugin) override;
 		void AddToNewTabMenu (QObject *plugin) override;
+		QObject* GetCoreObject () const override;
+		ICoreProxy_ptr MakeProxy () override;
+		ShortcutManager* GetShortcutManager () const override;
+		void OpenSettings (QObject *plugin) override;
 
 		void TryToAddJob (const QString& what);
+
+		/** Shows a notification entity that no plug-in took on the first main window;
+		 * false when there is no window.
+		 */
+		bool ShowUnhandledNotification (const Entity& entity);
 
 		QList<QList<QAction*>> CollectExportedActions () const;
 		QModelIndex MapToSource (const QModelIndex& index) const;

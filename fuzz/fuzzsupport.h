@@ -21,6 +21,27 @@ namespace Velnor::Fuzz
 		std::abort ();
 	}
 
+	/** A target whose inputs need what its LLVMFuzzerInitialize sets up (an application,
+	 * registered types) marks it there and requires it for each input: a driver that never
+	 * called it makes the run fail instead of testing nothing.
+	 */
+	inline bool& InitialisedFlag ()
+	{
+		static bool initialised = false;
+		return initialised;
+	}
+
+	inline void MarkInitialised ()
+	{
+		InitialisedFlag () = true;
+	}
+
+	inline void RequireInitialised ()
+	{
+		if (!InitialisedFlag ())
+			Fail ("LLVMFuzzerInitialize was not called");
+	}
+
 	/** The input as a list of arguments: separated by NUL bytes, UTF-8. */
 	inline QStringList SplitArguments (const uint8_t *data, size_t size)
 	{

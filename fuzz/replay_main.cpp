@@ -1,5 +1,7 @@
 // Runs LLVMFuzzerTestOneInput once on each file named on the command line (or found in a
 // named directory), for builds without libFuzzer. Options beginning with '-' are ignored.
+// As libFuzzer does, it first calls the target's LLVMFuzzerInitialize if the target has one;
+// a non-zero result ends the run with a failure.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" __attribute__ ((weak)) int LLVMFuzzerInitialize (int *argc, char ***argv);
 
 namespace
 {
@@ -21,6 +24,12 @@ namespace
 
 int main (int argc, char **argv)
 {
+	if (LLVMFuzzerInitialize && LLVMFuzzerInitialize (&argc, &argv))
+	{
+		std::fprintf (stderr, "LLVMFuzzerInitialize failed\n");
+		return 1;
+	}
+
 	int count = 0;
 	for (int i = 1; i < argc; ++i)
 	{

@@ -21,7 +21,20 @@ namespace DataSources
 
 		/** bool: the column is not edited when an existing row is modified.
 		 */
-		FieldFlagRole
+		FieldFlagRole,
+
+		/** The value the editor of a new row starts with.
+		 */
+		FieldDefaultRole,
+
+		/** QVariantList of two ints, the lowest and the highest value an Integer column
+		 * takes: the row editor refuses others with a message.
+		 */
+		FieldRangeRole,
+
+		/** QString, on column 0: the title of the row editor, naming what a row is.
+		 */
+		RowEditorTitleRole
 	};
 
 	/** The editor of a column in a data view's row editor.

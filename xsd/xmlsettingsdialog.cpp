@@ -14,12 +14,26 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QMetaMethod>
 #include <QtDebug>
 #include "basesettingsmanager.h"
+#include "itemhandlers/itemhandlerbase.h"
 #include "itemhandlers/itemhandlerfactory.h"
 
 namespace Velnor
 {
+	namespace
+	{
+		// A custom widget that only shows something has no accept or reject of its own.
+		void InvokeIfPresent (QObject *object, const char *signature)
+		{
+			const auto mo = object->metaObject ();
+			const auto index = mo->indexOfMethod (signature);
+			if (index >= 0)
+				mo->method (index).invoke (object);
+		}
+	}
+
 namespace Util
 {
 	XmlSettingsDialog::XmlSettingsDialog ()
@@ -289,13 +303,20 @@ namespace Util
 
 	QVariant XmlSettingsDialog::GetValue (const QDomElement& item) const
 	{
+		if (const auto handler = Factory_->FindHandler (item))
+			return GetValue (*handler, item);
+		return {};
+	}
+
+	QVariant XmlSettingsDialog::GetValue (const ItemHandlerBase& handler, const QDomElement& item) const
+	{
 		if (Manager_)
 		{
 			const auto& value = Manager_->property (item.attribute ("property").toLatin1 ().constData ());
 			if (value.isValid ())
 				return value;
 		}
-		return Factory_->ResolveValue (item, QVariant {});
+		return handler.ResolveValue (item, QVariant {});
 	}
 
 	void XmlSettingsDialog::ParsePage (const QDomElement& page)
@@ -411,16 +432,21 @@ namespace Util
 		if (type.isEmpty ())
 			return;
 
-		if (!Factory_->Handle (item, widget))
+		const auto handler = Factory_->FindHandler (item);
+		if (!handler)
+		{
 			qWarning () << VELNOR_FUNC_INFO
 					<< "unhandled type"
 					<< type;
-
-		if (property.isEmpty () || !Manager_)
 			return;
+		}
 
-		const auto& value = GetValue (item);
-		Manager_->setProperty (property.toLatin1 ().constData (), value);
+		// Resolved once: the editor shows it and the manager holds it.
+		const auto& value = GetValue (*handler, item);
+		handler->Handle (item, widget, value);
+
+		if (!property.isEmpty () && Manager_)
+			Manager_->setProperty (property.toLatin1 ().constData (), value);
 	}
 
 	QList<QImage> XmlSettingsDialog::GetImages (const QDomElement& element) const
@@ -513,7 +539,7 @@ namespace Util
 		Factory_->ClearPendingChanges ();
 
 		for (const auto widget : CustomWidgets_)
-			QMetaObject::invokeMethod (widget, "accept");
+			InvokeIfPresent (widget, "accept()");
 	}
 
 	void XmlSettingsDialog::reject ()
@@ -540,7 +566,7 @@ namespace Util
 		Factory_->ClearPendingChanges ();
 
 		for (const auto widget : CustomWidgets_)
-			QMetaObject::invokeMethod (widget, "reject");
+			InvokeIfPresent (widget, "reject()");
 	}
 
 	bool XmlSettingsDialog::eventFilter (QObject *object, QEvent *event)

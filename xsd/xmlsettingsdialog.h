@@ -15,6 +15,7 @@ class QAbstractItemModel;
 
 namespace Velnor
 {
+	class ItemHandlerBase;
 	class ItemHandlerFactory;
 
 namespace Util
@@ -91,12 +92,14 @@ namespace Util
 		QString GetBasename () const;
 		/** The directory of the loaded document ("/usr/share/x", ":/foo"), or empty. */
 		QString GetDocumentDirectory () const;
+		/** The item's value: the manager's, else the one its handler resolves from the item. */
 		QVariant GetValue (const QDomElement& item) const;
 		void ParseContainer (const QDomElement& element, QWidget *widget);
 		QList<QImage> GetImages (const QDomElement&) const;
 
 		bool eventFilter (QObject*, QEvent*) override;
 	private:
+		QVariant GetValue (const ItemHandlerBase& handler, const QDomElement& item) const;
 		static QString ResolveFileName (const QString& name);
 		void ParsePage (const QDomElement&);
 		void ParseItem (const QDomElement& item, QWidget *widget);

@@ -32,9 +32,23 @@ namespace
 	// The loading pass needs nothing of the core.
 	struct NoCore : Velnor::IPluginCore
 	{
-		Velnor::CoreInstanceObject* GetCoreInstanceObject () const override
+		QObject* GetCoreObject () const override
 		{
 			return nullptr;
+		}
+
+		Velnor::ICoreProxy_ptr MakeProxy () override
+		{
+			return {};
+		}
+
+		Velnor::ShortcutManager* GetShortcutManager () const override
+		{
+			return nullptr;
+		}
+
+		void OpenSettings (QObject*) override
+		{
 		}
 
 		void SetupConnections (QObject*) override

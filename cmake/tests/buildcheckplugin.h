@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tests/support/fakeplugin.h>
+#include <tests/support/core/fakeplugin.h>
 
 namespace Velnor::BuildCheck
 {

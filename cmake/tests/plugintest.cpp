@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTranslator>
 #include <interfaces/apilevel.h>
+#include <tests/support/childprocess.h>
 #include "buildcheckplugin.h"
 
 class PluginTest : public QObject
@@ -13,7 +14,7 @@ private slots:
 	void moduleExportsOnlyTheEntryPoints ()
 	{
 		QProcess nm;
-		nm.start ("nm", { "-D", "--defined-only", "--format=posix", VELNOR_BUILDCHECK_MODULE });
+		nm.start ("nm", { "-D", "--defined-only", "--format=posix", Velnor::ModuleFile ("velnor_buildcheck") });
 		QVERIFY (nm.waitForFinished ());
 		QCOMPARE (nm.exitCode (), 0);
 
@@ -39,7 +40,7 @@ private slots:
 
 	void moduleDeclaresTheCurrentLevel ()
 	{
-		QLibrary library { VELNOR_BUILDCHECK_MODULE };
+		QLibrary library { Velnor::ModuleFile ("velnor_buildcheck") };
 		QVERIFY2 (library.load (), qPrintable (library.errorString ()));
 		using APILevel_f = quint64 (*) ();
 		const auto getter = reinterpret_cast<APILevel_f> (library.resolve (Velnor::APILevelsSymbol));
@@ -47,7 +48,7 @@ private slots:
 		QCOMPARE (getter (), Velnor::CurrentAPILevel);
 	}
 
-	void objectsGiveTheTestThePlugin ()
+	void codeGivesTheTestThePlugin ()
 	{
 		Velnor::BuildCheck::Plugin plugin;
 		const auto info = qobject_cast<Velnor::IInfo*> (&plugin);
@@ -55,7 +56,7 @@ private slots:
 		QCOMPARE (info->GetUniqueID (), QByteArray { "org.Velnor.BuildCheck" });
 	}
 
-	void objectsCarryResourcesAndTranslations ()
+	void codeCarriesResourcesAndTranslations ()
 	{
 		QFile resource { ":/buildcheck/buildcheck.txt" };
 		QVERIFY (resource.open (QIODevice::ReadOnly));

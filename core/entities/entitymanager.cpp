@@ -60,10 +60,12 @@ namespace Velnor
 
 	}
 
-	EntityManager::EntityManager (PluginManager *pm, std::function<bool ()> isShuttingDown, QObject *parent)
+	EntityManager::EntityManager (PluginManager *pm, std::function<bool ()> isShuttingDown,
+			std::function<bool (const Entity&)> showUnhandledNotification, QObject *parent)
 	: QObject { parent }
 	, PM_ { pm }
 	, IsShuttingDown_ { std::move (isShuttingDown) }
+	, ShowUnhandledNotification_ { std::move (showUnhandledNotification) }
 	{
 	}
 
@@ -102,7 +104,8 @@ namespace Velnor
 		const auto done = std::make_shared<bool> (false);
 		const auto closure = new Util::SlotClosure<Util::ChoiceDeletePolicy>
 		{
-			[pm, delegate, e, desired, desiredGuard, done, isShuttingDown = IsShuttingDown_]
+			[pm, delegate, e, desired, desiredGuard, done, isShuttingDown = IsShuttingDown_,
+					showUnhandled = ShowUnhandledNotification_]
 			{
 				if (*done)
 					return Util::ChoiceDeletePolicy::Delete::Yes;
@@ -115,7 +118,7 @@ namespace Velnor
 				const auto target = desired && !desiredGuard ? nullptr : desired;
 				if (!desired || target)
 				{
-					EntityManager em { pm, isShuttingDown };
+					EntityManager em { pm, isShuttingDown, showUnhandled };
 					if (delegate)
 						em.DelegateEntity (e, target);
 					else
@@ -209,11 +212,7 @@ namespace Velnor
 		QObjectList candidates;
 		if (!ChooseReceivers (e, desired, false, candidates))
 			return {};
-
-		for (const auto object : candidates)
-			if (const auto dl = qobject_cast<IDownload*> (object))
-				return { object, dl->AddJob (e) };
-		return {};
+		return EntityRouting::DeliverDownload (candidates, e);
 	}
 
 	bool EntityManager::HandleEntity (Entity e, QObject *desired)
@@ -223,23 +222,12 @@ namespace Velnor
 
 		QObjectList candidates;
 		if (!ChooseReceivers (e, desired, true, candidates) || candidates.isEmpty ())
-			return false;
-
-		if (!(e.Parameters_ & HandleOnly))
-			for (const auto object : candidates)
-				if (const auto dl = qobject_cast<IDownload*> (object))
-				{
-					dl->AddJob (e);
-					return true;
-				}
-
-		if (e.Parameters_ & DownloadOnly)
-			return false;
-
-		for (const auto object : candidates)
-			if (const auto eh = qobject_cast<IEntityHandler*> (object))
-				eh->Handle (e);
-		return true;
+			return !desired &&
+					e.Mime_ == QLatin1String ("x-velnor/notification") &&
+					!IsShuttingDown_ () &&
+					ShowUnhandledNotification_ &&
+					ShowUnhandledNotification_ (e);
+		return EntityRouting::Deliver (candidates, e);
 	}
 
 	bool EntityManager::CouldHandle (const Entity& e)

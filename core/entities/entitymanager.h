@@ -20,11 +20,14 @@ namespace Velnor
 
 		const QPointer<PluginManager> PM_;
 		const std::function<bool ()> IsShuttingDown_;
+		const std::function<bool (const Entity&)> ShowUnhandledNotification_;
 	public:
 		/** Nothing is routed once the plug-in manager is gone or while
-		 * isShuttingDown answers true.
+		 * isShuttingDown answers true. A notification that no plug-in takes
+		 * goes to showUnhandledNotification, which answers whether it was shown.
 		 */
-		EntityManager (PluginManager *pm, std::function<bool ()> isShuttingDown, QObject *parent = nullptr);
+		EntityManager (PluginManager *pm, std::function<bool ()> isShuttingDown,
+				std::function<bool (const Entity&)> showUnhandledNotification = {}, QObject *parent = nullptr);
 
 		DelegationResult DelegateEntity (Entity entity, QObject *desired = nullptr) override;
 		bool HandleEntity (Entity entity, QObject *desired = nullptr) override;

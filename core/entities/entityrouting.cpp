@@ -97,4 +97,34 @@ namespace Velnor::EntityRouting
 		}
 		return result;
 	}
+
+	bool Deliver (const QObjectList& receivers, const Entity& entity)
+	{
+		if (receivers.isEmpty ())
+			return false;
+
+		if (!(entity.Parameters_ & HandleOnly))
+			for (const auto object : receivers)
+				if (const auto download = qobject_cast<IDownload*> (object))
+				{
+					download->AddJob (entity);
+					return true;
+				}
+
+		if (entity.Parameters_ & DownloadOnly)
+			return false;
+
+		for (const auto object : receivers)
+			if (const auto handler = qobject_cast<IEntityHandler*> (object))
+				handler->Handle (entity);
+		return true;
+	}
+
+	IEntityManager::DelegationResult DeliverDownload (const QObjectList& receivers, const Entity& entity)
+	{
+		for (const auto object : receivers)
+			if (const auto download = qobject_cast<IDownload*> (object))
+				return { object, download->AddJob (entity) };
+		return {};
+	}
 }

@@ -2,6 +2,7 @@
 
 #include <QObjectList>
 #include <interfaces/structures.h>
+#include <interfaces/core/ientitymanager.h>
 
 namespace Velnor::EntityRouting
 {
@@ -15,4 +16,15 @@ namespace Velnor::EntityRouting
 	 */
 	QObjectList FindReceivers (const QObjectList& plugins, const Entity& entity,
 			int *downloaders = nullptr, int *handlers = nullptr);
+
+	/** Hands the entity to the chosen receivers: to the first IDownload one unless
+	 * HandleOnly is set, else (unless DownloadOnly is set) to every IEntityHandler one.
+	 * False when it went nowhere: no receivers, or DownloadOnly without a downloader.
+	 */
+	bool Deliver (const QObjectList& receivers, const Entity& entity);
+
+	/** Hands the entity to the first IDownload one among the receivers: that receiver
+	 * and its job, or nothing.
+	 */
+	IEntityManager::DelegationResult DeliverDownload (const QObjectList& receivers, const Entity& entity);
 }

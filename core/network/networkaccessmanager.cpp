@@ -75,10 +75,11 @@ namespace Velnor
 					<< "so continuing without cache";
 		}
 
+		// Before the first quit there are no cookies to read.
 		QFile file { CookiesPath_ };
 		if (file.open (QIODevice::ReadOnly))
 			CookieJar_->Load (file.readAll ());
-		else
+		else if (file.exists ())
 			qWarning () << VELNOR_FUNC_INFO
 					<< "could not open file"
 					<< file.fileName ()

@@ -6,8 +6,6 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
-#include "plugins/coreinstanceobject.h"
-#include "windows/settingstab.h"
 #include "shell/loadprogressreporter.h"
 #include "pluginmanager/iplugincore.h"
 #include "pluginmanager/plugintreebuilder.h"
@@ -75,9 +73,7 @@ namespace Velnor
 
 	void PluginManager::OpenSettings (QObject *plugin)
 	{
-		const auto coreObj = Core_.GetCoreInstanceObject ();
-		coreObj->GetSettingsTab ()->showSettingsFor (plugin);
-		coreObj->TabOpenRequested (coreObj->GetSettingsTab ()->GetTabClassInfo ().TabClass_);
+		Core_.OpenSettings (plugin);
 	}
 
 	ILoadProgressReporter_ptr PluginManager::CreateLoadProgressReporter ()

@@ -12,8 +12,6 @@
 #include <interfaces/ipluginready.h>
 #include <interfaces/ipluginadaptor.h>
 #include <xsd/basesettingsmanager.h>
-#include "plugins/coreproxy.h"
-#include "plugins/coreinstanceobject.h"
 #include "shell/splashscreen.h"
 #include "shell/application.h"
 #include "shortcuts/shortcutmanager.h"
@@ -298,7 +296,7 @@ namespace Velnor
 		if (safeMode)
 			Plugins_.clear ();
 
-		Plugins_.prepend (Core_.GetCoreInstanceObject ());
+		Plugins_.prepend (Core_.GetCoreObject ());
 
 		PluginTreeBuilder_->AppendPlugins (Plugins_);
 		PluginTreeBuilder_->Calculate ();
@@ -334,7 +332,7 @@ namespace Velnor
 		for (const auto object : order)
 			Core_.SetupConnections (object);
 
-		const auto shortcuts = Core_.GetCoreInstanceObject ()->GetShortcutManager ();
+		const auto shortcuts = Core_.GetShortcutManager ();
 		for (const auto object : GetAllPlugins ())
 			if (qobject_cast<IHaveShortcuts*> (object))
 				shortcuts->AddObject (object);
@@ -427,7 +425,7 @@ namespace Velnor
 				qDebug () << "Initializing" << info->GetName ();
 				emit loadProgress (tr ("Initializing %1: stage one...").arg (info->GetName ()));
 
-				info->Init (std::make_shared<CoreProxy> ());
+				info->Init (Core_.MakeProxy ());
 
 				const auto& path = GetPluginLibraryPath (object);
 				if (!path.isEmpty ())
@@ -485,7 +483,7 @@ namespace Velnor
 			if (!info)
 				throw std::runtime_error { "the object does not implement IInfo" };
 
-			info->Init (std::make_shared<CoreProxy> ());
+			info->Init (Core_.MakeProxy ());
 
 			Core_.SetupConnections (object);
 			info->SecondInit ();

@@ -349,7 +349,9 @@ namespace Velnor
 
 	void CoreInstanceObject::updateColorTheme ()
 	{
-		if (ThemeHooks_.SetColorTheme_)
-			ThemeHooks_.SetColorTheme_ (XmlSettingsManager::Instance ().property ("ColorTheme").toString ());
+		// No theme chosen (the program ships none): the start-up palette stays.
+		const auto& theme = XmlSettingsManager::Instance ().property ("ColorTheme").toString ();
+		if (ThemeHooks_.SetColorTheme_ && !theme.isEmpty ())
+			ThemeHooks_.SetColorTheme_ (theme);
 	}
 }

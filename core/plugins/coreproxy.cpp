@@ -15,9 +15,6 @@ namespace Velnor
 {
 	CoreProxy::CoreProxy (QObject *parent)
 	: QObject { parent }
-	, EM_ { new EntityManager { Core::Instance ().GetPluginManager (),
-			[] { return Core::Instance ().IsShuttingDown (); },
-			this } }
 	{
 	}
 
@@ -92,7 +89,7 @@ namespace Velnor
 
 	IEntityManager* CoreProxy::GetEntityManager () const
 	{
-		return EM_;
+		return Core::Instance ().GetEntityManager ();
 	}
 
 	QString CoreProxy::GetVersion () const

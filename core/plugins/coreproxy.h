@@ -5,8 +5,6 @@
 
 namespace Velnor
 {
-	class EntityManager;
-
 	/** A plug-in's view of the core: forwards to the core's managers at the
 	 * moment of each call.
 	 */
@@ -17,7 +15,6 @@ namespace Velnor
 		Q_INTERFACES (Velnor::ICoreProxy)
 
 		int Pool_ = 0;
-		EntityManager *EM_;
 	public:
 		explicit CoreProxy (QObject *parent = nullptr);
 

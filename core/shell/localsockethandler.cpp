@@ -373,6 +373,10 @@ namespace Velnor
 		qDebug () << ReceiverContext
 				<< arguments;
 		DoLine (map);
+
+		// A second start with nothing to open wants the program it cannot see.
+		if (!map.count ("entity") && !map.count ("minimized"))
+			emit showWindowRequested ();
 	}
 
 	void LocalSocketHandler::handleNewLocalServerConnection (QLocalSocket *socket)

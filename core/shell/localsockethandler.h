@@ -86,5 +86,7 @@ namespace Velnor
 		void pullCommandLine ();
 	signals:
 		void gotEntity (const Velnor::Entity&);
+		/** A forwarded command line opens nothing (no entity, not "minimized"). */
+		void showWindowRequested ();
 	};
 }

@@ -130,8 +130,9 @@ namespace Velnor
 		settings.endGroup ();
 		settings.endGroup ();
 
-		Tree_->resizeColumnToContents (0);
+		// Expanded first, so that the fit counts the names of the actions too.
 		Tree_->expand (FilterModel_->mapFromSource (pluginItem->index ()));
+		Tree_->resizeColumnToContents (0);
 	}
 
 	bool ShortcutManager::HasObject (QObject *object) const

@@ -1,5 +1,4 @@
 #include "tags/tagsmanager.h"
-#include <stdexcept>
 #include <utility>
 #include <QSettings>
 #include <util/tags/tagnames.h>
@@ -16,7 +15,7 @@ namespace Velnor
 
 		// Also a store holding "untagged" twice loads.
 		const auto& untagged = tr ("untagged");
-		if (!IDsByName_.contains (untagged))
+		if (!Tags_.HasName (untagged))
 		{
 			AddTag (untagged);
 			Flush ();
@@ -47,7 +46,7 @@ namespace Velnor
 
 	int TagsManager::rowCount (const QModelIndex& parent) const
 	{
-		return parent.isValid () ? 0 : Tags_.size ();
+		return parent.isValid () ? 0 : Tags_.GetCount ();
 	}
 
 	int TagsManager::columnCount (const QModelIndex&) const
@@ -57,33 +56,25 @@ namespace Velnor
 
 	QVariant TagsManager::data (const QModelIndex& index, int role) const
 	{
-		if (role != Qt::DisplayRole || !index.isValid () || index.row () >= Tags_.size ())
+		if (role != Qt::DisplayRole || !index.isValid () || index.row () >= Tags_.GetCount ())
 			return {};
-		return *std::next (Tags_.begin (), index.row ());
+		return Tags_.GetNameAt (index.row ());
 	}
 
 	QString TagsManager::GetID (const QString& name)
 	{
-		const auto& ids = IDsByName_.value (name);
-		switch (ids.size ())
-		{
-		case 0:
-			return AddTag (name);
-		case 1:
-			return ids.first ().toString ();
-		default:
-			throw std::runtime_error { "More than one key for " + name.toLocal8Bit ().toStdString () };
-		}
+		const auto& id = Tags_.FindID (name);
+		return id.isNull () ? AddTag (name) : id.toString ();
 	}
 
 	QString TagsManager::GetTag (const QString& id) const
 	{
-		return Tags_.value (QUuid { id });
+		return Tags_.GetName (QUuid { id });
 	}
 
 	QStringList TagsManager::GetAllTags () const
 	{
-		return Tags_.values ();
+		return Tags_.GetNames ();
 	}
 
 	QStringList TagsManager::Split (const QString& text) const
@@ -124,17 +115,9 @@ namespace Velnor
 
 	bool TagsManager::SetTag (const QModelIndex& index, const QString& name)
 	{
-		const auto pos = ByIndex (index);
-		if (pos == Tags_.end ())
+		if (!Tags_.Rename (RowOf (index), name))
 			return false;
 
-		for (const auto& other : IDsByName_.value (name))
-			if (other != pos.key ())
-				return false;
-
-		UnindexName (pos.key (), *pos);
-		*pos = name;
-		IndexName (pos.key (), name);
 		emit dataChanged (index, index);
 		Publish ();
 		return true;
@@ -142,13 +125,12 @@ namespace Velnor
 
 	void TagsManager::RemoveTag (const QModelIndex& index)
 	{
-		const auto pos = ByIndex (index);
-		if (pos == Tags_.end ())
+		const auto row = RowOf (index);
+		if (row < 0)
 			return;
 
-		beginRemoveRows ({}, index.row (), index.row ());
-		UnindexName (pos.key (), *pos);
-		Tags_.erase (pos);
+		beginRemoveRows ({}, row, row);
+		Tags_.Remove (row);
 		endRemoveRows ();
 
 		Publish ();
@@ -162,29 +144,13 @@ namespace Velnor
 
 	QString TagsManager::AddTag (const QString& name)
 	{
-		const auto& id = QUuid::createUuid ();
-		const int row = std::distance (Tags_.begin (), Tags_.lowerBound (id));
-
-		beginInsertRows ({}, row, row);
-		Tags_.insert (id, name);
-		IndexName (id, name);
+		const auto& tag = Tags_.MakeNew ();
+		beginInsertRows ({}, tag.Row_, tag.Row_);
+		Tags_.Insert (tag, name);
 		endInsertRows ();
 
 		SchedulePublish ();
-		return id.toString ();
-	}
-
-	void TagsManager::IndexName (const QUuid& id, const QString& name)
-	{
-		IDsByName_ [name] << id;
-	}
-
-	void TagsManager::UnindexName (const QUuid& id, const QString& name)
-	{
-		auto& ids = IDsByName_ [name];
-		ids.removeOne (id);
-		if (ids.isEmpty ())
-			IDsByName_.remove (name);
+		return tag.ID_.toString ();
 	}
 
 	void TagsManager::SchedulePublish ()
@@ -218,9 +184,7 @@ namespace Velnor
 			return;
 
 		beginInsertRows ({}, 0, tags.size () - 1);
-		Tags_ = tags;
-		for (auto it = Tags_.begin (); it != Tags_.end (); ++it)
-			IndexName (it.key (), *it);
+		Tags_.SetTags (tags);
 		endInsertRows ();
 	}
 
@@ -228,14 +192,16 @@ namespace Velnor
 	{
 		const auto& settings = Store_.GetSettings ();
 		settings->beginGroup ("Tags");
-		settings->setValue ("Dict", QVariant::fromValue (Tags_));
+		TagsDictionary_t dict;
+		static_cast<Util::TagRegistry::Tags_t&> (dict) = Tags_.GetTags ();
+		settings->setValue ("Dict", QVariant::fromValue (dict));
 		settings->endGroup ();
 	}
 
-	TagsManager::TagsDictionary_t::iterator TagsManager::ByIndex (const QModelIndex& index)
+	int TagsManager::RowOf (const QModelIndex& index) const
 	{
-		if (!index.isValid () || index.model () != this || index.row () >= Tags_.size ())
-			return Tags_.end ();
-		return std::next (Tags_.begin (), index.row ());
+		if (!index.isValid () || index.model () != this || index.row () >= Tags_.GetCount ())
+			return -1;
+		return index.row ();
 	}
 }

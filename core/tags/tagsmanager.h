@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
-#include <QHash>
-#include <QList>
 #include <interfaces/core/itagsmanager.h>
+#include <util/tags/tagregistry.h>
 #include "tags/tagsdictionary.h"
 
 namespace Velnor
@@ -13,8 +12,8 @@ namespace Velnor
 		class BaseSettingsManager;
 	}
 
-	/** The core's dictionary of tags, kept in the store's "Tags/Dict", and the
-	 * one-column model of their names in identifier order.
+	/** The core's dictionary of tags (a Util::TagRegistry), kept in the store's
+	 * "Tags/Dict", and the one-column model of their names in identifier order.
 	 *
 	 * It is the completion model of every tag line edit in the process while it
 	 * lives. Names need not be unique in a store, but a rename never makes two
@@ -33,9 +32,7 @@ namespace Velnor
 		using TagsDictionary_t = TagsDictionary;
 	private:
 		Util::BaseSettingsManager& Store_;
-		TagsDictionary_t Tags_;
-		// The identifiers of each name, for the lookups by name.
-		QHash<QString, QList<QUuid>> IDsByName_;
+		Util::TagRegistry Tags_;
 		bool PublishPending_ = false;
 	public:
 		/** @param store the settings whose store keeps the dictionary.
@@ -71,13 +68,11 @@ namespace Velnor
 		void Flush ();
 	private:
 		QString AddTag (const QString& name);
-		void IndexName (const QUuid& id, const QString& name);
-		void UnindexName (const QUuid& id, const QString& name);
 		void SchedulePublish ();
 		void Publish ();
 		void LoadTags ();
 		void SaveTags () const;
-		TagsDictionary_t::iterator ByIndex (const QModelIndex& index);
+		int RowOf (const QModelIndex& index) const;
 	signals:
 		void tagsUpdated (const QStringList& allTags);
 	};

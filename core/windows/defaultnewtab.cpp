@@ -39,6 +39,14 @@ namespace Velnor
 			}
 			return best;
 		}
+
+		bool IsSingleInstance (IHaveTabs *iht, const QByteArray& tabClass)
+		{
+			for (const auto& info : iht->GetTabClasses ())
+				if (info.TabClass_ == tabClass)
+					return info.Features_ & SingleInstance;
+			return false;
+		}
 	}
 
 	NewTabChoice ChooseDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current)
@@ -66,7 +74,8 @@ namespace Velnor
 		return ByContext (pm, current);
 	}
 
-	bool OpenDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current)
+	bool OpenDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current,
+			const RaiseOpenTab_f& raiseOpen)
 	{
 		const auto& choice = ChooseDefaultNewTab (setting, pm, current);
 		const auto iht = qobject_cast<IHaveTabs*> (choice.Plugin_);
@@ -75,6 +84,10 @@ namespace Velnor
 			qWarning () << VELNOR_FUNC_INFO << "no IHT detected";
 			return false;
 		}
+		if (raiseOpen &&
+				IsSingleInstance (iht, choice.TabClass_) &&
+				raiseOpen (choice.Plugin_, choice.TabClass_))
+			return true;
 		iht->TabOpenRequested (choice.TabClass_);
 		return true;
 	}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 
 class QObject;
@@ -22,7 +23,12 @@ namespace Velnor
 	 */
 	NewTabChoice ChooseDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current);
 
-	/** Opens the chosen tab; false when there is none.
+	/** Raises an open tab of the plug-in's class; false when none is open. */
+	using RaiseOpenTab_f = std::function<bool (QObject *plugin, const QByteArray& tabClass)>;
+
+	/** Opens the chosen tab; false when there is none. A single-instance class
+	 * with a tab open has that tab raised instead (when raiseOpen is given).
 	 */
-	bool OpenDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current);
+	bool OpenDefaultNewTab (const QByteArray& setting, IPluginsManager *pm, QWidget *current,
+			const RaiseOpenTab_f& raiseOpen = {});
 }

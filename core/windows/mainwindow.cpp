@@ -30,7 +30,7 @@
 #include "entities/commonjobadder.h"
 #include "plugins/coreinstanceobject.h"
 #include "plugins/coreplugin2manager.h"
-#include "plugins/coreproxy.h"
+#include "entities/entitymanager.h"
 #include "pluginmanager/pluginmanager.h"
 #include "windows/newtabmenumanager.h"
 #include "shell/application.h"
@@ -39,6 +39,7 @@
 #include "themes/iconthemeengine.h"
 #include "windows/aboutdialog.h"
 #include "windows/mainwindowmenumanager.h"
+#include "windows/maintray.h"
 #include "windows/rootwindowsmanager.h"
 #include "windows/screeninfo.h"
 #include "windows/startupwizard.h"
@@ -144,6 +145,14 @@ namespace Velnor
 		statusBar ()->setObjectName ("statusbar");
 
 		MainTabWidget_->SetMainWindow (this, rootWM);
+
+		if (primary)
+		{
+			Tray_ = new MainWindowTray { this, [rootWM] () -> TrayPlatform& { return rootWM->GetTrayPlatform (); } };
+			connect (Tray_, &MainWindowTray::toggleWindowRequested, this, &MainWindow::showHideMain);
+			connect (Tray_, &MainWindowTray::iconCreated, this, &MainWindow::hookTrayIconCreated);
+			connect (Tray_, &MainWindowTray::visibilityChanging, this, &MainWindow::hookTrayIconVisibilityChanged);
+		}
 
 		addToolBar (Qt::LeftToolBarArea, LeftDockToolbar_);
 		addToolBar (Qt::RightToolBarArea, RightDockToolbar_);
@@ -362,7 +371,12 @@ namespace Velnor
 
 	QSystemTrayIcon* MainWindow::GetTrayIcon () const
 	{
-		return TrayIcon_;
+		return Tray_ ? Tray_->GetIcon () : nullptr;
+	}
+
+	MainWindowTray* MainWindow::GetTray () const
+	{
+		return Tray_;
 	}
 
 	QToolBar* MainWindow::GetQuickLaunchBar () const
@@ -397,8 +411,8 @@ namespace Velnor
 		DelayedInitDone_ = true;
 
 		FillMenusAndQuickLaunch ();
-		if (IsPrimary_)
-			FillTray ();
+		if (Tray_)
+			Tray_->Create ({ MenuManager_, ActionAddTask_, ActionQuit_ });
 		FillToolMenu ();
 		InitializeShortcuts ();
 		setAcceptDrops (true);
@@ -442,40 +456,6 @@ namespace Velnor
 		}
 	}
 
-	void MainWindow::FillTray ()
-	{
-		const auto menu = new QMenu { this };
-		menu->addAction (windowIcon (), tr ("Toggle Velnor window"), this, &MainWindow::showHideMain);
-		menu->addAction (ActionAddTask_);
-		if (const auto view = MenuManager_->GetSubMenu (MainWindowMenuManager::Role::View))
-			menu->addMenu (view);
-		if (const auto tools = MenuManager_->GetSubMenu (MainWindowMenuManager::Role::Tools))
-			menu->addMenu (tools);
-		menu->addSeparator ();
-		for (const auto obj : GetActionsExporters ())
-		{
-			const auto& actions = qobject_cast<IActionsExporter*> (obj)->GetActions (ActionsEmbedPlace::LCTray);
-			if (actions.isEmpty ())
-				continue;
-			Core::Instance ().GetIconThemeEngine ()->UpdateIconset (actions);
-			menu->addActions (actions);
-			menu->addSeparator ();
-		}
-		menu->addAction (ActionQuit_);
-
-		TrayIcon_ = new QSystemTrayIcon { QIcon { "vnicons:/resources/images/velnor.svg" }, this };
-		handleShowTrayIconChanged ();
-		TrayIcon_->setContextMenu (menu);
-		connect (TrayIcon_,
-				&QSystemTrayIcon::activated,
-				this,
-				&MainWindow::handleTrayIconActivated);
-
-		emit hookTrayIconCreated (MakeProxy (), TrayIcon_);
-
-		XmlSettingsManager::Instance ().RegisterObject ("ShowTrayIcon", this, "handleShowTrayIconChanged");
-	}
-
 	void MainWindow::FillToolMenu ()
 	{
 		MenuManager_->FillToolMenu (Core::Instance ().GetPluginManager ());
@@ -510,32 +490,6 @@ namespace Velnor
 		{
 			const auto sc = make (QKeySequence { QString { "Ctrl+\\, %1" }.arg (i) }, tm, &TabManager::navigateToTabNumber);
 			sc->setProperty ("TabNumber", i);
-		}
-	}
-
-	void MainWindow::handleShowTrayIconChanged ()
-	{
-		if (!TrayIcon_)
-			return;
-
-		const auto visible = XmlSettingsManager::Instance ().property ("ShowTrayIcon").toBool ();
-		const auto proxy = MakeProxy ();
-		emit hookTrayIconVisibilityChanged (proxy, TrayIcon_, visible);
-		if (!proxy->IsCancelled ())
-			TrayIcon_->setVisible (visible);
-	}
-
-	void MainWindow::handleTrayIconActivated (QSystemTrayIcon::ActivationReason reason)
-	{
-		switch (reason)
-		{
-		case QSystemTrayIcon::DoubleClick:
-		case QSystemTrayIcon::Trigger:
-		case QSystemTrayIcon::MiddleClick:
-			showHideMain ();
-			break;
-		default:
-			break;
 		}
 	}
 
@@ -664,11 +618,11 @@ namespace Velnor
 	void MainWindow::dragEnterEvent (QDragEnterEvent *event)
 	{
 		const auto data = event->mimeData ();
-		CoreProxy proxy;
+		const auto em = Core::Instance ().GetEntityManager ();
 		for (const auto& format : data->formats ())
 		{
 			const auto& entity = Util::MakeEntity (data->data (format), {}, UserAction, format);
-			if (proxy.GetEntityManager ()->CouldHandle (entity))
+			if (em->CouldHandle (entity))
 			{
 				event->acceptProposedAction ();
 				return;
@@ -680,11 +634,11 @@ namespace Velnor
 	void MainWindow::dropEvent (QDropEvent *event)
 	{
 		const auto data = event->mimeData ();
-		CoreProxy proxy;
+		const auto em = Core::Instance ().GetEntityManager ();
 		for (const auto& format : data->formats ())
 		{
 			const auto& entity = Util::MakeEntity (data->data (format), {}, UserAction, format);
-			if (proxy.GetEntityManager ()->HandleEntity (entity))
+			if (em->HandleEntity (entity))
 			{
 				event->acceptProposedAction ();
 				break;
@@ -743,6 +697,11 @@ namespace Velnor
 
 	void MainWindow::on_ActionQuit__triggered ()
 	{
+		ConfirmAndQuit ();
+	}
+
+	bool MainWindow::ConfirmAndQuit ()
+	{
 		auto& xsm = XmlSettingsManager::Instance ();
 		if (xsm.property ("ConfirmQuit").toBool ())
 		{
@@ -759,26 +718,66 @@ namespace Velnor
 			if (clicked == always)
 				xsm.setProperty ("ConfirmQuit", false);
 			else if (clicked != box.button (QMessageBox::Yes))
-				return;
+				return false;
 		}
 
 		setEnabled (false);
 		qApp->quit ();
+		return true;
 	}
 
 	void MainWindow::closeEvent (QCloseEvent *event)
 	{
 		event->ignore ();
 		if (RootWM_->WindowCloseRequested (this))
+		{
+			// Without a tray a hidden first window could not be brought back.
+			const auto first = static_cast<MainWindow*> (RootWM_->GetMainWindow (0));
+			if (first && first != this && !first->isVisible () &&
+					!first->HasShownTray () && !RootWM_->IsOtherWindowShown (this) &&
+					!first->ConfirmAndQuit ())
+				first->showMain ();
+			return;
+		}
+
+		// Without a tray the last shown window quits: nothing could show it again.
+		if (XmlSettingsManager::Instance ().property ("ExitOnClose").toBool () ||
+				(!HasShownTray () && !RootWM_->IsOtherWindowShown (this)))
+		{
+			ConfirmAndQuit ();
+			return;
+		}
+
+		hide ();
+		IsShown_ = false;
+		if (Tray_)
+			Tray_->NoteWindowHidden ();
+	}
+
+	bool MainWindow::HasShownTray () const
+	{
+		return Tray_ && Tray_->IsShown ();
+	}
+
+	void MainWindow::ShowNotification (const QString& title, const QString& text, Priority priority)
+	{
+		const auto kind = [priority]
+		{
+			switch (priority)
+			{
+			case PriorityWarning:
+				return QSystemTrayIcon::Warning;
+			case PriorityCritical:
+				return QSystemTrayIcon::Critical;
+			default:
+				return QSystemTrayIcon::Information;
+			}
+		} ();
+		if (Tray_ && Tray_->ShowMessage (title, text, kind))
 			return;
 
-		if (XmlSettingsManager::Instance ().property ("ExitOnClose").toBool ())
-			on_ActionQuit__triggered ();
-		else
-		{
-			hide ();
-			IsShown_ = false;
-		}
+		const auto timeout = priority >= PriorityWarning ? 30000 : 10000;
+		statusBar ()->showMessage (title.isEmpty () ? text : title + ": " + text, timeout);
 	}
 
 	void MainWindow::handleQuit (QSettings& store)
@@ -786,12 +785,8 @@ namespace Velnor
 		WriteSettings (store);
 		hide ();
 		MainTabWidget_->disconnect ();
-		if (TrayIcon_)
-		{
-			TrayIcon_->hide ();
-			delete TrayIcon_;
-			TrayIcon_ = nullptr;
-		}
+		if (Tray_)
+			Tray_->Destroy ();
 	}
 
 	QMenu* MainWindow::createPopupMenu ()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <interfaces/core/ihookproxy.h>
+#include <interfaces/priority.h>
 
 class QAction;
 class QShortcut;
@@ -15,6 +16,7 @@ class QSettings;
 namespace Velnor
 {
 	class MainWindowMenuManager;
+	class MainWindowTray;
 	class RootWindowsManager;
 	class SeparateTabWidget;
 
@@ -30,7 +32,7 @@ namespace Velnor
 		RootWindowsManager * const RootWM_;
 		const int Screen_;
 		const bool IsPrimary_;
-		QSystemTrayIcon *TrayIcon_ = nullptr;
+		MainWindowTray *Tray_ = nullptr;
 		bool IsShown_ = true;
 		bool WasMaximized_ = false;
 		bool DelayedInitDone_ = false;
@@ -72,6 +74,7 @@ namespace Velnor
 		QToolBar* GetDockToolbar (Qt::DockWidgetArea area) const;
 		MainWindowMenuManager* GetMenuManager () const;
 		QSystemTrayIcon* GetTrayIcon () const;
+		MainWindowTray* GetTray () const;
 		QToolBar* GetQuickLaunchBar () const;
 
 		QAction* GetQuitAction () const;
@@ -79,6 +82,11 @@ namespace Velnor
 		QAction* GetShowStatusBarAction () const;
 
 		bool IsShown () const;
+
+		/** Whether the desktop has a tray and this window's icon is shown there. */
+		bool HasShownTray () const;
+		/** A message for the user: a tray message, or in the status bar without a tray. */
+		void ShowNotification (const QString& title, const QString& text, Priority priority);
 	protected:
 		void keyPressEvent (QKeyEvent*) override;
 		void closeEvent (QCloseEvent*) override;
@@ -91,10 +99,11 @@ namespace Velnor
 		void ReadSettings ();
 		void WriteSettings (QSettings& settings);
 		void FillMenusAndQuickLaunch ();
-		void FillTray ();
 		void FillToolMenu ();
 		void InitializeShortcuts ();
 		void SyncFullscreenAction (bool checked);
+		/** Quits as "ConfirmQuit" says; false when the user declined. */
+		bool ConfirmAndQuit ();
 	public slots:
 		void catchError (QString text);
 		void showHideMain ();
@@ -107,7 +116,6 @@ namespace Velnor
 		void handleQuit (QSettings& store);
 	public slots:
 
-		void handleTrayIconActivated (QSystemTrayIcon::ActivationReason reason);
 		void doDelayedInit ();
 		void on_ActionQuit__triggered ();
 		void on_ActionFullscreenMode__triggered (bool full);
@@ -122,7 +130,6 @@ namespace Velnor
 		void on_ActionShowStatusBar__triggered ();
 		void handleShortcutFullscreenMode ();
 		void handleToolButtonStyleChanged ();
-		void handleShowTrayIconChanged ();
 		void handleCurrentTabChanged (int index);
 		void handleWorkAreaResized (int screen);
 	signals:

@@ -9,6 +9,7 @@
 #include "shell/xmlsettingsmanager.h"
 #include "windows/dockmanager.h"
 #include "windows/mainwindow.h"
+#include "windows/maintray.h"
 #include "windows/mwproxy.h"
 #include "windows/screeninfo.h"
 #include "windows/tabmanager.h"
@@ -33,6 +34,7 @@ namespace Velnor
 	RootWindowsManager::RootWindowsManager (QObject *parent)
 	: QObject { parent }
 	, Screens_ { MakeSystemScreenInfo () }
+	, Tray_ { std::make_shared<TrayPlatform> () }
 	, Arguments_ { QCoreApplication::arguments () }
 	{
 	}
@@ -50,6 +52,24 @@ namespace Velnor
 	ScreenInfo& RootWindowsManager::GetScreenInfo () const
 	{
 		return *Screens_;
+	}
+
+	void RootWindowsManager::SetTrayPlatform (const std::shared_ptr<TrayPlatform>& tray)
+	{
+		Tray_ = tray;
+	}
+
+	TrayPlatform& RootWindowsManager::GetTrayPlatform () const
+	{
+		return *Tray_;
+	}
+
+	bool RootWindowsManager::IsOtherWindowShown (const QWidget *window) const
+	{
+		for (const auto& record : Windows_)
+			if (record.Window_ != window && record.Window_->isVisible ())
+				return true;
+		return false;
 	}
 
 	void RootWindowsManager::SetDockManager (DockManager *docks)
@@ -276,6 +296,22 @@ namespace Velnor
 			}
 		}
 		return best;
+	}
+
+	QWidget* RootWindowsManager::FindTab (const QObject *owner, const QByteArray& tabClass) const
+	{
+		for (const auto& record : Windows_)
+		{
+			const auto tw = record.Window_->GetTabWidget ();
+			for (int t = 0; t < tw->WidgetCount (); ++t)
+			{
+				const auto page = tw->Widget (t);
+				const auto itw = qobject_cast<ITabWidget*> (page);
+				if (itw && itw->GetOwnerPlugin () == owner && itw->GetTabClassInfo ().TabClass_ == tabClass)
+					return page;
+			}
+		}
+		return nullptr;
 	}
 
 	int RootWindowsManager::GetPreferredWindowIndex (ITabWidget *tab) const

@@ -22,6 +22,7 @@ namespace Velnor
 	class MainWindow;
 	class MWProxy;
 	class ScreenInfo;
+	class TrayPlatform;
 	class TabManager;
 
 	/** The main windows of the program and the tabs' way into them.
@@ -46,6 +47,7 @@ namespace Velnor
 		bool Released_ = false;
 
 		std::shared_ptr<ScreenInfo> Screens_;
+		std::shared_ptr<TrayPlatform> Tray_;
 		QStringList Arguments_;
 	public:
 		explicit RootWindowsManager (QObject *parent = nullptr);
@@ -54,6 +56,11 @@ namespace Velnor
 		/** Replaces the screens the windows are placed on. */
 		void SetScreenInfo (const std::shared_ptr<ScreenInfo>& screens);
 		ScreenInfo& GetScreenInfo () const;
+		/** Replaces the desktop's system tray the windows use. */
+		void SetTrayPlatform (const std::shared_ptr<TrayPlatform>& tray);
+		TrayPlatform& GetTrayPlatform () const;
+		/** Whether a window other than the given one is shown. */
+		bool IsOtherWindowShown (const QWidget *window) const;
 
 		/** The docks that follow the tabs of the windows made from now on. */
 		void SetDockManager (DockManager *docks);
@@ -109,6 +116,8 @@ namespace Velnor
 		int GetPreferredWindowIndex () const override;
 		int GetPreferredWindowIndex (const QByteArray& tabClass) const override;
 		int GetWindowForTab (ITabWidget *tab) const override;
+		/** The first open tab of the owner's class, in window and tab order; null when none is open. */
+		QWidget* FindTab (const QObject *owner, const QByteArray& tabClass) const;
 		IMWProxy* GetMWProxy (int window) const override;
 		QMainWindow* GetMainWindow (int window) const override;
 		int GetWindowIndex (QMainWindow *window) const override;

@@ -62,7 +62,15 @@ namespace Velnor
 	void AddDefaultTab (SeparateTabWidget *widget)
 	{
 		const auto& setting = XmlSettingsManager::Instance ().property ("DefaultNewTab").toString ().toLatin1 ();
-		if (OpenDefaultNewTab (setting, Core::Instance ().GetPluginManager (), widget->CurrentWidget ()))
+		const auto rootWM = Core::Instance ().GetRootWindowsManager ();
+		const auto raiseOpen = [rootWM] (QObject *plugin, const QByteArray& tabClass)
+		{
+			const auto page = rootWM ? rootWM->FindTab (plugin, tabClass) : nullptr;
+			if (page)
+				rootWM->bringToFront (page);
+			return page != nullptr;
+		};
+		if (OpenDefaultNewTab (setting, Core::Instance ().GetPluginManager (), widget->CurrentWidget (), raiseOpen))
 			return;
 		if (const auto menu = widget->GetNewTabMenu ())
 			menu->popup (QCursor::pos ());

@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	Write (ThemeDir () + "/qml.rc", {});
 	Startup = new QPalette { QApplication::palette () };
 	Engine = new Velnor::ColorThemeEngine { [] { return QList<QWidget*> {}; } };
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	const auto& bytes = QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size));
 	const auto nul = bytes.indexOf ('\0');
 	QFile::remove (ThemeDir () + "/colors.rc");

@@ -8,6 +8,7 @@
 #include <plugins/faltrane/crashprocess/crashreport.h>
 #include <plugins/faltrane/crashprocess/gdboutput.h>
 #include <plugins/faltrane/crashprocess/highlighter.h>
+#include "../fuzzsupport.h"
 
 using namespace Velnor::Faltrane::CrashProcess;
 
@@ -29,11 +30,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 		qputenv ("QT_QPA_PLATFORM", "offscreen");
 	// The highlighter's formats need a GUI application; it lives for the whole run.
 	new QGuiApplication { *argc, *argv };
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	const auto& input = QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size));
 	auto chunks = input.split ('\xff');
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <QByteArray>
 #include <util/xdg/desktopparser.h>
-#include "desktopmodel.h"
+#include <tests/support/xdg/desktopmodel.h>
 
 using namespace Velnor::Util::XDG;
 

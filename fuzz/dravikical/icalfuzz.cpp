@@ -12,9 +12,10 @@
 #include <plugins/dravik/ical/icalparser.h>
 #include <plugins/dravik/ical/itemsmerger.h>
 #include <plugins/dravik/storage/todostorage.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/faketagsmanager.h>
 #include <tests/support/memorysettingsformat.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -54,11 +55,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	Proxy->GetFakeTagsManager ()->Plant ("twice");
 	Proxy->GetFakeTagsManager ()->Plant ("twice");
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	using namespace Velnor::Dravik;
 
 	if (!size)

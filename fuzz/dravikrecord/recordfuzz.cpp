@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <QCoreApplication>
 #include <plugins/dravik/storage/todoitem.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -15,11 +16,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	using Velnor::Dravik::TodoItem;
 
 	const auto item = TodoItem::Deserialize (QByteArray { reinterpret_cast<const char*> (data), static_cast<int> (size) });

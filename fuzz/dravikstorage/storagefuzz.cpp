@@ -9,8 +9,9 @@
 #include <QSettings>
 #include <plugins/dravik/core.h>
 #include <plugins/dravik/storage/todostorage.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/memorysettingsformat.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -45,11 +46,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	QCoreApplication::setApplicationName ("Velnor");
 	Velnor::Dravik::Core::Instance ().SetProxy (Velnor::TestSupport::FakeCoreProxy::Make ());
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	using namespace Velnor::Dravik;
 
 	if (!size)

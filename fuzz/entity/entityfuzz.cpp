@@ -9,6 +9,7 @@
 #include <interfaces/structures.h>
 #include <util/util/entitymetatype.h>
 #include <tests/support/sequentialreader.h>
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -33,11 +34,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	new QGuiApplication { *argc, *argv };
 	Velnor::Util::RegisterEntityMetaType ();
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	if (!size)
 		return 0;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <mapsscanner.h>
+#include <plugins/faltrane/mapsscanner.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {

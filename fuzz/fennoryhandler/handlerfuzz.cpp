@@ -10,11 +10,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <plugins/fennory/server.h>
-#include <plugins/fennory/tests/httpclient.h>
+#include <tests/support/httpclient.h>
 #include <util/sys/writesignals.h>
 #include "../fuzzsupport.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 namespace
 {
@@ -70,11 +71,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	server.Start ();
 	VELNOR_FUZZ_CHECK (server.GetPorts ().size () == 1);
 	Port = server.GetPorts ().first ();
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	auto request = QByteArray { reinterpret_cast<const char*> (data), static_cast<int> (size) };
 	if (!request.contains ("\r\n\r\n"))
 		request += "\r\n\r\n";

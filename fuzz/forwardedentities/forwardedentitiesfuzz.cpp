@@ -11,6 +11,7 @@
 #include <shell/forwardedmessage.h>
 #include <shell/localserver.h>
 #include <shell/localsockethandler.h>
+#include "../fuzzsupport.h"
 
 namespace po = boost::program_options;
 
@@ -31,11 +32,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	using namespace Velnor;
 
 	const auto& bytes = QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size));

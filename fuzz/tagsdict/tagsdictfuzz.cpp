@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QVariant>
 #include "tags/tagsdictionary.h"
+#include "../fuzzsupport.h"
 
 namespace
 {
@@ -71,11 +72,13 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 	new QCoreApplication { *argc, *argv };
 	Velnor::RegisterTagsDictionaryType ();
 	qInstallMessageHandler (Quiet);
+	Velnor::Fuzz::MarkInitialised ();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
+	Velnor::Fuzz::RequireInitialised ();
 	if (!size)
 		return 0;
 

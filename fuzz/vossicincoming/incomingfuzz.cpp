@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <plugins/tolvek/vossic/otrhandler.h>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/tolvek/fakeimaccount.h>
 #include <tests/support/tolvek/fakeimentry.h>
 #include <tests/support/tolvek/fakeimhost.h>

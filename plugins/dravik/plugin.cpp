@@ -7,10 +7,10 @@
 #include <util/util/translator.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "core.h"
-#include "todoitem.h"
+#include "storage/todoitem.h"
 #include "todomanager.h"
-#include "todostorage.h"
-#include "todotab.h"
+#include "storage/todostorage.h"
+#include "tab/todotab.h"
 #include "xmlsettingsmanager.h"
 
 VELNOR_EXPORT_API_LEVELS ()

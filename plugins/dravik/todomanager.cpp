@@ -1,8 +1,8 @@
 #include "todomanager.h"
-#include "notificationsmanager.h"
-#include "storagemodel.h"
-#include "timerseam.h"
-#include "todostorage.h"
+#include "notifications/notificationsmanager.h"
+#include "storage/storagemodel.h"
+#include "notifications/timerseam.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <QObject>
 #include <interfaces/structures.h>
-#include "timerseam.h"
+#include "notifications/timerseam.h"
 
 namespace Velnor::Dravik
 {

@@ -25,7 +25,7 @@ namespace Velnor::Faltrane::CrashHandler
 {
 	namespace
 	{
-		constexpr int Signals [] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE };
+		constexpr int Signals [] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
 		constexpr size_t SignalCount = sizeof (Signals) / sizeof (Signals [0]);
 
 		constexpr size_t AltStackSize = 256 * 1024;

@@ -1,5 +1,6 @@
 #include "exceptiontext.h"
 #include "signalsafewriter.h"
+#include <unistd.h>
 
 namespace Velnor::Faltrane
 {
@@ -25,6 +26,12 @@ namespace Velnor::Faltrane
 				return "DEP violation";
 			return errorCode & PageFaultWrite ? "Write" : "Read";
 		}
+	}
+
+	bool IsSentByOtherProcess (const siginfo_t& info)
+	{
+		const auto sent = info.si_code == SI_USER || info.si_code == SI_QUEUE || info.si_code == SI_TKILL;
+		return sent && info.si_pid != getpid ();
 	}
 
 	uintptr_t GetFaultingInstruction (const ucontext_t& context)
@@ -57,7 +64,13 @@ namespace Velnor::Faltrane
 		writer.AppendHex (static_cast<uint64_t> (threadId));
 		writer.AppendChar ('\n');
 
-		if (signal == SIGSEGV || signal == SIGBUS)
+		if (IsSentByOtherProcess (info))
+		{
+			writer.Append ("sent by process ");
+			writer.AppendDecimal (static_cast<int64_t> (info.si_pid));
+			writer.AppendChar ('\n');
+		}
+		else if (signal == SIGSEGV || signal == SIGBUS)
 		{
 			writer.Append (GetAccessKind (GetErrorCode (context)));
 			writer.Append (" to/from address 0x");

@@ -1,6 +1,7 @@
 #include "plugin.h"
 #include <QEventLoop>
 #include <QIcon>
+#include <QLabel>
 #include <QTimer>
 #include <interfaces/apilevel.h>
 #include <util/network/addresses.h>
@@ -46,9 +47,17 @@ namespace Velnor::Fennory
 		XSD_ = std::make_shared<Util::XmlSettingsDialog> ();
 		XSD_->RegisterObject (Settings_.get (), "fennorysettings.xml");
 		XSD_->SetDataSource ("AddressesDataView", AddrMgr_->GetModel ());
+		ServedAt_ = new QLabel;
+		ServedAt_->setObjectName ("ServedAtLabel");
+		ServedAt_->setWordWrap (true);
+		ServedAt_->setAlignment (Qt::AlignLeft | Qt::AlignTop);
+		ServedAt_->setTextInteractionFlags (Qt::TextBrowserInteraction);
+		ServedAt_->setOpenExternalLinks (true);
+		XSD_->SetCustomWidget ("ServedAt", ServedAt_);
 
 		Settings_->RegisterObject ("EnableServer", this, "handleEnableServerChanged");
 		handleEnableServerChanged ();
+		UpdateServedAt ();
 	}
 
 	void Plugin::SecondInit ()
@@ -63,6 +72,7 @@ namespace Velnor::Fennory
 	void Plugin::Release ()
 	{
 		Server_.reset ();
+		ServedAt_ = nullptr;
 		XSD_.reset ();
 		delete AddrMgr_;
 		AddrMgr_ = nullptr;
@@ -113,11 +123,45 @@ namespace Velnor::Fennory
 		if (Server_)
 		{
 			Server_.reset ();
+			UpdateServedAt ();
 			return;
 		}
 
+		StartServer ();
+	}
+
+	void Plugin::StartServer ()
+	{
 		Server_ = std::make_shared<Server> (AddrMgr_->GetAddresses ());
 		Server_->Start ();
+		UpdateServedAt ();
+	}
+
+	void Plugin::UpdateServedAt ()
+	{
+		if (!ServedAt_)
+			return;
+
+		if (!Server_)
+		{
+			ServedAt_->setText (tr ("The server is off."));
+			return;
+		}
+
+		const auto& urls = Server_->GetUrls ();
+		if (urls.isEmpty ())
+		{
+			ServedAt_->setText (tr ("The server is on, but it listens on none of the addresses."));
+			return;
+		}
+
+		QStringList links;
+		for (const auto& url : urls)
+		{
+			const auto& text = url.toString ().toHtmlEscaped ();
+			links << QString { "<a href=\"%1\">%1</a>" }.arg (text);
+		}
+		ServedAt_->setText (tr ("The home directory is served at:") + "<br/>" + links.join ("<br/>"));
 	}
 
 	void Plugin::reapplyAddresses ()
@@ -127,12 +171,12 @@ namespace Velnor::Fennory
 
 		Server_->Stop ();
 		Server_.reset ();
+		UpdateServedAt ();
 
 		QEventLoop loop;
 		QTimer::singleShot (100, &loop, &QEventLoop::quit);
 		loop.exec ();
 
-		Server_ = std::make_shared<Server> (AddrMgr_->GetAddresses ());
-		Server_->Start ();
+		StartServer ();
 	}
 }

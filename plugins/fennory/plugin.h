@@ -5,6 +5,8 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/ihavesettings.h>
 
+class QLabel;
+
 namespace Velnor::Util
 {
 	class AddressesModelManager;
@@ -27,6 +29,7 @@ namespace Velnor::Fennory
 		std::shared_ptr<Server> Server_;
 		Util::AddressesModelManager *AddrMgr_ = nullptr;
 		XmlSettingsDialog_ptr XSD_;
+		QLabel *ServedAt_ = nullptr;
 	public:
 		Plugin ();
 		~Plugin () override;
@@ -45,6 +48,9 @@ namespace Velnor::Fennory
 		std::shared_ptr<Server> GetServer () const;
 		XmlSettingsManager* GetSettingsManager () const;
 		Util::AddressesModelManager* GetAddressesManager () const;
+	private:
+		void StartServer ();
+		void UpdateServedAt ();
 	public slots:
 		void handleEnableServerChanged ();
 		void reapplyAddresses ();

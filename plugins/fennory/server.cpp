@@ -91,6 +91,22 @@ namespace Velnor::Fennory
 		return result;
 	}
 
+	QList<QUrl> Server::GetUrls () const
+	{
+		QList<QUrl> result;
+		for (const auto& acceptor : Acceptors_)
+		{
+			const auto& endpoint = acceptor->Socket_.local_endpoint ();
+			QUrl url;
+			url.setScheme ("http");
+			url.setHost (QString::fromStdString (endpoint.address ().to_string ()));
+			url.setPort (endpoint.port ());
+			url.setPath ("/");
+			result << url;
+		}
+		return result;
+	}
+
 	int Server::GetOpenConnections () const
 	{
 		return *Open_;

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <QList>
+#include <QUrl>
 #include <util/network/addresses.h>
 
 namespace Velnor::Fennory
@@ -63,6 +64,11 @@ namespace Velnor::Fennory
 
 		/** The bound ports, in the order of the addresses that could be bound. */
 		QList<quint16> GetPorts () const;
+
+		/** The addresses the home directory is served at, as "http://host:port/" URLs,
+		 * in the same order.
+		 */
+		QList<QUrl> GetUrls () const;
 
 		/** The connections accepted and not closed yet. */
 		int GetOpenConnections () const;

@@ -10,11 +10,59 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
 #include <QSettings>
 #include <QTest>
 
 namespace Velnor
 {
+	namespace
+	{
+		QString ProgramFile ()
+		{
+			const auto& fromTest = qEnvironmentVariable ("VELNOR_PROGRAM");
+			return fromTest.isEmpty () ? QStringLiteral (VELNOR_PROGRAM) : fromTest;
+		}
+	}
+
+	QString ModuleFile (const QString& target)
+	{
+		// "<target>=<file>,...", set by velnor_add_test.
+		const auto& entries = qEnvironmentVariable ("VELNOR_TEST_MODULES").split (',', Qt::SkipEmptyParts);
+		for (const auto& entry : entries)
+			if (entry.startsWith (target + '='))
+				return entry.mid (target.size () + 1);
+		qWarning () << "module" << target << "is not among the test's MODULES";
+		return {};
+	}
+
+	bool InstallProgramCopy (const QString& dir, const QStringList& modules)
+	{
+		const auto& pluginDir = dir + "/plugins/bin";
+		if (!QDir {}.mkpath (pluginDir) || !QFile::copy (ProgramFile (), dir + "/velnor-qt5"))
+		{
+			qWarning () << "cannot copy the program into" << dir;
+			return false;
+		}
+		for (const auto& module : modules)
+		{
+			const auto& file = ModuleFile (module);
+			if (file.isEmpty () || !QFile::copy (file, pluginDir + '/' + QFileInfo { file }.fileName ()))
+			{
+				qWarning () << "cannot copy" << module << "into" << pluginDir;
+				return false;
+			}
+		}
+		return true;
+	}
+
+	quint16 FreePort ()
+	{
+		QTcpServer probe;
+		return probe.listen (QHostAddress::LocalHost) ? probe.serverPort () : 0;
+	}
+
 	Sandbox::Sandbox ()
 	{
 		QDir root { Root_.path () };
@@ -43,9 +91,10 @@ namespace Velnor
 		return Root_.path () + "/runtime";
 	}
 
-	QString Sandbox::SettingsFile () const
+	QString Sandbox::SettingsFile (const QString& component) const
 	{
-		return Root_.path () + "/config/Morvane/Velnor.conf";
+		const auto& name = component.isEmpty () ? QStringLiteral ("Velnor") : "Velnor_" + component;
+		return Root_.path () + "/config/Morvane/" + name + ".conf";
 	}
 
 	QString Sandbox::LogFile (const QString& name) const
@@ -75,9 +124,18 @@ namespace Velnor
 		Program_ = path;
 	}
 
+	QString Sandbox::InstallProgram (const QStringList& modules, const QString& dirName)
+	{
+		const auto& dir = Root () + '/' + dirName;
+		if (!InstallProgramCopy (dir, modules))
+			return {};
+		SetProgram (dir + "/velnor-qt5");
+		return dir;
+	}
+
 	QString Sandbox::DefaultProgram ()
 	{
-		return QStringLiteral (VELNOR_PROGRAM);
+		return ProgramFile ();
 	}
 
 	std::unique_ptr<QProcess> Sandbox::Start (const QStringList& args, const QString& workingDir) const
@@ -85,7 +143,7 @@ namespace Velnor
 		auto process = std::make_unique<QProcess> ();
 		process->setProcessEnvironment (Environment ());
 		process->setWorkingDirectory (workingDir.isEmpty () ? Home () : workingDir);
-		process->start (Program_.isEmpty () ? DefaultProgram () : Program_, args);
+		process->start (Program_.isEmpty () ? ProgramFile () : Program_, args);
 		process->waitForStarted ();
 		return process;
 	}
@@ -106,16 +164,16 @@ namespace Velnor
 		return process->exitCode ();
 	}
 
-	void Sandbox::WriteSettings (const QVariantMap& values) const
+	void Sandbox::WriteSettings (const QVariantMap& values, const QString& component) const
 	{
-		QSettings settings { SettingsFile (), QSettings::IniFormat };
+		QSettings settings { SettingsFile (component), QSettings::IniFormat };
 		for (auto i = values.begin (); i != values.end (); ++i)
 			settings.setValue (i.key (), i.value ());
 	}
 
-	QVariant Sandbox::ReadSetting (const QString& key) const
+	QVariant Sandbox::ReadSetting (const QString& key, const QString& component) const
 	{
-		return QSettings { SettingsFile (), QSettings::IniFormat }.value (key);
+		return QSettings { SettingsFile (component), QSettings::IniFormat }.value (key);
 	}
 
 	QString Sandbox::ReadLog (const QString& name) const

@@ -9,6 +9,19 @@
 
 namespace Velnor
 {
+	/** The file of a plug-in module a test names in velnor_add_test (MODULES), by its target
+	 * name ("velnor_fennory", "velnor_fixture_tabs"); empty, after a warning, for another name.
+	 */
+	QString ModuleFile (const QString& target);
+
+	/** Copies the built program into the directory and the named modules (by target name)
+	 * into its plug-in directory, where the program finds them; false after a warning.
+	 */
+	bool InstallProgramCopy (const QString& dir, const QStringList& modules);
+
+	/** A TCP port on 127.0.0.1 that was free a moment ago. */
+	quint16 FreePort ();
+
 	/** A home, XDG and runtime directory of their own for runs of the program. */
 	class Sandbox
 	{
@@ -21,6 +34,11 @@ namespace Velnor
 		/** Runs another program than velnor-qt5 in this sandbox. */
 		void SetProgram (const QString& path);
 
+		/** Runs a copy of the program with the named modules (InstallProgramCopy) from the
+		 * sandbox's directory of that name; gives the copy's directory, empty on failure.
+		 */
+		QString InstallProgram (const QStringList& modules, const QString& dirName = "app");
+
 		/** The built velnor-qt5 that runs unless SetProgram () says otherwise. */
 		static QString DefaultProgram ();
 
@@ -30,7 +48,8 @@ namespace Velnor
 
 		QString Home () const;
 		QString Runtime () const;
-		QString SettingsFile () const;
+		/** The settings file of the program, or of one of its components ("Fennory"). */
+		QString SettingsFile (const QString& component = {}) const;
 		QString LogFile (const QString& name) const;
 
 		QProcessEnvironment Environment () const;
@@ -41,8 +60,8 @@ namespace Velnor
 		/** Runs the program to its end; -1 if it crashed or did not end in time. */
 		int Run (const QStringList& args, QByteArray *out = nullptr, QByteArray *err = nullptr) const;
 
-		void WriteSettings (const QVariantMap& values) const;
-		QVariant ReadSetting (const QString& key) const;
+		void WriteSettings (const QVariantMap& values, const QString& component = {}) const;
+		QVariant ReadSetting (const QString& key, const QString& component = {}) const;
 
 		QString ReadLog (const QString& name) const;
 	};

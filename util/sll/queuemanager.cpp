@@ -9,6 +9,8 @@ namespace Velnor::Util
 	, Interval_ { interval }
 	, Timer_ { new QTimer { this } }
 	{
+		// The interval is a rate limit: a coarse timer may fire up to 5 % early.
+		Timer_->setTimerType (Qt::PreciseTimer);
 		Timer_->setSingleShot (true);
 		connect (Timer_,
 				SIGNAL (timeout ()),

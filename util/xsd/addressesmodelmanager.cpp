@@ -14,6 +14,10 @@ namespace Velnor::Util
 	{
 		const char *const AddrListName = "Velnor::Util::AddrList_t";
 
+		// Ports a server listens on: no privileged ones.
+		const int MinPort = 1024;
+		const int MaxPort = 65535;
+
 		void SaveList (QDataStream& out, const void *data)
 		{
 			WriteAddrList (out, *static_cast<const AddrList_t*> (data));
@@ -72,6 +76,11 @@ namespace Velnor::Util
 				DataSources::DataSourceRole::FieldTypeRole);
 		Model_->horizontalHeaderItem (1)->setData (DataSources::DataFieldType::Integer,
 				DataSources::DataSourceRole::FieldTypeRole);
+		Model_->horizontalHeaderItem (1)->setData (defaultPort, DataSources::DataSourceRole::FieldDefaultRole);
+		Model_->horizontalHeaderItem (1)->setData (QVariantList { MinPort, MaxPort },
+				DataSources::DataSourceRole::FieldRangeRole);
+		Model_->horizontalHeaderItem (0)->setData (tr ("Add listen address"),
+				DataSources::DataSourceRole::RowEditorTitleRole);
 
 		// Deprecated, but the one source of configuration changes in Qt 5.
 		QT_WARNING_PUSH
@@ -142,7 +151,7 @@ namespace Velnor::Util
 	void AddressesModelManager::addRequested (const QString&, const QVariantList& values)
 	{
 		const auto port = values.value (1).toInt ();
-		if (port < 1024 || port > 65535)
+		if (port < MinPort || port > MaxPort)
 			return;
 
 		AppendRow ({ values.value (0).toString (), QString::number (port) });

@@ -30,7 +30,10 @@ namespace Util
 		Util::XmlSettingsDialog *Dialog_ = nullptr;
 	public:
 		virtual bool Accepts (const QDomElement& item) const = 0;
-		virtual void Handle (const QDomElement& item, QWidget *page) = 0;
+		/** Builds the item's editor on page, showing value: the dialog resolves it once
+		 * (the manager's value, else ResolveValue ()) and hands it here.
+		 */
+		virtual void Handle (const QDomElement& item, QWidget *page, const QVariant& value) = 0;
 		virtual QVariant ResolveValue (const QDomElement& item, QVariant value) const = 0;
 		virtual void SetValue (QWidget *editor, const QVariant& value) const = 0;
 		virtual void UpdateValue (QDomElement& item, const QVariant& value) const = 0;
@@ -43,20 +46,6 @@ namespace Util
 
 		/** Marks editor as built by this handler and sets its search terms. */
 		void MarkEditor (QWidget *editor, const QVariant& searchTerms);
-
-		/** The editor as the handler's widget class; null, with a warning that begins
-		 * with func and goes on with failure, when it is of another class.
-		 */
-		template<typename Widget>
-		static Widget* EditorAs (QObject *editor, const char *func, const char *failure)
-		{
-			const auto widget = qobject_cast<Widget*> (editor);
-			if (!widget)
-				qWarning () << func
-						<< failure
-						<< editor;
-			return widget;
-		}
 	protected slots:
 		virtual void updatePreferences ();
 	};

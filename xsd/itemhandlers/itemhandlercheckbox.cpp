@@ -12,7 +12,7 @@ namespace Velnor
 		return item.attribute ("type") == "checkbox";
 	}
 
-	void ItemHandlerCheckbox::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerCheckbox::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -20,7 +20,6 @@ namespace Velnor
 		Dialog_->SetTooltip (box, item);
 		box->setObjectName (item.attribute ("property"));
 
-		const auto& value = Dialog_->GetValue (item);
 		box->setCheckState (value.toBool () ? Qt::Checked : Qt::Unchecked);
 
 		connect (box,
@@ -33,19 +32,13 @@ namespace Velnor
 		layout->addWidget (box, layout->rowCount (), 0, 1, 2, Qt::AlignTop);
 	}
 
-	void ItemHandlerCheckbox::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerCheckbox::Show (QCheckBox *box, const QVariant& value) const
 	{
-		const auto box = EditorAs<QCheckBox> (editor, VELNOR_FUNC_INFO, "not a QCheckBox");
-		if (!box)
-			return;
 		box->setCheckState (value.toBool () ? Qt::Checked : Qt::Unchecked);
 	}
 
-	QVariant ItemHandlerCheckbox::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerCheckbox::Read (QCheckBox *box) const
 	{
-		const auto box = EditorAs<QCheckBox> (editor, VELNOR_FUNC_INFO, "not a QCheckBox");
-		if (!box)
-			return {};
 		return box->checkState () == Qt::Checked;
 	}
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QCheckBox>
 #include "itemhandlerbooleangetvalue.h"
+#include "itemhandlereditor.h"
 
 namespace Velnor
 {
-	class ItemHandlerCheckbox : public ItemHandlerBooleanGetValue
+	class ItemHandlerCheckbox : public ItemHandlerEditor<QCheckBox, ItemHandlerBooleanGetValue>
 	{
 	public:
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override;
+		void Show (QCheckBox *editor, const QVariant& value) const override;
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
+		QVariant Read (QCheckBox *editor) const override;
 	};
 }

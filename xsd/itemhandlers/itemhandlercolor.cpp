@@ -13,7 +13,7 @@ namespace Velnor
 		return item.attribute ("type") == "color";
 	}
 
-	void ItemHandlerColor::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerColor::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -23,7 +23,7 @@ namespace Velnor
 
 		const auto picker = new ColorPicker { labelText };
 		picker->setObjectName (item.attribute ("property"));
-		picker->SetCurrentColor (Dialog_->GetValue (item).value<QColor> ());
+		picker->SetCurrentColor (value.value<QColor> ());
 
 		connect (picker,
 				SIGNAL (currentColorChanged (QColor)),
@@ -52,11 +52,8 @@ namespace Velnor
 		return color;
 	}
 
-	void ItemHandlerColor::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerColor::Show (ColorPicker *picker, const QVariant& value) const
 	{
-		const auto picker = EditorAs<ColorPicker> (editor, VELNOR_FUNC_INFO, "not a ColorPicker");
-		if (!picker)
-			return;
 		picker->SetCurrentColor (value.value<QColor> ());
 	}
 
@@ -65,11 +62,8 @@ namespace Velnor
 		item.setAttribute ("default", value.value<QColor> ().name ());
 	}
 
-	QVariant ItemHandlerColor::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerColor::Read (ColorPicker *picker) const
 	{
-		const auto picker = EditorAs<ColorPicker> (editor, VELNOR_FUNC_INFO, "not a ColorPicker");
-		if (!picker)
-			return {};
 		return picker->GetCurrentColor ();
 	}
 }

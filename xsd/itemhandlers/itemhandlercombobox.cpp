@@ -25,7 +25,7 @@ namespace Velnor
 		return item.attribute ("type") == "combobox";
 	}
 
-	void ItemHandlerCombobox::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerCombobox::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 		const auto row = new QHBoxLayout;
@@ -111,7 +111,6 @@ namespace Velnor
 				box->addItem (scripter.NameForOption (value), value);
 		}
 
-		const auto& value = Dialog_->GetValue (item);
 		const auto pos = box->findData (value);
 		if (pos != -1)
 			box->setCurrentIndex (pos);
@@ -131,12 +130,8 @@ namespace Velnor
 		layout->addLayout (row, gridRow, 1);
 	}
 
-	void ItemHandlerCombobox::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerCombobox::Show (QComboBox *box, const QVariant& value) const
 	{
-		const auto box = EditorAs<QComboBox> (editor, VELNOR_FUNC_INFO, "not a QComboBox");
-		if (!box)
-			return;
-
 		auto pos = box->findData (value);
 		if (pos == -1)
 		{
@@ -147,19 +142,16 @@ namespace Velnor
 
 		if (pos != -1)
 			box->setCurrentIndex (pos);
-		else
+		// An empty box waits for its data source, which selects the value then.
+		else if (box->count ())
 			qWarning () << VELNOR_FUNC_INFO
 					<< box
 					<< value
 					<< "not found";
 	}
 
-	QVariant ItemHandlerCombobox::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerCombobox::Read (QComboBox *box) const
 	{
-		const auto box = EditorAs<QComboBox> (editor, VELNOR_FUNC_INFO, "not a QComboBox");
-		if (!box)
-			return {};
-
 		const auto& data = box->currentData ();
 		if (data.isNull ())
 			return box->currentText ();
@@ -184,12 +176,14 @@ namespace Velnor
 			box->setCurrentIndex (pos);
 		else
 		{
-			qWarning () << VELNOR_FUNC_INFO
-					<< box
-					<< box->count ()
-					<< box->currentIndex ()
-					<< value
-					<< "not found";
+			// An unset value has nothing to look for.
+			if (!value.toString ().isEmpty ())
+				qWarning () << VELNOR_FUNC_INFO
+						<< box
+						<< box->count ()
+						<< box->currentIndex ()
+						<< value
+						<< "not found";
 			if (box->count ())
 				if (const auto manager = Dialog_->GetManagerObject ())
 					manager->setProperty (property.toLatin1 ().constData (), GetObjectValue (box));

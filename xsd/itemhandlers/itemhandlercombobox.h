@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QComboBox>
 #include <QHash>
 #include "itemhandleroptionssetvalue.h"
+#include "itemhandlereditor.h"
 
-class QComboBox;
 class QAbstractItemModel;
 
 namespace Velnor
 {
 	class ItemHandlerFactory;
 
-	class ItemHandlerCombobox : public ItemHandlerOptionsSetValue
+	class ItemHandlerCombobox : public ItemHandlerEditor<QComboBox, ItemHandlerOptionsSetValue>
 	{
 		ItemHandlerFactory *Factory_;
 		QHash<QString, QComboBox*> ComboboxesByProperty_;
@@ -19,10 +20,10 @@ namespace Velnor
 		explicit ItemHandlerCombobox (ItemHandlerFactory *factory);
 
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override;
+		void Show (QComboBox *editor, const QVariant& value) const override;
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
+		QVariant Read (QComboBox *editor) const override;
 	private:
 		void SetDataSource (const QString& property, QAbstractItemModel *model, Util::XmlSettingsDialog *dialog);
 	};

@@ -11,7 +11,7 @@ namespace Velnor
 		return item.attribute ("type") == "customwidget";
 	}
 
-	void ItemHandlerCustomWidget::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerCustomWidget::Handle (const QDomElement& item, QWidget *page, const QVariant&)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 

@@ -8,6 +8,6 @@ namespace Velnor
 	{
 	public:
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant&) override;
 	};
 }

@@ -178,7 +178,7 @@ namespace Velnor
 		return item.attribute ("type") == "dataview";
 	}
 
-	void ItemHandlerDataView::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerDataView::Handle (const QDomElement& item, QWidget *page, const QVariant&)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -253,6 +253,8 @@ namespace Velnor
 			QString Name_;
 			QVariant Values_;
 			bool Flag_;
+			QVariant Default_;
+			QVariantList Range_;
 		};
 		QList<Column> columns;
 		for (int i = 0, cols = model->columnCount ({}); i < cols; ++i)
@@ -265,12 +267,15 @@ namespace Velnor
 					type,
 					model->headerData (i, Qt::Horizontal, Qt::DisplayRole).toString (),
 					model->headerData (i, Qt::Horizontal, DataSources::FieldValuesRole),
-					model->headerData (i, Qt::Horizontal, DataSources::FieldFlagRole).toBool ()
+					model->headerData (i, Qt::Horizontal, DataSources::FieldFlagRole).toBool (),
+					model->headerData (i, Qt::Horizontal, DataSources::FieldDefaultRole),
+					model->headerData (i, Qt::Horizontal, DataSources::FieldRangeRole).toList ()
 				});
 		}
 
 		QDialog dia { Dialog_ };
 		dia.setModal (true);
+		dia.setWindowTitle (model->headerData (0, Qt::Horizontal, DataSources::RowEditorTitleRole).toString ());
 		const auto layout = new QGridLayout { &dia };
 
 		QList<QWidget*> editors;
@@ -297,18 +302,46 @@ namespace Velnor
 			if (!editor)
 				continue;
 
-			SetData (editor, column.Type_, existing.value (j));
+			SetData (editor, column.Type_, existing.isEmpty () ? column.Default_ : existing.value (j));
 
 			const auto row = layout->rowCount ();
 			layout->addWidget (new QLabel { column.Name_ }, row, 0, Qt::AlignRight);
 			layout->addWidget (editor, row, 1);
 		}
 
+		const auto error = new QLabel;
+		error->setObjectName ("RowEditorError");
+		error->setWordWrap (true);
+		error->hide ();
+		layout->addWidget (error, layout->rowCount (), 0, 1, -1);
+
 		const auto buttons = new QDialogButtonBox { QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal };
 		connect (buttons,
 				&QDialogButtonBox::accepted,
 				&dia,
-				&QDialog::accept);
+				[&]
+				{
+					// A value the owner would drop is refused here, where it can be mended.
+					for (int j = 0; j < columns.size (); ++j)
+					{
+						const auto& column = columns.at (j);
+						if (!editors.at (j) || column.Type_ != DataSources::DataFieldType::Integer || column.Range_.size () != 2)
+							continue;
+						const auto value = GetData (editors.at (j), column.Type_).toInt ();
+						const auto min = column.Range_.at (0).toInt ();
+						const auto max = column.Range_.at (1).toInt ();
+						if (value >= min && value <= max)
+							continue;
+						error->setText (tr ("%1 must be between %2 and %3.")
+								.arg (column.Name_)
+								.arg (min)
+								.arg (max));
+						error->show ();
+						editors.at (j)->setFocus ();
+						return;
+					}
+					dia.accept ();
+				});
 		connect (buttons,
 				&QDialogButtonBox::rejected,
 				&dia,

@@ -25,7 +25,7 @@ namespace Velnor
 		explicit ItemHandlerDataView (ItemHandlerFactory *factory);
 
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant&) override;
 
 		void SetDataSource (const QString& property, QAbstractItemModel *model, bool resizeToContents);
 	private:

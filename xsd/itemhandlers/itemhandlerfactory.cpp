@@ -58,20 +58,6 @@ namespace Velnor
 		return nullptr;
 	}
 
-	bool ItemHandlerFactory::Handle (const QDomElement& item, QWidget *page)
-	{
-		if (const auto handler = FindHandler (item))
-		{
-			handler->Handle (item, page);
-			return true;
-		}
-
-		qWarning () << VELNOR_FUNC_INFO
-				<< "unhandled element of type"
-				<< item.attribute ("type");
-		return false;
-	}
-
 	QVariant ItemHandlerFactory::ResolveValue (const QDomElement& item, QVariant value) const
 	{
 		if (const auto handler = FindHandler (item))

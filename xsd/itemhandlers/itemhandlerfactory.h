@@ -35,8 +35,8 @@ namespace Util
 		ItemHandlerFactory (const ItemHandlerFactory&) = delete;
 		ItemHandlerFactory& operator= (const ItemHandlerFactory&) = delete;
 
-		/** Builds item on page with the first handler that accepts it. */
-		bool Handle (const QDomElement& item, QWidget *page);
+		/** The first handler that accepts item, or null. */
+		ItemHandlerBase* FindHandler (const QDomElement& item) const;
 		QVariant ResolveValue (const QDomElement& item, QVariant value) const;
 		bool UpdateValue (QDomElement& item, const QVariant& value) const;
 
@@ -48,7 +48,5 @@ namespace Util
 
 		void RegisterDataSourceSetter (const QString& property, DataSourceSetter setter);
 		void SetDataSource (const QString& property, QAbstractItemModel *model, Util::XmlSettingsDialog *dialog);
-	private:
-		ItemHandlerBase* FindHandler (const QDomElement& item) const;
 	};
 }

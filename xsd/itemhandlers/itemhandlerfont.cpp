@@ -14,7 +14,7 @@ namespace Velnor
 		return item.attribute ("type") == "font";
 	}
 
-	void ItemHandlerFont::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerFont::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -24,7 +24,7 @@ namespace Velnor
 
 		const auto picker = new FontPicker { labelText };
 		picker->setObjectName (item.attribute ("property"));
-		picker->SetCurrentFont (Dialog_->GetValue (item).value<QFont> ());
+		picker->SetCurrentFont (value.value<QFont> ());
 
 		connect (picker,
 				SIGNAL (currentFontChanged (QFont)),
@@ -53,11 +53,8 @@ namespace Velnor
 		return QFont { text, -1, -1, false };
 	}
 
-	void ItemHandlerFont::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerFont::Show (FontPicker *picker, const QVariant& value) const
 	{
-		const auto picker = EditorAs<FontPicker> (editor, VELNOR_FUNC_INFO, "not a FontPicker");
-		if (!picker)
-			return;
 		picker->SetCurrentFont (value.value<QFont> ());
 	}
 
@@ -66,11 +63,8 @@ namespace Velnor
 		item.setAttribute ("default", value.value<QFont> ().toString ());
 	}
 
-	QVariant ItemHandlerFont::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerFont::Read (FontPicker *picker) const
 	{
-		const auto picker = EditorAs<FontPicker> (editor, VELNOR_FUNC_INFO, "not a FontPicker");
-		if (!picker)
-			return {};
 		return picker->GetCurrentFont ();
 	}
 }

@@ -13,7 +13,7 @@ namespace Velnor
 				item.attribute ("checkable") == "true";
 	}
 
-	void ItemHandlerGroupbox::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerGroupbox::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto box = new QGroupBox { Dialog_->GetLabel (item) };
 		box->setObjectName (item.attribute ("property"));
@@ -22,7 +22,7 @@ namespace Velnor
 		boxLayout->setContentsMargins (2, 2, 2, 2);
 
 		box->setCheckable (true);
-		box->setChecked (Dialog_->GetValue (item).toBool ());
+		box->setChecked (value.toBool ());
 
 		connect (box,
 				SIGNAL (toggled (bool)),
@@ -36,19 +36,13 @@ namespace Velnor
 		layout->addWidget (box, layout->rowCount (), 0, 1, 2);
 	}
 
-	void ItemHandlerGroupbox::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerGroupbox::Show (QGroupBox *box, const QVariant& value) const
 	{
-		const auto box = EditorAs<QGroupBox> (editor, VELNOR_FUNC_INFO, "not a QGroupBox");
-		if (!box)
-			return;
 		box->setChecked (value.toBool ());
 	}
 
-	QVariant ItemHandlerGroupbox::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerGroupbox::Read (QGroupBox *box) const
 	{
-		const auto box = EditorAs<QGroupBox> (editor, VELNOR_FUNC_INFO, "not a QGroupBox");
-		if (!box)
-			return {};
 		return box->isChecked ();
 	}
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <QGroupBox>
 #include "itemhandlerbooleangetvalue.h"
+#include "itemhandlereditor.h"
 
 namespace Velnor
 {
 	/** A checkable group box item: a boolean setting whose body is container content. */
-	class ItemHandlerGroupbox : public ItemHandlerBooleanGetValue
+	class ItemHandlerGroupbox : public ItemHandlerEditor<QGroupBox, ItemHandlerBooleanGetValue>
 	{
 	public:
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override;
+		void Show (QGroupBox *editor, const QVariant& value) const override;
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
+		QVariant Read (QGroupBox *editor) const override;
 	};
 }

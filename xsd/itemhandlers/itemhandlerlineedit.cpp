@@ -15,14 +15,13 @@ namespace Velnor
 		return item.attribute ("type") == "lineedit";
 	}
 
-	void ItemHandlerLineEdit::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerLineEdit::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
 		const auto label = new QLabel { Dialog_->GetLabel (item) };
 		label->setWordWrap (false);
 
-		const auto& value = Dialog_->GetValue (item);
 		const auto edit = new QLineEdit { value.toString () };
 		Dialog_->SetTooltip (edit, item);
 		edit->setObjectName (item.attribute ("property"));
@@ -45,19 +44,13 @@ namespace Velnor
 		layout->addWidget (edit, row, 1);
 	}
 
-	void ItemHandlerLineEdit::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerLineEdit::Show (QLineEdit *edit, const QVariant& value) const
 	{
-		const auto edit = EditorAs<QLineEdit> (editor, VELNOR_FUNC_INFO, "not a QLineEdit");
-		if (!edit)
-			return;
 		edit->setText (value.toString ());
 	}
 
-	QVariant ItemHandlerLineEdit::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerLineEdit::Read (QLineEdit *edit) const
 	{
-		const auto edit = EditorAs<QLineEdit> (editor, VELNOR_FUNC_INFO, "not a QLineEdit");
-		if (!edit)
-			return {};
 		return edit->text ();
 	}
 }

@@ -16,14 +16,13 @@ namespace Velnor
 		return item.attribute ("type") == "multiline";
 	}
 
-	void ItemHandlerMultiLine::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerMultiLine::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
 		const auto label = new QLabel { Dialog_->GetLabel (item) };
 		label->setWordWrap (false);
 
-		const auto& value = Dialog_->GetValue (item);
 		const auto edit = new QTextEdit;
 		Dialog_->SetTooltip (edit, item);
 		edit->setPlainText (value.toStringList ().join ("\n"));
@@ -68,11 +67,8 @@ namespace Velnor
 		return ItemHandlerStringGetValue::ResolveDefaultText (item, Dialog_);
 	}
 
-	void ItemHandlerMultiLine::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerMultiLine::Show (QTextEdit *edit, const QVariant& value) const
 	{
-		const auto edit = EditorAs<QTextEdit> (editor, VELNOR_FUNC_INFO, "not a QTextEdit");
-		if (!edit)
-			return;
 		edit->setPlainText (value.toStringList ().join ("\n"));
 	}
 
@@ -85,11 +81,8 @@ namespace Velnor
 		item.setAttribute ("default", isList ? value.toStringList ().join ("\n") : value.toString ());
 	}
 
-	QVariant ItemHandlerMultiLine::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerMultiLine::Read (QTextEdit *edit) const
 	{
-		const auto edit = EditorAs<QTextEdit> (editor, VELNOR_FUNC_INFO, "not a QTextEdit");
-		if (!edit)
-			return {};
 		return edit->toPlainText ().split ('\n', Qt::SkipEmptyParts);
 	}
 }

@@ -36,7 +36,7 @@ namespace Velnor
 		return item.attribute ("type") == "path";
 	}
 
-	void ItemHandlerPath::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerPath::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -50,7 +50,7 @@ namespace Velnor
 			picker->SetFilter (item.attribute ("filter"));
 		picker->setObjectName (item.attribute ("property"));
 
-		picker->SetText (Dialog_->GetValue (item).toString ());
+		picker->SetText (value.toString ());
 
 		connect (picker,
 				SIGNAL (textChanged (QString)),
@@ -118,19 +118,13 @@ namespace Velnor
 		return text;
 	}
 
-	void ItemHandlerPath::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerPath::Show (FilePicker *picker, const QVariant& value) const
 	{
-		const auto picker = EditorAs<FilePicker> (editor, VELNOR_FUNC_INFO, "not a FilePicker");
-		if (!picker)
-			return;
 		picker->SetText (value.toString ());
 	}
 
-	QVariant ItemHandlerPath::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerPath::Read (FilePicker *picker) const
 	{
-		const auto picker = EditorAs<FilePicker> (editor, VELNOR_FUNC_INFO, "not a FilePicker");
-		if (!picker)
-			return {};
 		return picker->GetText ();
 	}
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <xsd/filepicker.h>
 #include "itemhandlerstringsetvalue.h"
+#include "itemhandlereditor.h"
 
 namespace Velnor
 {
-	class ItemHandlerPath : public ItemHandlerStringSetValue
+	class ItemHandlerPath : public ItemHandlerEditor<FilePicker, ItemHandlerStringSetValue>
 	{
 	public:
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override;
 		QVariant ResolveValue (const QDomElement& item, QVariant value) const override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
+		void Show (FilePicker *editor, const QVariant& value) const override;
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
+		QVariant Read (FilePicker *editor) const override;
 	};
 }

@@ -10,7 +10,7 @@ namespace Velnor
 		return item.attribute ("type") == "pushbutton";
 	}
 
-	void ItemHandlerPushButton::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerPushButton::Handle (const QDomElement& item, QWidget *page, const QVariant&)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 

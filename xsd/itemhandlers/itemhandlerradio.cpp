@@ -15,7 +15,7 @@ namespace Velnor
 		return item.attribute ("type") == "radio";
 	}
 
-	void ItemHandlerRadio::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerRadio::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -35,7 +35,7 @@ namespace Velnor
 					option.hasAttribute ("default") && option.attribute ("default") == "true");
 		}
 
-		group->SetValue (Dialog_->GetValue (item).toString ());
+		group->SetValue (value.toString ());
 
 		connect (group,
 				SIGNAL (valueChanged ()),
@@ -53,19 +53,13 @@ namespace Velnor
 		layout->addWidget (box, layout->rowCount (), 0);
 	}
 
-	void ItemHandlerRadio::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerRadio::Show (RadioGroup *group, const QVariant& value) const
 	{
-		const auto group = EditorAs<RadioGroup> (editor, VELNOR_FUNC_INFO, "not a RadioGroup");
-		if (!group)
-			return;
 		group->SetValue (value.toString ());
 	}
 
-	QVariant ItemHandlerRadio::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerRadio::Read (RadioGroup *group) const
 	{
-		const auto group = EditorAs<RadioGroup> (editor, VELNOR_FUNC_INFO, "not a RadioGroup");
-		if (!group)
-			return {};
 		return group->GetValue ();
 	}
 }

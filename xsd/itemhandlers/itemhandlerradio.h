@@ -1,16 +1,18 @@
 #pragma once
 
+#include <xsd/radiogroup.h>
 #include "itemhandleroptionssetvalue.h"
+#include "itemhandlereditor.h"
 
 namespace Velnor
 {
-	class ItemHandlerRadio : public ItemHandlerOptionsSetValue
+	class ItemHandlerRadio : public ItemHandlerEditor<RadioGroup, ItemHandlerOptionsSetValue>
 	{
 	public:
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
-		void SetValue (QWidget *editor, const QVariant& value) const override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override;
+		void Show (RadioGroup *editor, const QVariant& value) const override;
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override;
+		QVariant Read (RadioGroup *editor) const override;
 	};
 }

@@ -6,13 +6,14 @@
 #include <QLabel>
 #include <QtDebug>
 #include <xsd/xmlsettingsdialog.h>
+#include "itemhandlereditor.h"
 #include "itemhandlerstringgetvalue.h"
 
 namespace Velnor
 {
 	/** The number items: a spin box of WidgetType holding a ValueType. */
 	template<typename WidgetType, typename ValueType>
-	class ItemHandlerSpinboxBase : public ItemHandlerStringGetValue
+	class ItemHandlerSpinboxBase : public ItemHandlerEditor<WidgetType, ItemHandlerStringGetValue>
 	{
 	public:
 		using Converter_t = std::function<ValueType (QString)>;
@@ -33,15 +34,15 @@ namespace Velnor
 			return item.attribute ("type") == ElementType_;
 		}
 
-		void Handle (const QDomElement& item, QWidget *page) override
+		void Handle (const QDomElement& item, QWidget *page, const QVariant& value) override
 		{
 			const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
-			const auto label = new QLabel { Dialog_->GetLabel (item) };
+			const auto label = new QLabel { this->Dialog_->GetLabel (item) };
 			label->setWordWrap (false);
 
-			const auto box = new WidgetType { Dialog_ };
-			Dialog_->SetTooltip (box, item);
+			const auto box = new WidgetType { this->Dialog_ };
+			this->Dialog_->SetTooltip (box, item);
 			box->setObjectName (item.attribute ("property"));
 
 			if (item.hasAttribute ("minimum"))
@@ -53,7 +54,7 @@ namespace Velnor
 			if (item.hasAttribute ("suffix"))
 				box->setSuffix (item.attribute ("suffix"));
 
-			const auto& texts = Dialog_->GetLabelTexts (item);
+			const auto& texts = this->Dialog_->GetLabelTexts (item);
 			if (texts.Label_.first)
 				label->setText (texts.Label_.second);
 			if (texts.Suffix_.first)
@@ -61,13 +62,13 @@ namespace Velnor
 			if (texts.SpecialValue_.first)
 				box->setSpecialValueText (texts.SpecialValue_.second);
 
-			box->setValue (Dialog_->GetValue (item).template value<ValueType> ());
+			box->setValue (value.value<ValueType> ());
 
-			connect (box,
+			QObject::connect (box,
 					ChangedSignal_,
 					this,
 					SLOT (updatePreferences ()));
-			MarkEditor (box, label->text ());
+			this->MarkEditor (box, label->text ());
 
 			const int row = layout->rowCount ();
 			layout->setColumnMinimumWidth (0, 10);
@@ -77,19 +78,13 @@ namespace Velnor
 			layout->addWidget (box, row, 1);
 		}
 
-		void SetValue (QWidget *editor, const QVariant& value) const override
+		void Show (WidgetType *box, const QVariant& value) const override
 		{
-			const auto box = EditorAs<WidgetType> (editor, VELNOR_FUNC_INFO, "not an expected class");
-			if (!box)
-				return;
 			box->setValue (value.value<ValueType> ());
 		}
 	protected:
-		QVariant GetObjectValue (QObject *editor) const override
+		QVariant Read (WidgetType *box) const override
 		{
-			const auto box = EditorAs<WidgetType> (editor, VELNOR_FUNC_INFO, "not an expected class");
-			if (!box)
-				return {};
 			return box->value ();
 		}
 	};

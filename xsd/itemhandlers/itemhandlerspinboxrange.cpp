@@ -13,7 +13,7 @@ namespace Velnor
 		return item.attribute ("type") == "spinboxrange";
 	}
 
-	void ItemHandlerSpinboxRange::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerSpinboxRange::Handle (const QDomElement& item, QWidget *page, const QVariant& value)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 
@@ -25,7 +25,7 @@ namespace Velnor
 		widget->SetMinimum (item.attribute ("minimum").toInt ());
 		widget->SetMaximum (item.attribute ("maximum").toInt ());
 
-		widget->SetRange (Dialog_->GetValue (item));
+		widget->SetRange (value);
 
 		connect (widget,
 				SIGNAL (changed ()),
@@ -55,11 +55,8 @@ namespace Velnor
 		return QVariantList { parts.at (0).toInt (), parts.at (1).toInt () };
 	}
 
-	void ItemHandlerSpinboxRange::SetValue (QWidget *editor, const QVariant& value) const
+	void ItemHandlerSpinboxRange::Show (RangeWidget *widget, const QVariant& value) const
 	{
-		const auto widget = EditorAs<RangeWidget> (editor, VELNOR_FUNC_INFO, "not a RangeWidget");
-		if (!widget)
-			return;
 		widget->SetRange (value);
 	}
 
@@ -76,11 +73,8 @@ namespace Velnor
 		item.setAttribute ("default", list.at (0) + ':' + list.at (1));
 	}
 
-	QVariant ItemHandlerSpinboxRange::GetObjectValue (QObject *editor) const
+	QVariant ItemHandlerSpinboxRange::Read (RangeWidget *widget) const
 	{
-		const auto widget = EditorAs<RangeWidget> (editor, VELNOR_FUNC_INFO, "not a RangeWidget");
-		if (!widget)
-			return {};
 		return widget->GetRange ();
 	}
 }

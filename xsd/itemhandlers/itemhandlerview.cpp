@@ -59,7 +59,7 @@ namespace Velnor
 	}
 
 	template<typename View>
-	void ItemHandlerView<View>::Handle (const QDomElement& item, QWidget *page)
+	void ItemHandlerView<View>::Handle (const QDomElement& item, QWidget *page, const QVariant&)
 	{
 		const auto layout = qobject_cast<QGridLayout*> (page->layout ());
 

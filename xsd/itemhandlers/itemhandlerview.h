@@ -23,7 +23,7 @@ namespace Velnor
 		explicit ItemHandlerView (ItemHandlerFactory *factory);
 
 		bool Accepts (const QDomElement& item) const override;
-		void Handle (const QDomElement& item, QWidget *page) override;
+		void Handle (const QDomElement& item, QWidget *page, const QVariant&) override;
 
 		void SetDataSource (const QString& property, QAbstractItemModel *model);
 	};

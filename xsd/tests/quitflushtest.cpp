@@ -8,7 +8,7 @@ class QuitFlushTest : public QObject
 
 	static QString Helper ()
 	{
-		return QCoreApplication::applicationDirPath () + "/xsd_settings_helper";
+		return XSD_SETTINGS_HELPER;
 	}
 
 	static QByteArray Run (const QStringList& args, int expectedCode = 0)

@@ -484,9 +484,18 @@ private slots:
 			<item type="spinbox" property="Count" minimum="5" maximum="many"><label value="Count"/></item>
 			<item type="groupbox" property="Plain"><label value="Plain"/></item>
 		</page></settings>)";
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unhandled element of type \"groupbox\"" });
-		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unhandled type \"groupbox\"" });
+		// An unknown type is warned once.
+		static QStringList warnings;
+		warnings.clear ();
+		const auto old = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
+				{
+					if (type == QtWarningMsg)
+						warnings << msg;
+				});
 		Fixture f { "dialoglayout", doc };
+		qInstallMessageHandler (old);
+		QCOMPARE (warnings.filter ("unhandled").size (), 1);
+		QVERIFY (warnings.filter ("unhandled").value (0).contains ("unhandled type \"groupbox\""));
 
 		const auto lines = f.Find<QTextEdit> ("Lines");
 		const auto page = lines->parentWidget ();

@@ -39,7 +39,6 @@ namespace Velnor
 		Q_OBJECT
 
 		Sandbox Sandbox_;
-		QString Program_;
 		QString Elsewhere_;
 		std::unique_ptr<QProcess> First_;
 		QByteArray FirstOut_;
@@ -51,25 +50,11 @@ namespace Velnor
 			return Sandbox_.Root () + "/handled.log";
 		}
 
-		std::unique_ptr<QProcess> StartProgram (const QStringList& args, const QString& workingDir) const
-		{
-			auto process = std::make_unique<QProcess> ();
-			process->setProcessEnvironment (Sandbox_.Environment ());
-			process->setWorkingDirectory (workingDir);
-			process->start (Program_, args);
-			process->waitForStarted ();
-			return process;
-		}
 	private slots:
 		void initTestCase ()
 		{
 			// A tree of its own: the program finds its plug-ins beside itself.
-			const auto& app = Sandbox_.Root () + "/app";
-			QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
-			Program_ = app + "/velnor-qt5";
-			QVERIFY (QFile::copy (VELNOR_PROGRAM, Program_));
-			QVERIFY (QFile::copy (VELNOR_FIXTURE_DIR "/libvelnor_filehandler.so",
-					app + "/plugins/bin/libvelnor_filehandler.so"));
+			QVERIFY (!Sandbox_.InstallProgram ({ "velnor_fixture_filehandler" }).isEmpty ());
 
 			Elsewhere_ = QFileInfo { Sandbox_.Root () }.canonicalFilePath () + "/elsewhere";
 			QVERIFY (QDir {}.mkpath (Elsewhere_));
@@ -77,7 +62,7 @@ namespace Velnor
 			Sandbox_.SetVariable ("VELNOR_FIXTURE_HANDLED", HandledLog ());
 			Sandbox_.WriteSettings ({ { "DontAskWhenSingle", true } });
 
-			First_ = StartProgram ({ "--nolog" }, Sandbox_.Home ());
+			First_ = Sandbox_.Start ({ "--nolog" }, Sandbox_.Home ());
 			QVERIFY2 (WaitForOutput (*First_, FirstOut_, Shown), FirstOut_.constData ());
 		}
 
@@ -119,7 +104,7 @@ namespace Velnor
 			if (exists)
 				QVERIFY (WriteEmptyFile (path));
 
-			const auto second = StartProgram (args, Elsewhere_);
+			const auto second = Sandbox_.Start (args, Elsewhere_);
 			QVERIFY (second->waitForFinished (60000));
 			const auto& secondErr = second->readAllStandardError ();
 			QCOMPARE (second->exitStatus (), QProcess::NormalExit);

@@ -14,9 +14,9 @@
 #include <shortcuts/shortcutmanager.h>
 #include <windows/pluginmanagerdialog.h>
 #include <windows/settingstab.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
 
 using namespace Velnor;
 

@@ -6,7 +6,7 @@
 #include <shortcuts/shortcutmanager.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/settingstab.h>
-#include <tests/support/fakeplugin.h>
+#include <tests/support/core/fakeplugin.h>
 
 using namespace Velnor;
 

@@ -7,11 +7,12 @@
 #include <QNetworkCookieJar>
 #include <QPushButton>
 #include <core.h>
+#include <entities/entitymanager.h>
 #include <plugins/coreinstanceobject.h>
 #include <network/networkaccessmanager.h>
 #include <shell/xmlsettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 #include <plugins/coreproxy.h>
 #include <pluginmanager/pluginmanager.h>
@@ -65,12 +66,14 @@ private slots:
 		QCOMPARE (CoreProxy {}.GetID (), 1);
 	}
 
-	void ownEntityManagersAndCast ()
+	// Every proxy hands out the core's one entity manager.
+	void sharedEntityManagerAndCast ()
 	{
 		CoreProxy one;
 		CoreProxy two;
 		QVERIFY (one.GetEntityManager ());
-		QVERIFY (one.GetEntityManager () != two.GetEntityManager ());
+		QCOMPARE (one.GetEntityManager (), two.GetEntityManager ());
+		QCOMPARE (one.GetEntityManager (), static_cast<IEntityManager*> (Core::Instance ().GetEntityManager ()));
 		QCOMPARE (qobject_cast<ICoreProxy*> (&one), static_cast<ICoreProxy*> (&one));
 		QVERIFY (!one.MapToSource ({}).isValid ());
 		QCOMPARE (one.GetVersion (), QString { VELNOR_VERSION });

@@ -10,8 +10,8 @@
 #include <shell/xmlsettingsmanager.h>
 #include <util/sll/slotclosure.h>
 #include <pluginmanager/pluginmanager.h>
-#include <tests/support/fakeroutingdownloader.h>
-#include <tests/support/fakeroutinghandler.h>
+#include <tests/support/core/fakeroutingdownloader.h>
+#include <tests/support/core/fakeroutinghandler.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;

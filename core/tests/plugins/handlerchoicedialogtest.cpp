@@ -8,8 +8,8 @@
 #include <core.h>
 #include <entities/handlerchoicedialog.h>
 #include <pluginmanager/pluginmanager.h>
-#include <tests/support/fakeroutingdownloader.h>
-#include <tests/support/fakeroutinghandler.h>
+#include <tests/support/core/fakeroutingdownloader.h>
+#include <tests/support/core/fakeroutinghandler.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;

@@ -6,7 +6,7 @@
 #include <plugins/coreplugin2manager.h>
 #include <pluginmanager/pluginmanager.h>
 #include <util/xpc/defaulthookproxy.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 
 using namespace Velnor;
 

@@ -11,7 +11,7 @@
 #include <pluginmanager/pluginmanager.h>
 #include <pluginmanager/checks.h>
 #include <pluginmanager/sopluginloader.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 #include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
@@ -71,9 +71,24 @@ namespace
 	{
 		QStringList Calls_;
 
-		CoreInstanceObject* GetCoreInstanceObject () const override
+		QObject* GetCoreObject () const override
 		{
-			return Core::Instance ().GetCoreInstanceObject ();
+			return Core::Instance ().GetCoreObject ();
+		}
+
+		ICoreProxy_ptr MakeProxy () override
+		{
+			return Core::Instance ().MakeProxy ();
+		}
+
+		ShortcutManager* GetShortcutManager () const override
+		{
+			return Core::Instance ().GetShortcutManager ();
+		}
+
+		void OpenSettings (QObject *plugin) override
+		{
+			Core::Instance ().OpenSettings (plugin);
 		}
 
 		void SetupConnections (QObject *plugin) override

@@ -1,7 +1,7 @@
 #include <memory>
 #include <QtTest>
 #include <pluginmanager/plugintreebuilder.h>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 
 using namespace Velnor;
 using Velnor::TestSupport::FakeHostPlugin;

@@ -1,16 +1,13 @@
 #!/bin/sh
 # Starts the program with fixture plug-ins in its plug-in directory: the listing option,
 # forced loading, and a whole start and quit.
-# Usage: programtest.sh <velnor-qt5> <fixture directory>
 set -u
-prog=$1
-fixtures=$2
 . "$(dirname "$0")/../../../tests/support/programrun.sh"
 
-install_app "$prog" "$fixtures" provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan
+install_app provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan
 mkdir -p "$app/plugins/bin/subdir"
 # Matching and sorting ignore case.
-cp "$fixtures/libvelnor_api19.so" "$app/plugins/bin/LIBVELNOR_A.so"
+cp "$app/plugins/bin/libvelnor_api19.so" "$app/plugins/bin/LIBVELNOR_A.so"
 touch "$app/plugins/bin/notes.txt"
 dir=$(cd "$app/plugins/bin" && pwd -P)
 

@@ -75,6 +75,34 @@ namespace Velnor
 			G_Handler.reset ();
 		}
 
+		void showWindowRequested_data ()
+		{
+			QTest::addColumn<QStringList> ("args");
+			QTest::addColumn<bool> ("shown");
+
+			QTest::newRow ("nothing") << QStringList {} << true;
+			QTest::newRow ("an option that opens nothing") << QStringList { "--nolog" } << true;
+			QTest::newRow ("a URL") << QStringList { "http://example.com/" } << false;
+			QTest::newRow ("minimized") << QStringList { "--minimized" } << false;
+		}
+
+		// A second start with nothing to open asks for the window.
+		void showWindowRequested ()
+		{
+			QFETCH (QStringList, args);
+			QFETCH (bool, shown);
+
+			QSignalSpy requests { Handler (), &LocalSocketHandler::showWindowRequested };
+			QSignalSpy entities { Handler (), &LocalSocketHandler::gotEntity };
+			Send ({ ForwardedMessage::Serialize (args) });
+			// Connections are handled in order: once the second one's entity is there,
+			// the first one has been handled.
+			Send ({ ForwardedMessage::Serialize ({ "--minimized", "http://example.com/last" }) });
+			QTRY_VERIFY (!entities.isEmpty () &&
+					entities.last ().at (0).value<Entity> ().Payload_.toUrl () == QUrl { "http://example.com/last" });
+			QCOMPARE (requests.size (), shown ? 1 : 0);
+		}
+
 		void readMessage_data ()
 		{
 			using ForwardedMessage::ReadStatus;

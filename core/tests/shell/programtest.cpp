@@ -194,6 +194,29 @@ else:
 			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), QString { "false" });
 		}
 
+		// A clean first start and the next one warn of nothing but the translations that are
+		// not installed and the colour themes the program does not ship.
+		void cleanStartsWarnOfNothingElse ()
+		{
+			Sandbox sandbox;
+			for (int run = 1; run <= 2; ++run)
+			{
+				const auto process = sandbox.Start ({});
+				QVERIFY (QTest::qWaitFor ([&] { return sandbox.ReadLog ("debug.log").count (QString::fromLatin1 (Shown)) == run; }, 60000));
+				QCOMPARE (Terminate (*process), 0);
+			}
+
+			QStringList spurious;
+			for (const auto& line : sandbox.ReadLog ("warning.log").split ('\n', Qt::SkipEmptyParts))
+				if (!line.contains ("======APPLICATION STARTUP======") &&
+						!line.contains ("could not load translation file") &&
+						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
+						// The test's offscreen platform, not the program.
+						!line.contains ("This plugin does not support"))
+					spurious << line;
+			QVERIFY2 (spurious.isEmpty (), qPrintable (spurious.join ('\n')));
+		}
+
 		void sigtermEarlyInStartup ()
 		{
 			// The signal comes while the splash screen is up, before the event loop runs.

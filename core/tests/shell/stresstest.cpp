@@ -423,13 +423,18 @@ namespace Velnor
 			Sandbox sandbox;
 			sandbox.SetProgram ("/bin/bash");
 			const auto process = sandbox.Start ({ "-c", "ulimit -f 2 && exec \"$0\"", VELNOR_PROGRAM });
-			// The logs outgrow the limit (2 blocks of 1024 bytes) quickly; the program goes on.
+			// The logs outgrow the limit (2 blocks of 1024 bytes); the program goes on. A clean
+			// start warns of little: rejected forwarded lines add warnings until they do.
 			QVERIFY (WaitForFile (sandbox.LogFile ("warning.log"), "APPLICATION STARTUP"));
 			QVERIFY (QTest::qWaitFor ([&]
 					{
 						const auto reached = [&] (const char *log) { return QFileInfo { sandbox.LogFile (log) }.size () >= 2048; };
-						return reached ("warning.log") || reached ("debug.log") ||
-								process->state () != QProcess::Running;
+						if (reached ("warning.log") || reached ("debug.log") || process->state () != QProcess::Running)
+							return true;
+						RawClient client { SocketPath (sandbox) };
+						if (client.IsConnected () && client.Write (ForwardedMessage::Serialize ({ "--no-such-option" })))
+							client.ReadAnswer (10000);
+						return false;
 					}, 60000));
 			QCOMPARE (process->state (), QProcess::Running);
 			const auto code = Terminate (*process);

@@ -6,10 +6,11 @@
 #include <QTreeView>
 #include <shortcuts/keysequencer.h>
 #include <shortcuts/shortcutmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakeshortcutsplugin.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakeshortcutsplugin.h>
 #include <tests/support/modalanswerer.h>
+#include <tests/support/lookat.h>
 
 using namespace Velnor;
 using TestSupport::FakeShortcutsPlugin;
@@ -166,6 +167,53 @@ private slots:
 		// Added once only.
 		page.AddObject (&plugin);
 		QCOMPARE (model->rowCount (), 1);
+	}
+
+	void nameColumnFitsNames_data ()
+	{
+		QTest::addColumn<bool> ("shownFirst");
+
+		QTest::newRow ("added before the page is shown") << false;
+		QTest::newRow ("added while the page is shown") << true;
+	}
+
+	// The name column is wide enough for the names of the plug-ins and of their actions.
+	void nameColumnFitsNames ()
+	{
+		QFETCH (bool, shownFirst);
+
+		ShortcutManager page { Proxy_ };
+		Proxy_->ShortcutProxy_ = &page;
+		if (shownFirst)
+		{
+			page.show ();
+			QVERIFY (QTest::qWaitForWindowExposed (&page));
+		}
+
+		// The last plug-in added holds the longest name.
+		FakeShortcutsPlugin first { Proxy_, "org.Velnor.Tests.First", "Core" };
+		AddAction (first, "a", "Show the last crash report", { "Ctrl+Shift+R" });
+		FakeShortcutsPlugin second { Proxy_, "org.Velnor.Tests.Second", "Sprindle" };
+		AddAction (second, "b", "Open the file server's settings", { "Ctrl+Shift+F" });
+		AddAction (second, "c", "Send", {});
+		page.AddObject (&first);
+		page.AddObject (&second);
+
+		page.show ();
+		QVERIFY (QTest::qWaitForWindowExposed (&page));
+		TestSupport::LookAt (&page);
+
+		const auto tree = Tree (page);
+		const auto& metrics = tree->fontMetrics ();
+		for (const auto& text : { "Sprindle", "Open the file server's settings", "Show the last crash report" })
+		{
+			const auto& index = tree->model ()->match (tree->model ()->index (0, 0), Qt::DisplayRole, text, 1,
+					Qt::MatchExactly | Qt::MatchRecursive).value (0);
+			QVERIFY (index.isValid ());
+			const auto& rect = tree->visualRect (index);
+			QVERIFY2 (rect.width () >= metrics.horizontalAdvance (text),
+					qPrintable (QString { "%1: %2 < %3" }.arg (text).arg (rect.width ()).arg (metrics.horizontalAdvance (text))));
+		}
 	}
 
 	void refusedObjects ()

@@ -8,8 +8,8 @@
 #include <QTextBrowser>
 #include <core.h>
 #include <pluginmanager/pluginmanager.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/lookat.h>
 #include <util/sys/sysinfo.h>
 #include <windows/aboutdialog.h>

@@ -9,8 +9,8 @@
 #include <interfaces/interfaceids.h>
 #include <plugins/coreinstanceobject.h>
 #include <plugins/coreplugin2manager.h>
-#include <tests/support/fakehostplugin.h>
-#include <tests/support/faketabsplugin.h>
+#include <tests/support/core/fakehostplugin.h>
+#include <tests/support/core/faketabsplugin.h>
 #include <tests/support/flushdeletes.h>
 #include <windows/dockmanager.h>
 #include <windows/docktoolbarmanager.h>

@@ -2,9 +2,9 @@
 #include <QMenu>
 #include <QtTest>
 #include <interfaces/iactionsexporter.h>
-#include <tests/support/fakeiconthememanager.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/faketabsplugin.h>
+#include <tests/support/core/fakeiconthememanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/faketabsplugin.h>
 #include "windows/mainwindowmenumanager.h"
 
 using namespace Velnor;

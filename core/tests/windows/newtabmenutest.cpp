@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
-#include <tests/support/faketabsplugin.h>
+#include <tests/support/core/faketabsplugin.h>
 #include <tests/support/homesettingsmanager.h>
 #include "windows/newtabmenumanager.h"
 

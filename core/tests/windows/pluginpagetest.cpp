@@ -7,8 +7,8 @@
 #include <QTreeView>
 #include <core.h>
 #include <pluginmanager/pluginmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeiconthememanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeiconthememanager.h>
 #include <tests/support/lookat.h>
 #include <tests/support/modalanswerer.h>
 #include <windows/pluginmanagerdialog.h>

@@ -15,10 +15,12 @@
 #include <tests/support/modalanswerer.h>
 #include <windows/mainwindow.h>
 #include <windows/mainwindowmenumanager.h>
+#include <windows/maintray.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/screeninfo.h>
 #include <windows/tabmanager.h>
 #include <windows/tabwidget.h>
+#include "faketray.h"
 
 using namespace Velnor;
 
@@ -371,19 +373,63 @@ private slots:
 		XmlSettingsManager::Instance ().setProperty ("SelectionBehavior", "NextIndex");
 	}
 
+	void defaultNewTabRaisesOpenSingle_data ()
+	{
+		QTest::addColumn<bool> ("shortcut");
+
+		QTest::newRow ("new-tab button") << false;
+		QTest::newRow ("Ctrl+T") << true;
+	}
+
+	// "+" and Ctrl+T raise the open tab of a single-instance default class: no second is asked for.
+	void defaultNewTabRaisesOpenSingle ()
+	{
+		QFETCH (bool, shortcut);
+
+		auto& xsm = XmlSettingsManager::Instance ();
+		const auto saved = xsm.property ("DefaultNewTab");
+		xsm.setProperty ("DefaultNewTab", QString { "org.Velnor.Fixture.Tabs|" } + Sticky);
+
+		const auto sticky = Open (Sticky);
+		const auto plain = Open (Plain);
+		QVERIFY (sticky && plain);
+		const auto tw = Window (0)->GetTabWidget ();
+		tw->setCurrentWidget (plain);
+
+		qApp->setProperty ("velnor.fixture.log", {});
+		if (shortcut)
+			tw->handleNewTabShortcutActivated ();
+		else
+			tw->GetNewTabAction ()->trigger ();
+		QCOMPARE (tw->CurrentWidget (), sticky);
+		QVERIFY2 (!FixtureLog ().contains ("tabs:open:" + Sticky), qPrintable (FixtureLog ().join (", ")));
+
+		// Without a tab of the class the default tab is opened.
+		xsm.setProperty ("DefaultNewTab", QString { "org.Velnor.Fixture.Tabs|" } + Plain);
+		tw->GetNewTabAction ()->trigger ();
+		QVERIFY (FixtureLog ().contains ("tabs:open:" + Plain));
+
+		xsm.setProperty ("DefaultNewTab", saved);
+	}
+
 	void closeAndQuit ()
 	{
 		auto& xsm = XmlSettingsManager::Instance ();
+		const auto tray = std::make_shared<TestSupport::FakeTray> ();
+		tray->Available_ = true;
+		RootWM_->SetTrayPlatform (tray);
+		xsm.setProperty ("ShowTrayIcon", true);
 		const auto window = Window (0);
+		window->doDelayedInit ();
 		window->show ();
 
 		xsm.setProperty ("ExitOnClose", false);
 		window->close ();
 		QVERIFY (!window->isVisible ());
 		QVERIFY (!window->IsShown ());
-		window->handleTrayIconActivated (QSystemTrayIcon::Trigger);
+		window->GetTray ()->handleActivated (QSystemTrayIcon::Trigger);
 		QVERIFY (window->isVisible ());
-		window->handleTrayIconActivated (QSystemTrayIcon::Context);
+		window->GetTray ()->handleActivated (QSystemTrayIcon::Context);
 		QVERIFY (window->isVisible ());
 
 		xsm.setProperty ("ExitOnClose", true);

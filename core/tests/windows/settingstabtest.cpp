@@ -12,9 +12,9 @@
 #include <interfaces/ihavesettings.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ipluginready.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/faketabsplugin.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/faketabsplugin.h>
 #include <tests/support/homesettingsmanager.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "windows/settingstab.h"

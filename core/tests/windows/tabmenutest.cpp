@@ -6,8 +6,8 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <interfaces/irecoverabletab.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/faketabsplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/faketabsplugin.h>
 #include <tests/support/homesettingsmanager.h>
 #include "windows/defaultnewtab.h"
 #include "windows/tabcontextmenu.h"

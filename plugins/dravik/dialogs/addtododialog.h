@@ -2,7 +2,7 @@
 
 #include <memory>
 #include <QDialog>
-#include "todoitem.h"
+#include "storage/todoitem.h"
 
 namespace Ui
 {

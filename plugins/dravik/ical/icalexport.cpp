@@ -8,7 +8,7 @@
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
 #include "icalgenerator.h"
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {
@@ -75,6 +75,13 @@ namespace Velnor::Dravik
 				PriorityInfo);
 	}
 
+	QString WithICalSuffix (const QString& path)
+	{
+		if (path.isEmpty () || QFileInfo::exists (path) || !QFileInfo { path }.suffix ().isEmpty ())
+			return path;
+		return path + ".ics";
+	}
+
 	void ExportICal (const TodoStorage& storage, const ITagsManager& tags,
 			QWidget *parent, const EntityEmitter_f& emitEntity)
 	{
@@ -82,6 +89,6 @@ namespace Velnor::Dravik
 				Tr ("Todos export"),
 				QDir::homePath (),
 				Tr ("iCalendar files (*.ics)"));
-		emitEntity (WriteICalFile (storage, tags, path));
+		emitEntity (WriteICalFile (storage, tags, WithICalSuffix (path)));
 	}
 }

@@ -24,6 +24,11 @@ namespace Velnor::Dravik
 	 */
 	Entity WriteICalFile (const TodoStorage& storage, const ITagsManager& tags, const QString& path);
 
+	/** The file an export goes to: a new name typed without a suffix gets ".ics"
+	 * (the import shows only those); an existing file is kept as named.
+	 */
+	QString WithICalSuffix (const QString& path);
+
 	/** Asks for the file to export to, writes it and emits the notification.
 	 */
 	void ExportICal (const TodoStorage& storage, const ITagsManager& tags,

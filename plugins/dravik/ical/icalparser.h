@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include "todoitem.h"
+#include "storage/todoitem.h"
 
 namespace Velnor
 {

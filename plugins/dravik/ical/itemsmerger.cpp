@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <util/util/signature.h>
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {

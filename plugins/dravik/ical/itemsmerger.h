@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QList>
-#include "todoitem.h"
+#include "storage/todoitem.h"
 
 namespace Velnor::Dravik
 {

@@ -2,9 +2,9 @@
 #include <interfaces/pz/constants.h>
 #include <interfaces/pz/entityfields.h>
 #include <util/xpc/util.h>
-#include "clock.h"
+#include "storage/clock.h"
 #include "timerseam.h"
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <QObject>
 #include <interfaces/structures.h>
-#include "todoitem.h"
+#include "storage/todoitem.h"
 
 namespace Velnor::Dravik
 {

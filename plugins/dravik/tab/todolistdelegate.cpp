@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <util/tags/tagscompleter.h>
 #include <util/tags/tagslineedit.h>
-#include "storagemodel.h"
+#include "storage/storagemodel.h"
 #include "xmlsettingsmanager.h"
 
 namespace Velnor::Dravik

@@ -1,7 +1,7 @@
 #include "todosfproxymodel.h"
 #include <interfaces/core/itagsmanager.h>
 #include "core.h"
-#include "storagemodel.h"
+#include "storage/storagemodel.h"
 
 namespace Velnor::Dravik
 {

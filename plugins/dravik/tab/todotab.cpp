@@ -1,4 +1,5 @@
 #include "todotab.h"
+#include <util/gui/fitcolumns.h>
 #include "ui_todotab.h"
 #include <stdexcept>
 #include <QMenu>
@@ -9,18 +10,18 @@
 #include <util/tags/tagscompleter.h>
 #include <util/util/signature.h>
 #include <util/util/util.h>
-#include "addtododialog.h"
-#include "clock.h"
+#include "dialogs/addtododialog.h"
+#include "storage/clock.h"
 #include "core.h"
-#include "editcommentdialog.h"
-#include "editdatedialog.h"
-#include "icalexport.h"
-#include "icalimport.h"
-#include "storagemodel.h"
+#include "dialogs/editcommentdialog.h"
+#include "dialogs/editdatedialog.h"
+#include "ical/icalexport.h"
+#include "ical/icalimport.h"
+#include "storage/storagemodel.h"
 #include "todolistdelegate.h"
 #include "todomanager.h"
 #include "todosfproxymodel.h"
-#include "todostorage.h"
+#include "storage/todostorage.h"
 
 namespace Velnor::Dravik
 {
@@ -62,6 +63,8 @@ namespace Velnor::Dravik
 				ProxyModel_,
 				&Util::TagsFilterModel::enableTagsMode);
 		Ui_->TodoTree_->setModel (ProxyModel_);
+		// Title, tags and the dates as wide as they need; the percentage takes the rest.
+		Util::FitColumnsOnFirstShow (Ui_->TodoTree_, { 0, 1, 2, 3 });
 
 		CreateActions ();
 	}

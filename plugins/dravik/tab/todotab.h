@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <interfaces/ihavetabs.h>
 #include <interfaces/structures.h>
-#include "todoitem.h"
+#include "storage/todoitem.h"
 
 class QMenu;
 class QToolBar;

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/faketagsmanager.h>
 
 namespace Velnor::Dravik::Test
 {

@@ -15,7 +15,7 @@
 #include <plugins/dravik/ical/icalgenerator.h>
 #include <plugins/dravik/ical/icalparser.h>
 #include <plugins/dravik/storage/todostorage.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/faketagsmanager.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
 #include "tabharness.h"

@@ -11,8 +11,8 @@
 #include <shell/application.h>
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
-#include <tests/support/recordingnotificationconsumer.h>
-#include "runincore.h"
+#include <tests/support/core/recordingnotificationconsumer.h>
+#include <tests/support/runincore.h>
 #include <windows/rootwindowsmanager.h>
 #include <windows/tabmanager.h>
 #include <plugins/dravik/ical/icalgenerator.h>
@@ -163,6 +163,37 @@ private slots:
 		}
 	}
 
+	void exportSuffix_data ()
+	{
+		QTest::addColumn<QString> ("typed");
+		QTest::addColumn<QString> ("written");
+
+		QTest::newRow ("new name without a suffix") << "tasks" << "tasks.ics";
+		QTest::newRow ("existing name without a suffix") << "plain" << "plain";
+		QTest::newRow ("other suffix") << "tasks.txt" << "tasks.txt";
+	}
+
+	// The import dialog shows "*.ics" only: a new name gets the suffix.
+	void exportSuffix ()
+	{
+		QFETCH (QString, typed);
+		QFETCH (QString, written);
+
+		QTemporaryDir dir;
+		WriteFile (dir.filePath ("plain"), "old contents\r\n");
+
+		const auto tab = OpenTab ();
+		QVERIFY (tab);
+		Dravik::Test::AnswerFileDialog (dir.filePath (typed));
+		QVERIFY (Trigger (tab, "Export"));
+		QTRY_COMPARE (Consumer_->Entities_.size (), 1);
+
+		QCOMPARE (Delivered (), QStringList { "1 Dravik: Todo items were successfully exported to " + written + "." });
+		QVERIFY (ReadFile (dir.filePath (written)).startsWith ("BEGIN:VCALENDAR"));
+		if (typed != written)
+			QVERIFY (!QFileInfo::exists (dir.filePath (typed)));
+	}
+
 	void cancelledImport ()
 	{
 		const auto tab = OpenTab ();
@@ -179,7 +210,7 @@ int main (int argc, char **argv)
 {
 	QCoreApplication::setOrganizationName ("Morvane");
 	QCoreApplication::setApplicationName ("Velnor");
-	return Velnor::Dravik::RunInCore<ICalCoreTest> (argc, argv);
+	return Velnor::TestSupport::RunInCore<ICalCoreTest> (argc, argv, { "velnor_dravik", "velnor_fixture_entityemitter" });
 }
 
 #include "icalcoretest.moc"

@@ -54,6 +54,8 @@ private slots:
 	void addWithNameHeldTwice ();
 	void comment_data ();
 	void comment ();
+	void commentShowsWholeTitle_data ();
+	void commentShowsWholeTitle ();
 	void date_data ();
 	void date ();
 };
@@ -153,6 +155,39 @@ void ItemDialogsTest::addWithNameHeldTwice ()
 		{
 			QCOMPARE (QString { e.what () }, "More than one key for dup");
 		}
+}
+
+void ItemDialogsTest::commentShowsWholeTitle_data ()
+{
+	QTest::addColumn<QString> ("title");
+
+	const QString seventy = "Ask the landlord whether the new office may be painted before the move";
+	QTest::newRow ("70 characters") << seventy;
+	QTest::newRow ("140 characters") << seventy + ", " + seventy.toLower ();
+	QTest::newRow ("300 characters") << QStringList { seventy, seventy, seventy, seventy }.join (", ");
+	QTest::newRow ("a long word") << "Check https://intranet.example.com/facilities/office-move/painting-request-form-2027";
+}
+
+// A long task title is shown whole: the label gets the height its lines need.
+void ItemDialogsTest::commentShowsWholeTitle ()
+{
+	QFETCH (QString, title);
+
+	QWidget parent;
+	EditCommentDialog dialog { title, "comment", &parent };
+	const auto label = dialog.findChild<QLabel*> ("TaskNameLabel_");
+	QSize labelSize;
+	QRect labelRect;
+	QRect dialogRect;
+	QCOMPARE (Run (dialog, [&] (QWidget*)
+			{
+				labelSize = label->size ();
+				labelRect = QRect { label->mapTo (&dialog, QPoint {}), label->size () };
+				dialogRect = dialog.rect ();
+			}), int { QDialog::Accepted });
+	QVERIFY2 (labelSize.height () >= label->heightForWidth (labelSize.width ()),
+			qPrintable (QString { "%1 for %2" }.arg (labelSize.height ()).arg (label->heightForWidth (labelSize.width ()))));
+	QVERIFY (dialogRect.contains (labelRect));
 }
 
 void ItemDialogsTest::comment_data ()

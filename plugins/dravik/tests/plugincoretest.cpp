@@ -25,8 +25,8 @@
 #include <tags/tagsmanager.h>
 #include <tests/support/flushdeletes.h>
 #include <tests/support/modalanswerer.h>
-#include <tests/support/recordingnotificationconsumer.h>
-#include "runincore.h"
+#include <tests/support/core/recordingnotificationconsumer.h>
+#include <tests/support/runincore.h>
 #include <windows/mainwindow.h>
 #include <windows/newtabmenumanager.h>
 #include <windows/rootwindowsmanager.h>
@@ -136,7 +136,7 @@ private:
 
 	static QString LibraryPath ()
 	{
-		return QFileInfo { VELNOR_DRAVIK_PLUGIN }.canonicalFilePath ();
+		return QFileInfo { Velnor::ModuleFile ("velnor_dravik") }.canonicalFilePath ();
 	}
 private slots:
 	void initTestCase ()
@@ -455,7 +455,7 @@ namespace
 int main (int argc, char **argv)
 {
 	PlantTags ();
-	return Velnor::Dravik::RunInCore<PluginCoreTest> (argc, argv);
+	return Velnor::TestSupport::RunInCore<PluginCoreTest> (argc, argv, { "velnor_dravik", "velnor_fixture_entityemitter" });
 }
 
 #include "plugincoretest.moc"

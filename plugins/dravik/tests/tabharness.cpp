@@ -5,8 +5,8 @@
 #include <plugins/dravik/plugin.h>
 #include <plugins/dravik/todomanager.h>
 #include <plugins/dravik/tab/todotab.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
 
 namespace Velnor::Dravik::Test
 {

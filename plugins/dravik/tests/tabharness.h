@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <interfaces/structures.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 
 namespace Velnor::Dravik
 {

@@ -1,5 +1,7 @@
 // Shows a to-do tab with nested and finished tasks in a window, as the program places it,
-// and saves what the screen shows of it: run it under Xvfb (docs/dravik-tab.png).
+// and saves what the screen shows of it: run it under Xvfb with a window manager
+// (docs/dravik-tab.png). With "--comment" after the file name it shows the comment dialog
+// of a task with a long title instead (docs/dravik-comment.png).
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -15,6 +17,7 @@
 #include <plugins/dravik/todomanager.h>
 #include <plugins/dravik/storage/todostorage.h>
 #include <plugins/dravik/tab/todotab.h>
+#include <plugins/dravik/dialogs/editcommentdialog.h>
 #include <plugins/dravik/xmlsettingsmanager.h>
 #include "dravikfixture.h"
 
@@ -55,10 +58,12 @@ namespace
 int main (int argc, char **argv)
 {
 	QApplication app { argc, argv };
-	const auto out = app.arguments ().value (1, "dravik-tab.png");
-	if (argc > 2)
+	auto args = app.arguments ();
+	const bool comment = args.removeAll ("--comment");
+	const auto out = args.value (1, "dravik-tab.png");
+	if (args.size () > 2)
 	{
-		QIcon::setThemeSearchPaths ({ app.arguments ().at (2) });
+		QIcon::setThemeSearchPaths ({ args.at (2) });
 		QIcon::setThemeName ("oxygen");
 	}
 	Test::SetApplicationNames ();
@@ -82,6 +87,9 @@ int main (int argc, char **argv)
 	Add ("Pack the books", 100, { work }, {}, move);
 	Add ("Order the boxes", 0, { work }, now.addSecs (3 * 3600), move);
 	Add ("Call the plumber", 0, { home }, now.addDays (1));
+	const auto longTitle = "Ask the landlord whether the new office may be painted before the move, and whether the old carpet in the hall and the meeting room can go out as well";
+	if (comment)
+		Add (longTitle, 0, { work });
 
 	TabClassInfo tc;
 	tc.TabClass_ = "org.Velnor.Dravik_todo";
@@ -99,16 +107,35 @@ int main (int argc, char **argv)
 	window.move (20, 20);
 	window.show ();
 
-	const auto tree = tab->findChild<QTreeView*> ("TodoTree_");
-	tree->expandAll ();
-	tree->setColumnWidth (0, 240);
-	tree->setColumnWidth (1, 110);
-	tree->setColumnWidth (2, 170);
-	tree->setColumnWidth (3, 170);
 
 	if (!QTest::qWaitForWindowExposed (&window))
 		return 1;
 	QTest::qWait (500);
+
+	if (comment)
+	{
+		// The dialog as the tab opens it, over the tab.
+		const auto tree = tab->findChild<QTreeView*> ("TodoTree_");
+		const auto model = tree->model ();
+		for (int i = 0; i < model->rowCount (); ++i)
+			if (model->index (i, 0).data ().toString () == longTitle)
+				tree->setCurrentIndex (model->index (i, 0));
+		bool saved = false;
+		QTimer::singleShot (1000, [&]
+				{
+					const auto dialog = QApplication::activeModalWidget ();
+					if (!dialog)
+						return;
+					const auto& area = dialog->frameGeometry ();
+					saved = dialog->screen ()->grabWindow (0, area.x (), area.y (), area.width (), area.height ()).save (out);
+					dialog->close ();
+				});
+		for (const auto action : tree->actions ())
+			if (action->text () == "Edit comment...")
+				action->trigger ();
+		return saved ? 0 : 2;
+	}
+
 	const auto& area = window.frameGeometry ();
 	const auto shot = window.screen ()->grabWindow (0, area.x (), area.y (), area.width (), area.height ());
 	return shot.save (out) ? 0 : 2;

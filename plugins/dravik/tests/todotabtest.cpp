@@ -200,6 +200,27 @@ private slots:
 		Proxy_.reset ();
 	}
 
+	// The tree opens with the columns as wide as their contents; the percentage gets the rest.
+	void columnsFitContents ()
+	{
+		const QString title = "Ask the landlord whether the new office may be painted";
+		Add (title);
+		Add ("Call the plumber");
+
+		TodoTab tab { MakeClass (), &PluginObj_ };
+		tab.resize (1220, 520);
+		tab.show ();
+		QVERIFY (QTest::qWaitForWindowExposed (&tab));
+
+		const auto tree = tab.findChild<QTreeView*> ("TodoTree_");
+		const auto& titleIndex = tree->model ()->match (tree->model ()->index (0, 0), Qt::DisplayRole, title).value (0);
+		QVERIFY (titleIndex.isValid ());
+		const auto textWidth = tree->fontMetrics ().horizontalAdvance (title);
+		QVERIFY2 (tree->visualRect (titleIndex).width () >= textWidth,
+				qPrintable (QString { "%1 < %2" }.arg (tree->visualRect (titleIndex).width ()).arg (textWidth)));
+		QVERIFY (tree->columnWidth (0) > tree->columnWidth (1));
+	}
+
 	void form ()
 	{
 		QCOMPARE (Tab_->GetTabClassInfo ().TabClass_, QByteArray { "org.Velnor.Dravik_todo" });

@@ -61,16 +61,13 @@ namespace Velnor
 
 			bool Make (const QString& root, const QString& name, const QString& reportProgram)
 			{
-				if (!QDir {}.mkpath (root + '/' + name + "/plugins/bin"))
+				if (!InstallProgramCopy (root + '/' + name, { "velnor_faltrane", "velnor_fixture_crashfault" }))
 					return false;
 				Dir_ = QFileInfo { root + '/' + name }.canonicalFilePath ();
 				Program_ = Dir_ + "/velnor-qt5";
 				HandlerLibrary_ = Dir_ + "/plugins/bin/libvelnor_faltrane.so";
 				FaultLibrary_ = Dir_ + "/plugins/bin/libvelnor_crashfault.so";
-				return QFile::copy (VELNOR_PROGRAM_FILE, Program_) &&
-						QFile::copy (FALTRANE_LIBRARY, HandlerLibrary_) &&
-						QFile::copy (CRASHFAULT_LIBRARY, FaultLibrary_) &&
-						(reportProgram.isEmpty () || QFile::copy (reportProgram, Dir_ + '/' + ReportProgramName));
+				return reportProgram.isEmpty () || QFile::copy (reportProgram, Dir_ + '/' + ReportProgramName);
 			}
 
 			QStringList Args () const
@@ -356,6 +353,8 @@ namespace Velnor
 			QTest::newRow ("division by zero") << "fpe" << SIGFPE << "Velnor::Fixture::FaultFpe" << QString {} << false;
 			QTest::newRow ("stack overflow") << "stack" << SIGSEGV << "Recurse" << "Write to/from address 0x" << false;
 			QTest::newRow ("worker thread") << "thread" << SIGSEGV << "Velnor::Fixture::FaultRead" << "Read to/from address 0x10" << true;
+			// The C library raises it: the crashed module is the C library's.
+			QTest::newRow ("abort ()") << "abort" << SIGABRT << "Velnor::Fixture::FaultAbort" << QString {} << false;
 		}
 
 		void faultGivesReport ()
@@ -413,8 +412,10 @@ namespace Velnor
 			const auto exception = lines.indexOf ("=== EXCEPTION INFO ===");
 			QVERIFY (exception > 0);
 			QCOMPARE (lines.value (exception + 1), "Code: 0x" + QString::number (signal, 16));
+			const auto& module = signal == SIGABRT ? QString { "libc.so" } : RealTree_.FaultLibrary_ + ")";
 			QVERIFY2 (lines.value (exception + 2).startsWith ("Address: 0x") &&
-					lines.value (exception + 2).endsWith (" (Crashed module: " + RealTree_.FaultLibrary_ + ")"),
+					lines.value (exception + 2).contains (" (Crashed module: ") &&
+					lines.value (exception + 2).contains (module),
 					qPrintable (lines.value (exception + 2)));
 			QVERIFY (lines.value (exception + 3).startsWith ("Flags: 0x"));
 			const auto& threadLine = lines.value (exception + 4);
@@ -437,7 +438,9 @@ namespace Velnor
 			QVERIFY2 (lines [marker - 1].startsWith ("Thread ") &&
 					lines [marker - 1].contains (QString { "(LWP %1)" }.arg (thread)),
 					qPrintable (lines [marker - 1]));
-			QVERIFY2 (lines.value (marker + 1).contains (function), qPrintable (lines.value (marker + 1)));
+			// abort () raises the signal a few frames below the function that called it.
+			const auto& frames = lines.mid (marker + 1, signal == SIGABRT ? 6 : 1);
+			QVERIFY2 (!frames.filter (function).isEmpty (), qPrintable (frames.join ('\n')));
 
 			CheckRestarted (pid, RealTree_.Args ());
 		}
@@ -465,6 +468,41 @@ namespace Velnor
 			QVERIFY (text.contains (" (Crashed module: " + QFile::encodeName (StandInTree_.FaultLibrary_) + ")\n"));
 			QVERIFY (text.contains ("\nFlags: 0x1\nThread ID: 0x" + QByteArray::number (pid, 16) + '\n'));
 			QVERIFY (text.endsWith ("\nRead to/from address 0x10 \n"));
+		}
+
+		void abortAndSentSignalsReachTheReport_data ()
+		{
+			QTest::addColumn<QString> ("fault");
+			QTest::addColumn<int> ("signal");
+
+			QTest::newRow ("abort ()") << "abort" << SIGABRT;
+			QTest::newRow ("kill -SEGV from outside") << "wait" << SIGSEGV;
+		}
+
+		// abort () (uncaught exceptions, failed assertions, qFatal) brings up the report as a
+		// fault does; a SIGSEGV from another process names its sender, not an access.
+		void abortAndSentSignalsReachTheReport ()
+		{
+			QFETCH (QString, fault);
+			QFETCH (int, signal);
+
+			StartFaulting (StandInTree_, fault);
+			if (fault == "wait")
+			{
+				QVERIFY (QTest::qWaitFor ([this] { return QFile::exists (RecordDir () + "/waiting"); }, 60000));
+				QCOMPARE (::kill (static_cast<pid_t> (Program_->processId ()), SIGSEGV), 0);
+			}
+			QCOMPARE (WaitForEnd (), ExitAfterReport);
+
+			const auto& args = Values (ReadStandInRecord (StandInRecord ()), "arg");
+			QCOMPARE (args.size (), 13);
+			QCOMPARE (args.mid (1, 2), (QStringList { "--signal", QString::number (signal) }));
+			const auto& text = QByteArray::fromBase64 (args [12].toLatin1 ());
+			QVERIFY2 (text.startsWith ("Code: 0x" + QByteArray::number (signal, 16) + "\nAddress: 0x"), text.constData ());
+			if (fault == "wait")
+				QVERIFY2 (text.endsWith ("\nsent by process " + QByteArray::number (getpid ()) + "\n"), text.constData ());
+			else
+				QVERIFY2 (!text.contains ("to/from address") && !text.contains ("sent by"), text.constData ());
 		}
 
 		void exitCodes_data ()
@@ -521,7 +559,7 @@ namespace Velnor
 
 			Sandbox sandbox;
 			sandbox.SetProgram (HARNESS_PROGRAM);
-			const auto process = sandbox.Start ({ "release", FALTRANE_LIBRARY, previous });
+			const auto process = sandbox.Start ({ "release", ModuleFile ("velnor_faltrane"), previous });
 			QVERIFY (process->waitForFinished (60000));
 			const auto& out = process->readAllStandardOutput ();
 			const auto& err = process->readAllStandardError ();

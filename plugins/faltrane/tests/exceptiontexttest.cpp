@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <unistd.h>
 #include <climits>
 #include <cstring>
 #include <csignal>
@@ -22,36 +23,52 @@ namespace Velnor::Faltrane
 			QTest::addColumn<QByteArray> ("module");
 			QTest::addColumn<qint64> ("thread");
 			QTest::addColumn<QByteArray> ("expected");
+			// The sender's process ID of a sent signal (it shares its place with the
+			// address); -1 for this process.
+			QTest::addColumn<qint64> ("sender");
 
 			const QByteArray head = "Code: 0xb\nAddress: 0x7f00aa10 (Crashed module: /usr/lib/libx.so)\n"
 					"Flags: 0x1\nThread ID: 0x4d2\n";
 			QTest::newRow ("read of 0x10") << SIGSEGV << int { SEGV_MAPERR } << 0x10ull << 0x7f00aa10ull << 0x4ull
 					<< QByteArray { "/usr/lib/libx.so" } << 1234ll
-					<< head + "Read to/from address 0x10 \n";
+					<< head + "Read to/from address 0x10 \n" << 0ll;
 			QTest::newRow ("write") << SIGSEGV << int { SEGV_MAPERR } << 0x20ull << 0x7f00aa10ull << 0x6ull
 					<< QByteArray { "/usr/lib/libx.so" } << 1234ll
-					<< head + "Write to/from address 0x20 \n";
+					<< head + "Write to/from address 0x20 \n" << 0ll;
 			QTest::newRow ("instruction fetch") << SIGSEGV << int { SEGV_ACCERR } << 0x7ffd0000ull << 0x7ffd0000ull << 0x15ull
 					<< QByteArray {} << 0x1ll
 					<< QByteArray { "Code: 0xb\nAddress: 0x7ffd0000\nFlags: 0x2\nThread ID: 0x1\n"
-							"DEP violation to/from address 0x7ffd0000 \n" };
+							"DEP violation to/from address 0x7ffd0000 \n" } << 0ll;
 			QTest::newRow ("bus error") << SIGBUS << int { BUS_ADRERR } << 0x7f1234567000ull << 0x401000ull << 0x4ull
 					<< QByteArray { "/opt/app dir/velnor-qt5" } << 0xabcdefll
 					<< QByteArray { "Code: 0x7\nAddress: 0x401000 (Crashed module: /opt/app dir/velnor-qt5)\n"
-							"Flags: 0x2\nThread ID: 0xabcdef\nRead to/from address 0x7f1234567000 \n" };
+							"Flags: 0x2\nThread ID: 0xabcdef\nRead to/from address 0x7f1234567000 \n" } << 0ll;
 			QTest::newRow ("illegal instruction") << SIGILL << int { ILL_ILLOPN } << 0x401000ull << 0x401000ull << 0x0ull
 					<< QByteArray { "/lib/a.so" } << 0x10ll
-					<< QByteArray { "Code: 0x4\nAddress: 0x401000 (Crashed module: /lib/a.so)\nFlags: 0x2\nThread ID: 0x10\n" };
+					<< QByteArray { "Code: 0x4\nAddress: 0x401000 (Crashed module: /lib/a.so)\nFlags: 0x2\nThread ID: 0x10\n" } << 0ll;
 			QTest::newRow ("division by zero") << SIGFPE << int { FPE_INTDIV } << 0x401000ull << 0x401000ull << 0x0ull
 					<< QByteArray {} << 0x10ll
-					<< QByteArray { "Code: 0x8\nAddress: 0x401000\nFlags: 0x1\nThread ID: 0x10\n" };
+					<< QByteArray { "Code: 0x8\nAddress: 0x401000\nFlags: 0x1\nThread ID: 0x10\n" } << 0ll;
 			QTest::newRow ("sent by the kernel, zero address") << SIGSEGV << int { SI_KERNEL } << 0x0ull << 0x0ull << 0x0ull
 					<< QByteArray {} << 0x10ll
-					<< QByteArray { "Code: 0xb\nAddress: 0x0\nFlags: 0x80\nThread ID: 0x10\nRead to/from address 0x0 \n" };
+					<< QByteArray { "Code: 0xb\nAddress: 0x0\nFlags: 0x80\nThread ID: 0x10\nRead to/from address 0x0 \n" } << 0ll;
 			QTest::newRow ("sent by a thread, negative code") << SIGSEGV << int { SI_TKILL } << 0x0ull << 0xffffffffffffffffull << 0x0ull
 					<< QByteArray {} << 0x10ll
 					<< QByteArray { "Code: 0xb\nAddress: 0xffffffffffffffff\nFlags: 0xfffffffa\nThread ID: 0x10\n"
-							"Read to/from address 0x0 \n" };
+							"sent by process 0\n" } << 0ll;
+
+			const QByteArray abortHead = "Code: 0x6\nAddress: 0x7f00aa10\nFlags: 0xfffffffa\nThread ID: 0x10\n";
+			QTest::newRow ("abort: SIGABRT of this process") << SIGABRT << int { SI_TKILL } << 0x0ull << 0x7f00aa10ull << 0x0ull
+					<< QByteArray {} << 0x10ll << abortHead << -1ll;
+			QTest::newRow ("kill -SEGV from another process") << SIGSEGV << int { SI_USER } << 0x0ull << 0x7f00aa10ull << 0x4ull
+					<< QByteArray { "/usr/lib/libx.so" } << 1234ll
+					<< QByteArray { "Code: 0xb\nAddress: 0x7f00aa10 (Crashed module: /usr/lib/libx.so)\n"
+							"Flags: 0x0\nThread ID: 0x4d2\nsent by process 4321\n" } << 4321ll;
+			QTest::newRow ("sigqueue from another process") << SIGBUS << int { SI_QUEUE } << 0x0ull << 0x7f00aa10ull << 0x4ull
+					<< QByteArray {} << 0x10ll
+					<< QByteArray { "Code: 0x7\nAddress: 0x7f00aa10\nFlags: 0xffffffff\nThread ID: 0x10\nsent by process 77\n" } << 77ll;
+			QTest::newRow ("tgkill -ABRT from another process") << SIGABRT << int { SI_TKILL } << 0x0ull << 0x7f00aa10ull << 0x0ull
+					<< QByteArray {} << 0x10ll << abortHead + "sent by process 99\n" << 99ll;
 		}
 
 		void text ()
@@ -64,11 +81,14 @@ namespace Velnor::Faltrane
 			QFETCH (QByteArray, module);
 			QFETCH (qint64, thread);
 			QFETCH (QByteArray, expected);
+			QFETCH (qint64, sender);
 
 			siginfo_t info {};
 			info.si_signo = signal;
 			info.si_code = code;
 			info.si_addr = reinterpret_cast<void*> (address);
+			if (sender)
+				info.si_pid = sender < 0 ? getpid () : static_cast<pid_t> (sender);
 			ucontext_t context {};
 			context.uc_mcontext.gregs [REG_RIP] = static_cast<greg_t> (instruction);
 			context.uc_mcontext.gregs [REG_ERR] = static_cast<greg_t> (error);

@@ -5,7 +5,8 @@
 #include <QIcon>
 #include <QLibrary>
 #include <QPixmap>
-#include <tests/support/fakecoreproxy.h>
+#include <tests/support/childprocess.h>
+#include <tests/support/core/fakecoreproxy.h>
 #include <crashhandler.h>
 #include <plugin.h>
 
@@ -67,7 +68,7 @@ namespace Velnor::Faltrane
 
 		void libraryExportsItsLevel ()
 		{
-			QLibrary library { FALTRANE_LIBRARY };
+			QLibrary library { Velnor::ModuleFile ("velnor_faltrane") };
 			const auto levels = reinterpret_cast<quint64 (*) ()> (library.resolve ("GetAPILevels"));
 			QVERIFY2 (levels, qPrintable (library.errorString ()));
 			QCOMPARE (levels (), quint64 { 20 });

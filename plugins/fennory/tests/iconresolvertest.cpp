@@ -4,10 +4,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include "iconresolver.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 namespace
 {

@@ -1,8 +1,10 @@
 #include <QtTest>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QLabel>
+#include <tests/support/lookat.h>
 #include <xsd/xmlsettingsdialog.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include <QTcpServer>
 #include <util/xsd/addressesmodelmanager.h>
 #include "plugin.h"
@@ -10,6 +12,7 @@
 #include "xmlsettingsmanager.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 using Velnor::Util::AddrList_t;
 
 class PluginTest : public QObject
@@ -38,6 +41,13 @@ class PluginTest : public QObject
 		QTcpServer probe;
 		probe.listen (QHostAddress::LocalHost);
 		return probe.serverPort ();
+	}
+
+	// With VELNOR_LOOK_SECONDS set, shows the settings page as the settings dashboard does.
+	static void LookAtPage (Velnor::Util::XmlSettingsDialog& dialog)
+	{
+		dialog.resize (700, 420);
+		Velnor::TestSupport::LookAt (&dialog);
 	}
 
 	QByteArray Fetch (quint16 port)
@@ -75,6 +85,26 @@ private slots:
 		Plugin_->GetAddressesManager ()->addRequested ("AddressesDataView", { "127.0.0.1", FreePort () });
 		QCOMPARE (Plugin_->GetAddressesManager ()->GetAddresses ().size (), 2);
 		QVERIFY (!Plugin_->GetServer ());
+	}
+
+	// Under the address list the page tells where the home directory is served, or that it is not.
+	void servedAtShown ()
+	{
+		const auto dialog = Plugin_->GetSettingsDialog ();
+		const auto label = dialog->findChild<QLabel*> ("ServedAtLabel");
+		QVERIFY (label);
+		QCOMPARE (label->text (), QString { "The server is off." });
+		LookAtPage (*dialog);
+
+		const auto settings = Plugin_->GetSettingsManager ();
+		settings->setProperty ("EnableServer", true);
+		const auto& url = QString { "http://127.0.0.1:%1/" }.arg (Port ());
+		QVERIFY2 (label->text ().contains ("The home directory is served at:"), qPrintable (label->text ()));
+		QVERIFY2 (label->text ().contains ("<a href=\"" + url + "\">" + url + "</a>"), qPrintable (label->text ()));
+		LookAtPage (*dialog);
+
+		settings->setProperty ("EnableServer", false);
+		QCOMPARE (label->text (), QString { "The server is off." });
 	}
 
 	void toggledWithClients ()

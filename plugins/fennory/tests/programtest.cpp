@@ -1,13 +1,12 @@
 #include <QtTest>
 #include <QDir>
 #include <QSettings>
-#include <QTcpServer>
 #include <tests/support/childprocess.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include <util/network/addresses.h>
 #include <util/xsd/addressesmodelmanager.h>
 
-using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 // The plug-in loaded by the program itself, its server turned on in the stored settings.
 class ProgramTest : public QObject
@@ -18,23 +17,14 @@ class ProgramTest : public QObject
 private slots:
 	void servesInTheProgram ()
 	{
-		const auto& app = Sandbox_.Root () + "/app";
-		QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
-		QVERIFY (QFile::copy (VELNOR_PROGRAM, app + "/velnor-qt5"));
-		QVERIFY (QFile::copy (VELNOR_FENNORY_MODULE, app + "/plugins/bin/libvelnor_fennory.so"));
-		Sandbox_.SetProgram (app + "/velnor-qt5");
-
-		quint16 port = 0;
-		{
-			QTcpServer probe;
-			QVERIFY (probe.listen (QHostAddress::LocalHost));
-			port = probe.serverPort ();
-		}
+		QVERIFY (!Sandbox_.InstallProgram ({ "velnor_fennory" }).isEmpty ());
+		const auto port = Velnor::FreePort ();
+		QVERIFY (port);
 
 		Velnor::Util::RegisterAddrListType ();
 		Velnor::Util::AddressesModelManager::RegisterTypes ();
 		{
-			QSettings settings { Sandbox_.Root () + "/config/Morvane/Velnor_Fennory.conf", QSettings::IniFormat };
+			QSettings settings { Sandbox_.SettingsFile ("Fennory"), QSettings::IniFormat };
 			settings.setValue ("EnableServer", true);
 			settings.setValue ("ListenAddresses",
 					QVariant::fromValue (Velnor::Util::AddrList_t { { "127.0.0.1", QString::number (port) } }));

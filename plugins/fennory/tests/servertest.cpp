@@ -9,10 +9,11 @@
 #include <QTemporaryDir>
 #include <util/sys/mimedetector.h>
 #include <util/sys/writesignals.h>
-#include "httpclient.h"
+#include <tests/support/httpclient.h>
 #include "server.h"
 
 using namespace Velnor::Fennory;
+using namespace Velnor::TestSupport;
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include <QtTest>
 #include <interfaces/ientityhandler.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakedownloadplugin.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/faketagsmanager.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakedownloadplugin.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/faketagsmanager.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 
 using namespace Velnor;
 using namespace Velnor::TestSupport;

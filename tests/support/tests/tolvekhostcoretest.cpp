@@ -10,7 +10,7 @@ namespace
 {
 	QString Fixture (const QString& name)
 	{
-		return QStringLiteral (VELNOR_FIXTURE_DIR) + "/libvelnor_" + name + ".so";
+		return ModuleFile ("velnor_fixture_" + name);
 	}
 
 	QStringList TakeLog ()
@@ -193,12 +193,8 @@ private slots:
 	void realProgramStartsAndQuitsWithTheHost ()
 	{
 		Sandbox sandbox;
-		const auto& app = sandbox.Root () + "/app";
-		QVERIFY (QDir {}.mkpath (app + "/plugins/bin"));
-		QVERIFY (QFile::copy (VELNOR_PROGRAM, app + "/velnor-qt5"));
-		for (const auto& name : { "tolvekhost", "tolveksub", "tolvekprotocol" })
-			QVERIFY (QFile::copy (Fixture (name), app + "/plugins/bin/libvelnor_" + name + ".so"));
-		sandbox.SetProgram (app + "/velnor-qt5");
+		QVERIFY (!sandbox.InstallProgram ({ "velnor_fixture_tolvekhost", "velnor_fixture_tolveksub",
+				"velnor_fixture_tolvekprotocol" }).isEmpty ());
 
 		const auto process = sandbox.Start ({ "--nolog" });
 		QByteArray out;

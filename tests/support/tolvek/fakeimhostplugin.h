@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <tests/support/fakehostplugin.h>
+#include <tests/support/core/fakehostplugin.h>
 
 namespace Velnor::TestSupport
 {

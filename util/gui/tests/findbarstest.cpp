@@ -13,10 +13,10 @@
 #include <util/gui/findnotification.h>
 #include <util/gui/findnotificationwk.h>
 #include <util/sys/iconthemelock.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/fakeshortcutproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/fakeshortcutproxy.h>
 
 using namespace Velnor;
 using FindFlags = Util::FindNotification::FindFlags;

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QToolButton>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeiconthememanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeiconthememanager.h>
 #include <util/gui/clearlineeditaddon.h>
 #include <util/gui/lineeditbuttonmanager.h>
 

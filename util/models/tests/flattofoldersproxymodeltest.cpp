@@ -2,8 +2,8 @@
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QStandardItemModel>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/faketagsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/faketagsmanager.h>
 #include <util/models/flattofoldersproxymodel.h>
 #include <tests/support/modelmutator.h>
 

@@ -7,9 +7,9 @@
 #include <util/qml/colorthemeproxy.h>
 #include <util/qml/settableiconprovider.h>
 #include <util/qml/themeimageprovider.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakecolorthememanager.h>
-#include <tests/support/fakeiconthememanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakecolorthememanager.h>
+#include <tests/support/core/fakeiconthememanager.h>
 
 namespace Velnor::Util
 {

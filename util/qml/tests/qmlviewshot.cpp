@@ -1,6 +1,6 @@
 // Shows a QML view the way the program makes its windows (raster widgets, the software
 // scene graph), for a screenshot under Xvfb:
-//   xvfb-run -a -s '-screen 0 1280x800x24' sh -c 'openbox & sleep 1; qmlviewshot 10 & sleep 5; xwd -root -silent | convert xwd:- shot.png'
+//   xvfb-run -a -s '-screen 0 1280x800x24' sh -c 'openbox & sleep 1; build-test/tests/programs/util_qml_qmlviewshot 10 & sleep 5; xwd -root -silent | convert xwd:- shot.png'
 // It quits after the given number of seconds (default 10).
 #include <QApplication>
 #include <QMainWindow>

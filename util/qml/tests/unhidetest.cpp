@@ -7,9 +7,9 @@
 #include <QStandardItemModel>
 #include <util/qml/unhidelistmodel.h>
 #include <util/qml/unhidelistviewbase.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakecolorthememanager.h>
-#include <tests/support/fakeiconthememanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakecolorthememanager.h>
+#include <tests/support/core/fakeiconthememanager.h>
 #include <tests/support/flushdeletes.h>
 
 namespace Velnor::Util

@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <util/shortcuts/shortcutmanager.h>
 #include <util/shortcuts/util.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
-#include <tests/support/fakeroutinghandler.h>
-#include <tests/support/fakeshortcutproxy.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/fakeroutinghandler.h>
+#include <tests/support/core/fakeshortcutproxy.h>
 
 using namespace Velnor;
 

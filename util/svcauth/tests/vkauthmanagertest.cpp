@@ -11,13 +11,15 @@
 #include <QtTest>
 #include <util/svcauth/vkauthmanager.h>
 #include <xsd/namedsettingsmanager.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/loopbackhttpserver.h>
+#include <tests/support/oauth/loopbackoauth2service.h>
 
 using namespace Velnor;
 using namespace Velnor::Util::SvcAuth;
 using Velnor::TestSupport::LoopbackHttpServer;
+using Velnor::TestSupport::LoopbackOAuth2Service;
 
 namespace
 {
@@ -45,7 +47,9 @@ class VkAuthManagerTest : public QObject
 {
 	Q_OBJECT
 
-	std::unique_ptr<LoopbackHttpServer> Service_;
+	// The VK authorisation server, and the server it runs on for scripted answers.
+	std::unique_ptr<LoopbackOAuth2Service> VK_;
+	LoopbackHttpServer *Service_ = nullptr;
 	std::unique_ptr<LoopbackHttpServer> Blank_;
 	std::shared_ptr<TestSupport::FakeCoreProxy> Proxy_;
 	std::unique_ptr<Util::NamedSettingsManager> CoreSettings_;
@@ -75,17 +79,14 @@ class VkAuthManagerTest : public QObject
 				endpoints, [this] { return Now_; });
 	}
 
-	// Signs in with the cookie, else shows the login page.
-	void ServeAuthorize (const QByteArray& fragment = "access_token=T1&expires_in=86400&user_id=5")
+	// Signs in with the cookie, else shows the login page; a negative lifetime is left out.
+	void ServeAuthorize (const QByteArray& token = "T1", int expiresIn = 86400)
 	{
-		Service_->SetHandler ([this, fragment] (const LoopbackHttpServer::Request& req)
-				{
-					if (!req.Target_.startsWith ("/authorize"))
-						return LoopbackHttpServer::Response { 404, "no", {} };
-					if (req.GetHeader ("Cookie").contains ("remixsid=abc"))
-						return Redirect (BlankUrl (fragment));
-					return LoopbackHttpServer::Response { 200, LoginPage, { { "Content-Type", "text/html" } } };
-				});
+		VK_->SetAccessToken (token);
+		VK_->SetExpiresIn (expiresIn);
+		VK_->SetExtraFields ({ { "user_id", "5" } });
+		VK_->SetSignedIn ([] (const LoopbackHttpServer::Request& req) { return req.GetHeader ("Cookie").contains ("remixsid=abc"); },
+				LoginPage);
 	}
 
 	int CountRequests (const QByteArray& prefix) const
@@ -109,10 +110,12 @@ private slots:
 
 	void init ()
 	{
-		Service_ = std::make_unique<LoopbackHttpServer> (LoopbackHttpServer::Transport::Tls);
 		Blank_ = std::make_unique<LoopbackHttpServer> ();
-		QVERIFY (Service_->Start ());
 		QVERIFY (Blank_->Start ());
+		VK_ = std::make_unique<LoopbackOAuth2Service> ("4242", QByteArray {}, Blank_->GetUrl ("/blank.html"),
+				LoopbackHttpServer::Transport::Tls);
+		QVERIFY (VK_->Start ());
+		Service_ = &VK_->GetServer ();
 		Blank_->SetResponse ("/blank.html", "", 200, "text/html");
 
 		Proxy_ = TestSupport::FakeCoreProxy::Make ();
@@ -130,7 +133,8 @@ private slots:
 		Queue_.reset ();
 		Proxy_.reset ();
 		CoreSettings_.reset ();
-		Service_.reset ();
+		Service_ = nullptr;
+		VK_.reset ();
 		Blank_.reset ();
 	}
 
@@ -213,15 +217,15 @@ private slots:
 
 	void neverExpires_data ()
 	{
-		QTest::addColumn<QByteArray> ("fragment");
-		QTest::newRow ("zero") << QByteArray { "access_token=K&expires_in=0" };
-		QTest::newRow ("none") << QByteArray { "access_token=K" };
+		QTest::addColumn<int> ("expiresIn");
+		QTest::newRow ("zero") << 0;
+		QTest::newRow ("none") << -1;
 	}
 
 	void neverExpires ()
 	{
-		QFETCH (QByteArray, fragment);
-		ServeAuthorize (fragment);
+		QFETCH (int, expiresIn);
+		ServeAuthorize ("K", expiresIn);
 		const auto mgr = Make (SessionCookie ());
 		QSignalSpy keys { mgr.get (), &VkAuthManager::gotAuthKey };
 		mgr->GetAuthKey ();

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QtTest>
 #include <util/xdg/desktopparser.h>
-#include <fuzz/desktopparser/desktopmodel.h>
+#include <tests/support/xdg/desktopmodel.h>
 
 using namespace Velnor::Util::XDG;
 

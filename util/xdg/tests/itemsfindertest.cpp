@@ -9,8 +9,8 @@
 #include <util/xdg/item.h>
 #include <util/xdg/itemsdatabase.h>
 #include <util/xdg/paths.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeiconthememanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeiconthememanager.h>
 
 using namespace Velnor;
 using namespace Velnor::Util::XDG;

@@ -4,8 +4,8 @@
 #include <QtTest>
 #include <util/xdg/item.h>
 #include <util/xdg/execcommand.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 
 using namespace Velnor;
 using namespace Velnor::Util::XDG;

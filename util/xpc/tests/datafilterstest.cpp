@@ -4,10 +4,10 @@
 #include <interfaces/ientityhandler.h>
 #include <util/xpc/stddatafiltermenucreator.h>
 #include <util/xpc/util.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakeplugin.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakeplugin.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/flushdeletes.h>
 
 using namespace Velnor;

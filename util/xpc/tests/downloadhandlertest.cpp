@@ -1,10 +1,10 @@
 #include <QtTest>
 #include <util/xpc/downloadhandler.h>
 #include <util/xpc/util.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakedownloadplugin.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakedownloadplugin.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/flushdeletes.h>
 #include <tests/support/loopbackhttpserver.h>
 

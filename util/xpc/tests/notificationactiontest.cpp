@@ -1,11 +1,11 @@
 #include <QtTest>
 #include <util/xpc/notificationactionhandler.h>
 #include <util/xpc/util.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/flushdeletes.h>
-#include <tests/support/recordingnotificationconsumer.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
 
 using namespace Velnor;
 using TestSupport::FlushDeletes;

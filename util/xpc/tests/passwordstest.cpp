@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <util/xpc/passutils.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakepluginsmanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/flushdeletes.h>
-#include <tests/support/memorystorageplugin.h>
+#include <tests/support/core/memorystorageplugin.h>
 
 using namespace Velnor;
 

@@ -7,6 +7,13 @@
 #include <util/xsd/addressesmodelmanager.h>
 #include <xsd/datasourceroles.h>
 #include <xsd/namedsettingsmanager.h>
+#include <xsd/xmlsettingsdialog.h>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <tests/support/modalanswerer.h>
 
 using namespace Velnor;
 using Velnor::Util::AddrList_t;
@@ -120,6 +127,60 @@ private slots:
 				AddrList_t {};
 		QCOMPARE (mgr.GetAddresses (), expected);
 		QCOMPARE (Settings_->property ("ListenAddresses").value<AddrList_t> (), expected);
+	}
+
+	// The settings page's add dialog: titled, starting at the default port, refusing a
+	// port the manager would drop with a message while the dialog stays open.
+	void addDialog ()
+	{
+		QTemporaryDir dir;
+		QFile xml { dir.filePath ("addresses.xml") };
+		QVERIFY (xml.open (QIODevice::WriteOnly));
+		xml.write (R"(<?xml version="1.0" encoding="UTF-8"?>
+<settings><page><label value="Server"/>
+<item type="dataview" property="AddressesDataView" modifyEnabled="false"><label value="Listen addresses"/></item>
+</page></settings>)");
+		xml.close ();
+
+		Settings_->setProperty ("ListenAddresses", QVariant::fromValue (AddrList_t {}));
+		AddressesModelManager mgr { Settings_.get (), 14801 };
+		Util::XmlSettingsDialog dialog;
+		dialog.RegisterObject (Settings_.get (), xml.fileName ());
+		dialog.SetDataSource ("AddressesDataView", mgr.GetModel ());
+
+		QString title;
+		int initialPort = -1;
+		bool refusedStaysOpen = false;
+		QString message;
+		TestSupport::AnswerNextModal ([&] (QWidget *modal)
+				{
+					title = modal->windowTitle ();
+					const auto port = modal->findChild<QSpinBox*> ();
+					initialPort = port->value ();
+					const auto ok = modal->findChild<QDialogButtonBox*> ()->button (QDialogButtonBox::Ok);
+
+					port->setValue (80);
+					ok->click ();
+					refusedStaysOpen = modal->isVisible ();
+					const auto error = modal->findChild<QLabel*> ("RowEditorError");
+					message = error && !error->isHidden () ? error->text () : QString {};
+
+					port->setValue (8080);
+					ok->click ();
+				});
+		QPushButton *add = nullptr;
+		for (const auto button : dialog.findChildren<QPushButton*> ())
+			if (button->text () == "Add...")
+				add = button;
+		QVERIFY (add);
+		add->click ();
+
+		QCOMPARE (title, QString { "Add listen address" });
+		QCOMPARE (initialPort, 14801);
+		QVERIFY (refusedStaysOpen);
+		QCOMPARE (message, QString { "Port must be between 1024 and 65535." });
+		QCOMPARE (mgr.GetAddresses ().size (), 1);
+		QCOMPARE (mgr.GetAddresses ().at (0).second, QString { "8080" });
 	}
 
 	void remove ()

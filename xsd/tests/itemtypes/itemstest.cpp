@@ -542,9 +542,26 @@ namespace Velnor
 			QCOMPARE (grid->rowStretch (row), 0);
 		}
 
+		// The dialog resolves an item's value once and hands it to the handler's editor:
+		// each of the two ranges with a wrong default is warned about once.
+		void valueResolvedOnce ()
+		{
+			static QStringList warnings;
+			warnings.clear ();
+			const auto old = qInstallMessageHandler ([] (QtMsgType type, const QMessageLogContext&, const QString& msg)
+					{
+						if (type == QtWarningMsg)
+							warnings << msg;
+					});
+			Fixture f { NextApp (), {}, ":/itemtypes/edgecases.xml" };
+			qInstallMessageHandler (old);
+
+			QCOMPARE (warnings.filter ("spinboxrange parse error, wrong default value").size (), 2);
+		}
+
 		void edgeCases ()
 		{
-			for (int i = 0; i < 4; ++i)
+			for (int i = 0; i < 2; ++i)
 				QTest::ignoreMessage (QtWarningMsg, "spinboxrange parse error, wrong default value");
 			QTest::ignoreMessage (QtWarningMsg,
 					QRegularExpression ("UpdateValue.*spinboxrange value error, not 2 elems in list"));
@@ -597,8 +614,8 @@ namespace Velnor
 			QTest::newRow ("groupbox") << "Group" << "not a QGroupBox";
 			QTest::newRow ("lineedit") << "Line" << "not a QLineEdit";
 			QTest::newRow ("multiline") << "Multi" << "not a QTextEdit";
-			QTest::newRow ("spinbox") << "Spin" << "not an expected class";
-			QTest::newRow ("doublespinbox") << "DoubleSpin" << "not an expected class";
+			QTest::newRow ("spinbox") << "Spin" << "not a QSpinBox";
+			QTest::newRow ("doublespinbox") << "DoubleSpin" << "not a QDoubleSpinBox";
 			QTest::newRow ("spinboxrange") << "Range" << "not a RangeWidget";
 			QTest::newRow ("path") << "Path" << "not a FilePicker";
 			QTest::newRow ("font") << "Font" << "not a FontPicker";

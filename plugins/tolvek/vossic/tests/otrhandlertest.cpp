@@ -13,8 +13,8 @@
 #include <plugins/tolvek/vossic/authenticator.h>
 #include <plugins/tolvek/vossic/initiateauthdialog.h>
 #include <plugins/tolvek/vossic/otrhandler.h>
-#include <tests/support/fakecoreproxy.h>
-#include <tests/support/fakeentitymanager.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/tolvek/fakeimaccount.h>
 #include <tests/support/tolvek/fakeimentry.h>
@@ -80,6 +80,7 @@ namespace
 		{
 			const auto& path = Util::CreateIfNotExists (dir).absoluteFilePath ("privkey");
 			QFile::remove (path);
+			QDir {}.rmdir (path);
 			if (withKeys)
 				QFile::copy (VELNOR_OTR_TEST_KEYS, path);
 			H_ = std::make_unique<OtrHandler> (Core_, host->GetProxy (), dir);
@@ -468,6 +469,7 @@ private slots:
 		const auto& calls = p.Alice_->Core_->GetFakeEntityManager ()->HandleCalls_;
 		QCOMPARE (calls.size (), 1);
 		QCOMPARE (calls.first ().Entity_.Additional_ ["Priority"].toInt (), static_cast<int> (Velnor::PriorityCritical));
+		QVERIFY (dir.rmdir ("privkey"));
 	}
 
 	void keyQuestionAfterTheHook ()
@@ -499,7 +501,8 @@ private slots:
 		BoxCollector boxes;
 		QTRY_VERIFY_WITH_TIMEOUT (!p.Alice_->H_->IsGenerating (), 240000);
 		QVERIFY (ticks > ticksAtStart);
-		QTRY_VERIFY_WITH_TIMEOUT (ShownContains (p.A_, p.BobAtAlice_, "Private conversation started"), 30000);
+		QTRY_VERIFY2_WITH_TIMEOUT (ShownContains (p.A_, p.BobAtAlice_, "Private conversation started"),
+				qPrintable (p.A_->Shown (p.BobAtAlice_).join ('\n') + "\n--\n" + p.Wire_->Records_.join ('\n')), 30000);
 		QTRY_VERIFY_WITH_TIMEOUT (ShownContains (p.B_, p.AliceAtBob_, "Private conversation started"), 30000);
 		QTRY_COMPARE (boxes.Texts_, QStringList { "Keys are generated. Thanks for your patience." });
 

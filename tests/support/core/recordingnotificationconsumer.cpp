@@ -13,7 +13,7 @@ namespace Velnor::TestSupport
 
 	HandleTestResult RecordingNotificationConsumer::CouldHandle (const Entity& entity) const
 	{
-		return entity.Mime_.startsWith (QLatin1String ("x-velnor/notification")) ? 1000 : 0;
+		return Accepting_ && entity.Mime_.startsWith (QLatin1String ("x-velnor/notification")) ? 1000 : 0;
 	}
 
 	void RecordingNotificationConsumer::Handle (Entity entity)

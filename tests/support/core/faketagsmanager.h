@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QMap>
-#include <QUuid>
 #include <interfaces/core/itagsmanager.h>
+#include <util/tags/tagregistry.h>
 
 namespace Velnor::TestSupport
 {
-	/** An in-memory tags dictionary with the core's rules; tests can plant
-	 * tags, also two of one name.
+	/** An in-memory tags dictionary on the core's registry (Util::TagRegistry);
+	 * tests can plant tags, also two of one name.
 	 */
 	class FakeTagsManager : public QAbstractListModel
 						  , public ITagsManager
@@ -16,7 +15,7 @@ namespace Velnor::TestSupport
 		Q_OBJECT
 		Q_INTERFACES (Velnor::ITagsManager)
 
-		QMap<QUuid, QString> Tags_;
+		Util::TagRegistry Tags_;
 	public:
 		explicit FakeTagsManager (QObject *parent = nullptr);
 

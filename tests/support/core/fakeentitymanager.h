@@ -11,8 +11,8 @@ namespace Velnor::TestSupport
 
 	/** An entity manager over the plug-ins of a FakePluginsManager.
 	 *
-	 * Candidates are chosen by the core's routing rule
-	 * (EntityRouting::FindReceivers). There is no dialog and no external
+	 * Candidates are chosen and served by the core's routing rules
+	 * (EntityRouting::FindReceivers and Deliver). There is no dialog and no external
 	 * fallback. Before the first initialisation stage the calls
 	 * warn and refuse; HandleEntity () is recorded but not deferred.
 	 */

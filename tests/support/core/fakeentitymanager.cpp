@@ -1,8 +1,6 @@
 #include "fakeentitymanager.h"
 #include <util/util/signature.h>
 #include <QtDebug>
-#include <interfaces/idownload.h>
-#include <interfaces/ientityhandler.h>
 #include <core/entities/entityrouting.h>
 #include "fakepluginsmanager.h"
 
@@ -43,12 +41,7 @@ namespace Velnor::TestSupport
 		entity.Parameters_ |= DownloadOnly;
 		DelegateCalls_.append ({ entity, desired });
 
-		const auto& candidates = desired ? QList<QObject*> { desired } : GetCandidates (entity);
-		for (const auto object : candidates)
-			if (const auto download = qobject_cast<IDownload*> (object))
-				return { object, download->AddJob (entity) };
-
-		return {};
+		return EntityRouting::DeliverDownload (desired ? QObjectList { desired } : GetCandidates (entity), entity);
 	}
 
 	bool FakeEntityManager::HandleEntity (Entity entity, QObject *desired)
@@ -61,25 +54,7 @@ namespace Velnor::TestSupport
 		if (!Dispatch_)
 			return true;
 
-		const auto& candidates = desired ? QList<QObject*> { desired } : GetCandidates (entity);
-		if (candidates.isEmpty ())
-			return false;
-
-		if (!(entity.Parameters_ & HandleOnly))
-			for (const auto object : candidates)
-				if (const auto download = qobject_cast<IDownload*> (object))
-				{
-					download->AddJob (entity);
-					return true;
-				}
-
-		if (entity.Parameters_ & DownloadOnly)
-			return false;
-
-		for (const auto object : candidates)
-			if (const auto handler = qobject_cast<IEntityHandler*> (object))
-				handler->Handle (entity);
-		return true;
+		return EntityRouting::Deliver (desired ? QObjectList { desired } : GetCandidates (entity), entity);
 	}
 
 	bool FakeEntityManager::CouldHandle (const Entity& entity)

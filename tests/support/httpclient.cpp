@@ -8,7 +8,7 @@
 #include <QEventLoop>
 #include <QProcess>
 
-namespace Velnor::Fennory
+namespace Velnor::TestSupport
 {
 	QByteArray Exchange (quint16 port, const QByteArray& request, const ExchangeOptions& options)
 	{

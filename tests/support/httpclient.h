@@ -7,9 +7,9 @@
 #include <QPair>
 #include <QStringList>
 
-namespace Velnor::Fennory
+namespace Velnor::TestSupport
 {
-	/** How a raw client talks to the server. */
+	/** How a raw client talks to a server. */
 	struct ExchangeOptions
 	{
 		/** Shuts the sending side down after the request. */

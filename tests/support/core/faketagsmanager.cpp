@@ -1,5 +1,4 @@
 #include "faketagsmanager.h"
-#include <stdexcept>
 #include <util/tags/tagnames.h>
 
 namespace Velnor::TestSupport
@@ -11,33 +10,28 @@ namespace Velnor::TestSupport
 
 	QString FakeTagsManager::Plant (const QString& name)
 	{
-		const auto id = QUuid::createUuid ();
-		const auto row = static_cast<int> (std::distance (Tags_.begin (), Tags_.lowerBound (id)));
-		beginInsertRows ({}, row, row);
-		Tags_ [id] = name;
+		const auto& tag = Tags_.MakeNew ();
+		beginInsertRows ({}, tag.Row_, tag.Row_);
+		Tags_.Insert (tag, name);
 		endInsertRows ();
 		emit tagsUpdated (GetAllTags ());
-		return id.toString ();
+		return tag.ID_.toString ();
 	}
 
 	QString FakeTagsManager::GetID (const QString& name)
 	{
-		const auto& ids = Tags_.keys (name);
-		if (ids.isEmpty ())
-			return Plant (name);
-		if (ids.size () > 1)
-			throw std::runtime_error { "More than one key for " + name.toLocal8Bit ().toStdString () };
-		return ids.first ().toString ();
+		const auto& id = Tags_.FindID (name);
+		return id.isNull () ? Plant (name) : id.toString ();
 	}
 
 	QString FakeTagsManager::GetTag (const QString& id) const
 	{
-		return Tags_.value (QUuid { id });
+		return Tags_.GetName (QUuid { id });
 	}
 
 	QStringList FakeTagsManager::GetAllTags () const
 	{
-		return Tags_.values ();
+		return Tags_.GetNames ();
 	}
 
 	QStringList FakeTagsManager::Split (const QString& text) const
@@ -78,13 +72,13 @@ namespace Velnor::TestSupport
 
 	int FakeTagsManager::rowCount (const QModelIndex& parent) const
 	{
-		return parent.isValid () ? 0 : Tags_.size ();
+		return parent.isValid () ? 0 : Tags_.GetCount ();
 	}
 
 	QVariant FakeTagsManager::data (const QModelIndex& index, int role) const
 	{
-		if (!index.isValid () || role != Qt::DisplayRole || index.row () >= Tags_.size ())
+		if (!index.isValid () || role != Qt::DisplayRole || index.row () >= Tags_.GetCount ())
 			return {};
-		return *std::next (Tags_.begin (), index.row ());
+		return Tags_.GetNameAt (index.row ());
 	}
 }

@@ -19,6 +19,8 @@ namespace Velnor::TestSupport
 		Q_INTERFACES (Velnor::IEntityHandler)
 	public:
 		QList<Entity> Entities_;
+		/** Whether it claims notifications now, as a loaded or an absent component. */
+		bool Accepting_ = true;
 
 		explicit RecordingNotificationConsumer (QObject *parent = nullptr);
 
