@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +26,25 @@ namespace Velnor::TestSupport
 					timer->stop ();
 					timer->deleteLater ();
 					handler (modal);
+				});
+		timer->start ();
+		return timer;
+	}
+
+	/** Answers every modal dialog shown while the returned timer lives, also
+	 * dialogs opened inside others; the handler closes each.
+	 */
+	inline std::unique_ptr<QTimer> AnswerEveryModal (std::function<void (QWidget*)> handler)
+	{
+		auto timer = std::make_unique<QTimer> ();
+		timer->setInterval (10);
+		QObject::connect (timer.get (),
+				&QTimer::timeout,
+				[handler]
+				{
+					const auto modal = QApplication::activeModalWidget ();
+					if (modal && modal->isVisible ())
+						handler (modal);
 				});
 		timer->start ();
 		return timer;

@@ -1,0 +1,550 @@
+#include <sys/stat.h>
+#include <QtTest>
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <interfaces/core/ihookproxy.h>
+#include <interfaces/tolvek/iclentry.h>
+#include <plugins/tolvek/vossic/authenticator.h>
+#include <plugins/tolvek/vossic/initiateauthdialog.h>
+#include <plugins/tolvek/vossic/otrhandler.h>
+#include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/modalanswerer.h>
+#include <tests/support/tolvek/fakeimaccount.h>
+#include <tests/support/tolvek/fakeimentry.h>
+#include <tests/support/tolvek/fakeimhost.h>
+#include <tests/support/tolvek/fakeimhostplugin.h>
+#include <tests/support/tolvek/fakeimmessage.h>
+#include <tests/support/tolvek/fakeimproxy.h>
+#include <tests/support/tolvek/fakeimwire.h>
+#include <interfaces/priority.h>
+#include <util/sys/paths.h>
+extern "C"
+{
+#include <libotr/privkey.h>
+}
+
+using namespace Velnor;
+using namespace Velnor::TestSupport;
+using namespace Velnor::Tolvek::Vossic;
+
+namespace
+{
+	/** The plug-in root's hook slots, forwarding to one handler. */
+	class HookShim : public QObject
+	{
+		Q_OBJECT
+	public:
+		OtrHandler *H_ = nullptr;
+	public slots:
+		void hookMessageCreated (Velnor::IHookProxy_ptr proxy, QObject*, QObject *message)
+		{
+			H_->HandleMessageCreated (proxy, qobject_cast<Tolvek::IMessage*> (message));
+		}
+
+		void hookGotMessage (Velnor::IHookProxy_ptr proxy, QObject *message)
+		{
+			H_->HandleGotMessage (proxy, message);
+		}
+
+		void hookEntryActionsRequested (Velnor::IHookProxy_ptr proxy, QObject *entry)
+		{
+			H_->HandleEntryActionsRequested (proxy, entry);
+		}
+
+		void hookEntryActionAreasRequested (Velnor::IHookProxy_ptr proxy, QObject *action, QObject*)
+		{
+			H_->HandleEntryActionAreasRequested (proxy, action);
+		}
+
+		void hookEntryActionsRemoved (Velnor::IHookProxy_ptr, QObject *entry)
+		{
+			H_->HandleEntryActionsRemoved (entry);
+		}
+	};
+
+	/** One side of a chat: a fake host, its handler and the shim between them. */
+	struct Side
+	{
+		std::shared_ptr<FakeCoreProxy> Core_ = std::make_shared<FakeCoreProxy> ();
+		std::unique_ptr<OtrHandler> H_;
+		HookShim Shim_;
+
+		Side (FakeImHost *host, const QString& dir, bool withKeys)
+		{
+			const auto& path = Util::CreateIfNotExists (dir).absoluteFilePath ("privkey");
+			QFile::remove (path);
+			QDir {}.rmdir (path);
+			if (withKeys)
+				QFile::copy (VELNOR_OTR_TEST_KEYS, path);
+			H_ = std::make_unique<OtrHandler> (Core_, host->GetProxy (), dir);
+			Shim_.H_ = H_.get ();
+			host->AddPlugin (&Shim_);
+		}
+	};
+
+	QAction* Toggle (FakeImHost *host, QObject *entry)
+	{
+		const auto actions = host->EntryActions (entry);
+		return actions.isEmpty () ? nullptr : qobject_cast<QAction*> (actions.first ());
+	}
+
+	void Click (QWidget *w, QMessageBox::StandardButton button)
+	{
+		qobject_cast<QMessageBox*> (w)->button (button)->click ();
+	}
+
+	QPointer<QTimer> AnswerText (const QString& text, QString *label = nullptr)
+	{
+		return AnswerNextModal ([text, label] (QWidget *w)
+				{
+					const auto dia = qobject_cast<QInputDialog*> (w);
+					if (!dia)
+						return;
+					if (label)
+						*label = dia->labelText ();
+					dia->setTextValue (text);
+					dia->accept ();
+				});
+	}
+
+	QPointer<QTimer> AnswerBox (QString *text = nullptr)
+	{
+		return AnswerNextModal ([text] (QWidget *w)
+				{
+					if (const auto box = qobject_cast<QMessageBox*> (w))
+					{
+						if (text)
+							*text = box->text ();
+						box->button (QMessageBox::Ok) ? box->button (QMessageBox::Ok)->click () : box->accept ();
+					}
+				});
+	}
+
+	/** Closes every message box while it lives, keeping their texts. */
+	struct BoxCollector
+	{
+		QStringList Texts_;
+		std::unique_ptr<QTimer> Timer_ = AnswerEveryModal ([this] (QWidget *w)
+				{
+					const auto box = qobject_cast<QMessageBox*> (w);
+					if (!box || !box->button (QMessageBox::Ok))
+						return;
+					Texts_ << box->text ();
+					box->button (QMessageBox::Ok)->click ();
+				});
+	};
+
+	bool ShownContains (FakeImHost *host, QObject *entry, const QString& part)
+	{
+		for (const auto& line : host->Shown (entry))
+			if (line.contains (part))
+				return true;
+		return false;
+	}
+
+	QString Parse (const QString& message)
+	{
+		QProcess parse;
+		parse.start ("otr_parse", QStringList {});
+		if (!parse.waitForStarted ())
+			return "otr_parse did not start";
+		parse.write (message.toUtf8 () + '\n');
+		parse.closeWriteChannel ();
+		parse.waitForFinished ();
+		return QString::fromUtf8 (parse.readAllStandardOutput ());
+	}
+
+	/** Two hosts on one wire, one handler each, both with keys. */
+	struct Pair
+	{
+		FakeImHostPlugin Plugin_ { "org.Velnor.Test.TolvekHost" };
+		FakeImHost *A_;
+		FakeImHost *B_;
+		FakeImWire *Wire_;
+		FakeImEntry *BobAtAlice_;
+		FakeImEntry *AliceAtBob_;
+		std::unique_ptr<Side> Alice_;
+		std::unique_ptr<Side> Bob_;
+
+		explicit Pair (bool aliceKeys = true)
+		{
+			Plugin_.BuildPairedWorld ();
+			A_ = Plugin_.GetHost ();
+			B_ = Plugin_.GetPeer ();
+			Wire_ = Plugin_.GetWire ();
+			BobAtAlice_ = A_->GetAccounts ().first ()->FindEntry ("bob@example.org");
+			AliceAtBob_ = B_->GetAccounts ().first ()->FindEntry ("alice@example.net");
+			BobAtAlice_->Resources_ << "home";
+			AliceAtBob_->Resources_ << "home";
+			Alice_ = std::make_unique<Side> (A_, "tolvek/otr-alice/", aliceKeys);
+			Bob_ = std::make_unique<Side> (B_, "tolvek/otr-bob/", true);
+		}
+
+		bool StartPrivate ()
+		{
+			const auto toggle = Toggle (A_, BobAtAlice_);
+			if (!toggle)
+				return false;
+			toggle->trigger ();
+			return QTest::qWaitFor ([this]
+					{
+						return ShownContains (A_, BobAtAlice_, "Private conversation started") &&
+								ShownContains (B_, AliceAtBob_, "Private conversation started") &&
+								!Wire_->Pending ();
+					}, 30000);
+		}
+	};
+}
+
+class OtrHandlerTest : public QObject
+{
+	Q_OBJECT
+private slots:
+	void initTestCase ()
+	{
+		OTRL_INIT;
+	}
+
+	void privateChatBetweenTwoHandlers ()
+	{
+		Pair p;
+		QVERIFY (p.StartPrivate ());
+		QVERIFY (p.Bob_->H_->IsOtrEnabled (p.AliceAtBob_));
+
+		const QString secret { "meet me at the old mill at nine" };
+		const auto before = p.Wire_->Records_.size ();
+		p.A_->Type (p.BobAtAlice_, secret);
+		QVERIFY (ShownContains (p.A_, p.BobAtAlice_, "> " + secret));
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< " + secret));
+		QVERIFY (p.Wire_->Records_.size () > before);
+		for (const auto& record : p.Wire_->Records_)
+			QVERIFY2 (!record.contains (secret), qPrintable (record));
+		QVERIFY (Parse (p.Wire_->Records_.last ()).contains ("Data Message"));
+
+		p.B_->Type (p.AliceAtBob_, "and the reply");
+		QTRY_VERIFY (ShownContains (p.A_, p.BobAtAlice_, "< and the reply"));
+
+		Toggle (p.A_, p.BobAtAlice_)->trigger ();
+		QVERIFY (ShownContains (p.A_, p.BobAtAlice_, "Private conversation closed"));
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_,
+				"Alice (alice@example.net) has ended the private conversation with you, you should do the same."));
+		QVERIFY (p.Bob_->H_->IsOtrEnabled (p.AliceAtBob_));
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
+		QCOMPARE (p.Bob_->H_->GetMaxLibotrDepth (), 1);
+	}
+
+	void smp_data ()
+	{
+		QTest::addColumn<int> ("method");
+		QTest::addColumn<QString> ("answer");
+		QTest::addColumn<QString> ("reply");
+		QTest::addColumn<QString> ("outcome");
+
+		QTest::newRow ("question, equal") << 0 << "blue" << "blue" << "authenticated successfully";
+		QTest::newRow ("question, different") << 0 << "blue" << "red" << "Failed to authenticate";
+		QTest::newRow ("secret, equal") << 1 << "s3cret" << "s3cret" << "authenticated successfully";
+		QTest::newRow ("secret, different") << 1 << "s3cret" << "other" << "Failed to authenticate";
+	}
+
+	void smp ()
+	{
+		QFETCH (int, method);
+		QFETCH (QString, answer);
+		QFETCH (QString, reply);
+		QFETCH (QString, outcome);
+
+		Pair p;
+		QVERIFY (p.StartPrivate ());
+
+		QString prompt;
+		BoxCollector boxes;
+		AnswerText (reply, &prompt);
+		p.Alice_->H_->startAuth (p.BobAtAlice_, static_cast<SmpMethod> (method), "Favourite colour?", answer);
+		QTRY_VERIFY_WITH_TIMEOUT (!prompt.isEmpty (), 30000);
+		QVERIFY (prompt.contains (method ? "shared secret" : "<em>Favourite colour?</em>"));
+		QTRY_COMPARE_WITH_TIMEOUT (boxes.Texts_.size (), 2, 30000);
+		QVERIFY2 (boxes.Texts_.filter (outcome).size () == 2, qPrintable (boxes.Texts_.join ('\n')));
+		QVERIFY (boxes.Texts_.filter ("<em>Bob</em>").size () == 1);
+		QVERIFY (boxes.Texts_.filter ("<em>Alice</em>").size () == 1);
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
+		QCOMPARE (p.Bob_->H_->GetMaxLibotrDepth (), 1);
+	}
+
+	void emptyReplyAbortsAndNextEventMakesNewAuthenticator ()
+	{
+		Pair p;
+		QVERIFY (p.StartPrivate ());
+
+		QString prompt;
+		BoxCollector boxes;
+		AnswerText ({}, &prompt);
+		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
+		QTRY_VERIFY_WITH_TIMEOUT (!prompt.isEmpty (), 30000);
+		QTRY_VERIFY (!p.Bob_->H_->GetAuthenticator (p.AliceAtBob_));
+		// Alice is told the exchange was aborted.
+		QTRY_COMPARE_WITH_TIMEOUT (boxes.Texts_.size (), 1, 30000);
+		QVERIFY (boxes.Texts_.first ().contains ("Failed to authenticate"));
+
+		prompt.clear ();
+		AnswerText ({}, &prompt);
+		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
+		QTRY_VERIFY_WITH_TIMEOUT (!prompt.isEmpty (), 30000);
+	}
+
+	void bypassedText_data ()
+	{
+		QTest::addColumn<QString> ("text");
+		QTest::addColumn<bool> ("hidden");
+		QTest::newRow ("?OTR") << "?OTRv3?" << true;
+		QTest::newRow ("?otr") << "?otrv3?" << false;
+		QTest::newRow ("plain") << "hello" << false;
+	}
+
+	void bypassedText ()
+	{
+		QFETCH (QString, text);
+		QFETCH (bool, hidden);
+		Pair p;
+		p.A_->Receive (p.BobAtAlice_, text, {}, true);
+		QCOMPARE (p.A_->Shown (p.BobAtAlice_).contains ("< " + text), !hidden);
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 0);
+	}
+
+	void outgoingWithoutSwitch_data ()
+	{
+		QTest::addColumn<bool> ("record");
+		QTest::newRow ("no record") << false;
+		QTest::newRow ("unchecked") << true;
+	}
+
+	void outgoingWithoutSwitch ()
+	{
+		QFETCH (bool, record);
+		Pair p;
+		if (record)
+			QVERIFY (Toggle (p.A_, p.BobAtAlice_));
+		p.A_->Type (p.BobAtAlice_, "in the clear");
+		QTRY_COMPARE (p.Wire_->Records_, QStringList { "in the clear" });
+	}
+
+	void isLoggedIn_data ()
+	{
+		QTest::addColumn<QString> ("entry");
+		QTest::addColumn<bool> ("resources");
+		QTest::addColumn<int> ("expected");
+		QTest::newRow ("unknown") << "nobody@example.net" << false << -1;
+		QTest::newRow ("offline") << "bob@example.org" << false << 0;
+		QTest::newRow ("online") << "bob@example.org" << true << 1;
+	}
+
+	void isLoggedIn ()
+	{
+		QFETCH (QString, entry);
+		QFETCH (bool, resources);
+		QFETCH (int, expected);
+		Pair p;
+		if (!resources)
+			p.BobAtAlice_->Resources_.clear ();
+		const auto& ops = p.Alice_->H_->GetOps ();
+		QCOMPARE (ops.is_logged_in (p.Alice_->H_.get (), "alice@example.net", "xmpp", entry.toUtf8 ().constData ()), expected);
+	}
+
+	void accountName ()
+	{
+		Pair p;
+		const auto& ops = p.Alice_->H_->GetOps ();
+		const auto known = ops.account_name (p.Alice_->H_.get (), "alice@example.net", "xmpp");
+		QCOMPARE (QByteArray { known }, QByteArray { "alice@example.net" });
+		ops.account_name_free (p.Alice_->H_.get (), known);
+		const auto unknown = ops.account_name (p.Alice_->H_.get (), "nobody", "xmpp");
+		QCOMPARE (QByteArray { unknown }, QByteArray {});
+		ops.account_name_free (p.Alice_->H_.get (), unknown);
+	}
+
+	void timerControl ()
+	{
+		Pair p;
+		const auto& ops = p.Alice_->H_->GetOps ();
+		ops.timer_control (p.Alice_->H_.get (), 0);
+		QVERIFY (!p.Alice_->H_->GetPollTimer ()->isActive ());
+		ops.timer_control (p.Alice_->H_.get (), 7);
+		QVERIFY (p.Alice_->H_->GetPollTimer ()->isActive ());
+		QCOMPARE (p.Alice_->H_->GetPollTimer ()->interval (), 7000);
+	}
+
+	void messageEvents_data ()
+	{
+		QTest::addColumn<int> ("event");
+		QTest::addColumn<QString> ("message");
+		QTest::addColumn<QString> ("expected");
+		QTest::newRow ("0") << 0 << QString {} << QString {};
+		QTest::newRow ("10") << 10 << QString {} << QString {};
+		QTest::newRow ("11") << 11 << QString {} << QString {};
+		QTest::newRow ("4") << 4 << QString {}
+				<< "* Private conversation could not be set up. Error Bad signature, source User defined source 1.";
+		QTest::newRow ("13") << 13 << "hi <b>" << "* The following message received from Bob (bob@example.org) "
+				"was not encrypted: Original OTR message: hi &lt;b&gt;.";
+		QTest::newRow ("2") << 2 << QString {} << "* OTR encryption error, the message has not been sent.";
+	}
+
+	void messageEvents ()
+	{
+		QFETCH (int, event);
+		QFETCH (QString, message);
+		QFETCH (QString, expected);
+		Pair p;
+		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "bob@example.org",
+				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
+		const auto& bytes = message.toUtf8 ();
+		OTR::HandleMsgEvent (p.Alice_->H_.get (), static_cast<OtrlMessageEvent> (event), context,
+				message.isNull () ? nullptr : bytes.constData (),
+				gcry_error (GPG_ERR_BAD_SIGNATURE));
+		QCOMPARE (p.A_->Shown (p.BobAtAlice_), expected.isEmpty () ? QStringList {} : QStringList { expected });
+	}
+
+	void escapedNames ()
+	{
+		Pair p;
+		p.BobAtAlice_->setProperty ("unused", 0);
+		const auto evil = p.A_->AddEntry (p.A_->GetAccounts ().first (), Tolvek::EntryKindContact,
+				"<b>x</b>", "evil@example.org");
+		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "evil@example.org",
+				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
+		OTR::HandleMsgEvent (p.Alice_->H_.get (), OTRL_MSGEVENT_RCVDMSG_UNENCRYPTED, context, "<i>", 0);
+		const auto shown = p.A_->Shown (evil).join ('\n');
+		QVERIFY2 (shown.contains ("&lt;b&gt;x&lt;/b&gt;") && !shown.contains ("<b>") && !shown.contains ("<i>"),
+				qPrintable (shown));
+
+		unsigned char fpr [20] {};
+		p.Alice_->H_->GetOps ().new_fingerprint (p.Alice_->H_.get (), nullptr, "alice@example.net", "xmpp",
+				"evil@example.org", fpr);
+		QVERIFY (!p.A_->Shown (evil).join ('\n').contains ("<b>"));
+
+		const auto auth = new Authenticator { evil };
+		QString prompt;
+		AnswerText ("x", &prompt);
+		auth->AskFor (SmpMethod::Question, "<script>", 0);
+		QVERIFY2 (prompt.contains ("&lt;b&gt;x&lt;/b&gt;") && prompt.contains ("&lt;script&gt;"), qPrintable (prompt));
+		QString box;
+		AnswerBox (&box);
+		auth->Failed ();
+		QVERIFY2 (box.contains ("&lt;b&gt;x&lt;/b&gt;") && !box.contains ("<b>"), qPrintable (box));
+	}
+
+	void initiateDialogNeedsAnAnswer ()
+	{
+		Pair p;
+		InitiateAuthDialog dia { p.BobAtAlice_ };
+		const auto ok = dia.findChild<QDialogButtonBox*> ("buttonBox")->button (QDialogButtonBox::Ok);
+		QVERIFY (!ok->isEnabled ());
+		dia.findChild<QLineEdit*> ("Answer_")->setText ("x");
+		QVERIFY (ok->isEnabled ());
+		dia.findChild<QLineEdit*> ("Answer_")->clear ();
+		QVERIFY (!ok->isEnabled ());
+
+		const auto question = dia.findChild<QLineEdit*> ("Question_");
+		QVERIFY (question->isEnabled ());
+		dia.findChild<QComboBox*> ("MethodBox_")->setCurrentIndex (1);
+		QVERIFY (!question->isEnabled ());
+		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
+		dia.findChild<QComboBox*> ("MethodBox_")->setCurrentIndex (-1);
+		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
+	}
+
+	void failingWriteKeys ()
+	{
+		Pair p;
+		const auto dir = Util::CreateIfNotExists ("tolvek/otr-alice/");
+		QFile::remove (dir.absoluteFilePath ("privkey"));
+		QVERIFY (dir.mkdir ("privkey"));
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot write private keys" });
+		p.Alice_->H_->writeKeys ();
+		const auto& calls = p.Alice_->Core_->GetFakeEntityManager ()->HandleCalls_;
+		QCOMPARE (calls.size (), 1);
+		QCOMPARE (calls.first ().Entity_.Additional_ ["Priority"].toInt (), static_cast<int> (Velnor::PriorityCritical));
+		QVERIFY (dir.rmdir ("privkey"));
+	}
+
+	void keyQuestionAfterTheHook ()
+	{
+		Pair p { false };
+		int ticks = 0;
+		QTimer gui;
+		connect (&gui, &QTimer::timeout, [&ticks] { ++ticks; });
+		gui.start (20);
+
+		bool asked = false;
+		int depthWhenAsked = -1;
+		AnswerNextModal ([&] (QWidget *w)
+				{
+					asked = true;
+					depthWhenAsked = p.Alice_->H_->GetMaxLibotrDepth ();
+					Click (w, QMessageBox::Yes);
+				});
+		// Bob starts; Alice has no key yet.
+		Toggle (p.B_, p.AliceAtBob_)->trigger ();
+		QTRY_VERIFY_WITH_TIMEOUT (asked, 30000);
+		QCOMPARE (depthWhenAsked, 1);
+		QTRY_VERIFY (p.Alice_->H_->IsGenerating ());
+		const auto ticksAtStart = ticks;
+
+		// A second request is ignored while the first runs.
+		QVERIFY (!p.Alice_->H_->CreatePrivkey ("alice@example.net", "xmpp", false));
+
+		BoxCollector boxes;
+		QTRY_VERIFY_WITH_TIMEOUT (!p.Alice_->H_->IsGenerating (), 240000);
+		QVERIFY (ticks > ticksAtStart);
+		QTRY_VERIFY2_WITH_TIMEOUT (ShownContains (p.A_, p.BobAtAlice_, "Private conversation started"),
+				qPrintable (p.A_->Shown (p.BobAtAlice_).join ('\n') + "\n--\n" + p.Wire_->Records_.join ('\n')), 30000);
+		QTRY_VERIFY_WITH_TIMEOUT (ShownContains (p.B_, p.AliceAtBob_, "Private conversation started"), 30000);
+		QTRY_COMPARE (boxes.Texts_, QStringList { "Keys are generated. Thanks for your patience." });
+
+		// A private conversation gets ciphertext.
+		p.A_->Type (p.BobAtAlice_, "after the key");
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< after the key"));
+		QVERIFY (!p.Wire_->Records_.join ('\n').contains ("after the key"));
+
+		struct stat st {};
+		QCOMPARE (::stat (QFile::encodeName (Util::CreateIfNotExists ("tolvek/otr-alice/")
+				.absoluteFilePath ("privkey")).constData (), &st), 0);
+		QCOMPARE (st.st_mode & 0777, 0600u);
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
+	}
+
+	void entryDestroyedWhilePromptOpen ()
+	{
+		Pair p;
+		QVERIFY (p.StartPrivate ());
+		bool opened = false;
+		AnswerNextModal ([&] (QWidget *w)
+				{
+					opened = true;
+					p.B_->RemoveEntry (p.AliceAtBob_);
+					qobject_cast<QInputDialog*> (w)->setTextValue ("late");
+					qobject_cast<QInputDialog*> (w)->accept ();
+				});
+		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
+		QTRY_VERIFY_WITH_TIMEOUT (opened, 30000);
+		QTRY_COMPARE (p.Bob_->H_->RememberedObjects (), 0);
+	}
+
+	void removedEntriesAndMessagesLeaveNoRecord ()
+	{
+		Pair p;
+		QVERIFY (p.StartPrivate ());
+		p.A_->Type (p.BobAtAlice_, "one");
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< one"));
+		p.A_->RemoveEntry (p.BobAtAlice_);
+		QTRY_COMPARE (p.Alice_->H_->RememberedObjects (), 0);
+	}
+};
+
+QTEST_MAIN (OtrHandlerTest)
+#include "otrhandlertest.moc"
