@@ -185,7 +185,12 @@ namespace Util
 
 			const auto& property = item.attribute ("property");
 			if (!property.isEmpty ())
-				Manager_->setProperty (property.toLatin1 ().constData (), GetValue (item));
+			{
+				const auto& value = GetValue (item);
+				if (!value.isValid ())
+					UnresolvedDefaults_ << property;
+				Manager_->setProperty (property.toLatin1 ().constData (), value);
+			}
 		}
 
 		for (const auto& tag : { "groupbox", "scrollarea", "tab" })
@@ -372,6 +377,9 @@ namespace Util
 			if (value.isValid ())
 				return value;
 		}
+		// Resolved, and warned about, when the document was loaded.
+		if (UnresolvedDefaults_.contains (item.attribute ("property")))
+			return {};
 		return handler.ResolveValue (item, QVariant {});
 	}
 

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include "xsdconfig.h"
 
@@ -44,6 +45,8 @@ namespace Util
 		QString TranslationContext_;
 		QString DocumentDir_;
 		bool DocumentLoaded_ = false;
+		// Properties whose default could not be resolved when the document was loaded.
+		QSet<QString> UnresolvedDefaults_;
 		bool PagesBuilt_ = false;
 	public:
 		struct LabelTexts

@@ -1,3 +1,4 @@
+#include <optional>
 #include "twitterinterface.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
