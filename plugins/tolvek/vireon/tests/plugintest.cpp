@@ -417,10 +417,13 @@ private slots:
 		const QPointer<QObject> kinds { Plugin_->GetEventsSettingsManager () };
 
 		Plugin_->Release ();
-		QVERIFY (!events && !timer && !icons && !kinds);
 
 		Host_->Receive (Bob_, "after");
 		Host_->Receive (Carol_, "in the room", {}, false, true);
+		QVERIFY (Refreshed ().isEmpty ());
+		QCOMPARE (Colours (Host_->CollectIcons (Bob_)), QStringList { "#000000" });
+		QCOMPARE (Colours (Host_->CollectIcons (Room_)), QStringList { "#000000" });
+
 		Plugin_->Handle (MakeNotification ({ { Tolvek::EntityKeySourceID, "bob@example.org" },
 				{ PZ::EntityKeyEventType, PZ::TypeIMIncomingMessage } }));
 		QCOMPARE (Plugin_->CouldHandle (MakeNotification ({ { Tolvek::EntityKeySourceID, "bob@example.org" } })).Priority_, 0);
@@ -432,6 +435,9 @@ private slots:
 
 		QCOMPARE (Colours (Host_->CollectIcons (Bob_)), QStringList { "#000000" });
 		QCOMPARE (Colours (Host_->CollectIcons (Room_)), QStringList { "#000000" });
+
+		// Gone with their timer, not left to the end of the process.
+		QVERIFY (!events && !timer && !icons && !kinds);
 	}
 };
 
