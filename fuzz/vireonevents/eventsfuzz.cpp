@@ -230,5 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 			}
 		}
 	}
+
+	// The managers' callbacks are dropped from the settings manager once they are gone, on
+	// a timer of the event loop that never runs here.
+	QMetaObject::invokeMethod (Settings, "cleanupObjects");
 	return 0;
 }

@@ -1,10 +1,12 @@
 #include "plugin.h"
 #include <QIcon>
+#include <QTreeView>
 #include <interfaces/apilevel.h>
 #include <interfaces/interfaceids.h>
 #include <interfaces/tolvek/iaccount.h>
 #include <interfaces/tolvek/iclentry.h>
 #include <interfaces/tolvek/iproxyobject.h>
+#include <util/gui/fitcolumns.h>
 #include <util/util/translator.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "eventssettingsmanager.h"
@@ -43,6 +45,9 @@ namespace Velnor::Tolvek::Vireon
 		SettingsDialog_ = std::make_shared<Util::XmlSettingsDialog> ();
 		SettingsDialog_->RegisterObject (Settings_.get (), "tolvekvireonsettings.xml");
 		SettingsDialog_->SetDataSource ("EventsTypesDataView", EventsSettings_->GetModel ());
+		// The page's one tree: the event kinds, whose names are long.
+		if (const auto view = SettingsDialog_->findChild<QTreeView*> ())
+			Util::FitColumnsOnFirstShow (view, { 0, 1 });
 
 		Settings_->RegisterObject ("EnableVireon", this, "handleEnableVireonChanged");
 	}

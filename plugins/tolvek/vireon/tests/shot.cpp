@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QtTest>
 #include <interfaces/pz/constants.h>
+#include <interfaces/pz/entityfields.h>
 #include <interfaces/tolvek/tolvekcommon.h>
 #include <xsd/xmlsettingsdialog.h>
 #include <tests/support/core/fakecoreproxy.h>
@@ -84,6 +85,10 @@ int main (int argc, char **argv)
 	host.Receive (erin, "a moment ago");
 	clock.Advance (60);
 	host.Receive (bob, "just now");
+	// Carol's name was mentioned in the room a moment ago.
+	auto highlight = host.Notifications_.value (1);
+	highlight.Additional_ [PZ::EntityKeyEventType] = PZ::TypeIMMUCHighlightMessage;
+	plugin.Handle (highlight);
 	QMetaObject::invokeMethod (plugin.GetEventsManager (), "decayRates");
 
 	QWidget window;
