@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPluginLoader>
 #include <core.h>
+#include <entities/entitymanager.h>
 #include <interfaces/ihavesettings.h>
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
@@ -155,6 +156,57 @@ private slots:
 		box->setChecked (true);
 		dialog->accept ();
 		QCOMPARE (Shown (Bob), QStringList { "#ff00ff" });
+	}
+
+	// Entities another component raises, as the core routes them: only notifications of
+	// the host's entries reach the plug-in, which asks the host to show the new icons.
+	void routing_data ()
+	{
+		QTest::addColumn<QString> ("mime");
+		QTest::addColumn<QVariantMap> ("additional");
+		QTest::addColumn<bool> ("recorded");
+		// Bob's icons after it, sorted: his message's, and the highlight's once drawn.
+		QTest::addColumn<QStringList> ("shown");
+
+		const QVariantMap highlight
+		{
+			{ Tolvek::EntityKeySourceID, Bob },
+			{ PZ::EntityKeyEventCategory, PZ::CategoryIM },
+			{ PZ::EntityKeyEventType, PZ::TypeIMMUCHighlightMessage }
+		};
+		auto cancel = highlight;
+		cancel [PZ::EntityKeyEventCategory] = PZ::CategoryCancel;
+		auto noSource = highlight;
+		noSource.remove (Tolvek::EntityKeySourceID);
+		auto noType = highlight;
+		noType.remove (PZ::EntityKeyEventType);
+
+		const QStringList message { "#ff00ff" };
+		QTest::newRow ("the cancel category") << "x-velnor/notification" << cancel << false << message;
+		QTest::newRow ("no source") << "x-velnor/notification" << noSource << false << message;
+		QTest::newRow ("no event type: recorded, not drawn") << "x-velnor/notification" << noType << true << message;
+		QTest::newRow ("a kind that begins with the notification kind")
+				<< "x-velnor/notification-digest" << highlight << true << QStringList { "#ff0000", "#ff00ff" };
+	}
+
+	void routing ()
+	{
+		QFETCH (QString, mime);
+		QFETCH (QVariantMap, additional);
+		QFETCH (bool, recorded);
+		QFETCH (QStringList, shown);
+
+		Entity e;
+		e.Mime_ = mime;
+		e.Parameters_ = HandleOnly | DontAsk;
+		e.Additional_ = additional;
+		const auto before = Refreshed ().size ();
+		Core::Instance ().GetEntityManager ()->HandleEntity (e);
+		QCOMPARE (Refreshed ().size (), before + (recorded ? 1 : 0));
+
+		auto icons = Shown (Bob);
+		std::sort (icons.begin (), icons.end ());
+		QCOMPARE (icons, shown);
 	}
 };
 
