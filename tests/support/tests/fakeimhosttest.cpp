@@ -235,9 +235,14 @@ private slots:
 		rec.Icon_ = QIcon::fromTheme ("dialog-information", QIcon { QPixmap { 4, 4 } });
 		w.Host_->AddPlugin (&rec);
 
-		// The icons list is filled in place by reference.
+		// The icons list is filled in place by reference, and kept per entry.
+		QVERIFY (w.Host_->CollectedIcons_.isEmpty ());
 		const auto& icons = w.Host_->CollectIcons (w.Bob_);
 		QCOMPARE (icons.size (), 1);
+		QCOMPARE (w.Host_->CollectedIcons_.keys (), QStringList { "bob@example.org" });
+		QCOMPARE (w.Host_->CollectedIcons_.value ("bob@example.org").value (0).cacheKey (), icons.value (0).cacheKey ());
+		w.Host_->GetProxy ()->RefreshEntryIcons (w.Bob_);
+		QCOMPARE (w.Host_->CollectedIcons_.value ("bob@example.org").size (), 1);
 		QCOMPARE (w.Host_->EntryActions (w.Bob_), QList<QObject*> { &rec });
 
 		const auto tab = w.Host_->OpenChat (w.Bob_);

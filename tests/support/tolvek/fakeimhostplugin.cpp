@@ -139,3 +139,45 @@ namespace Velnor::TestSupport
 		return Host_->Notifications_.size ();
 	}
 }
+
+namespace Velnor::TestSupport
+{
+	namespace
+	{
+		QVariantList ToVariants (const QList<QIcon>& icons)
+		{
+			QVariantList result;
+			for (const auto& icon : icons)
+				result << QVariant::fromValue (icon);
+			return result;
+		}
+	}
+
+	void FakeImHostPlugin::ReceiveInRoom (const QString& participantId, const QString& text)
+	{
+		if (const auto entry = Find (participantId, false))
+			Host_->Receive (entry, text, {}, false, true);
+	}
+
+	void FakeImHostPlugin::ChangeStatus (const QString& entryId, const QString& text)
+	{
+		if (const auto entry = Find (entryId, false))
+			Host_->ChangeStatus (entry, { Tolvek::SAway, text });
+	}
+
+	QVariantList FakeImHostPlugin::CollectIcons (const QString& entryId)
+	{
+		const auto entry = Find (entryId, false);
+		return entry ? ToVariants (Host_->CollectIcons (entry)) : QVariantList {};
+	}
+
+	QVariantList FakeImHostPlugin::CollectedIcons (const QString& entryId) const
+	{
+		return ToVariants (Host_->CollectedIcons_.value (entryId));
+	}
+
+	QStringList FakeImHostPlugin::ProxyCalls () const
+	{
+		return Host_->GetProxy ()->Calls_;
+	}
+}
