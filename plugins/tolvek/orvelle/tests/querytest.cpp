@@ -239,6 +239,8 @@ private slots:
 		QCOMPARE (timer->interval (), 10000);
 
 		pending->AnswerVersion (Info ({ { "client_name", "Gajim" } }));
+		// Again before the closure's deferred deletion, and after it.
+		pending->AnswerVersion ({});
 		QCOMPARE (f.ShownSince (f.Contact_, 1),
 				QStringList { "* Client information for carol@host/laptop:<ul><li><strong>Name:</strong> Gajim</li></ul>" });
 		QTRY_VERIFY (!timer);
