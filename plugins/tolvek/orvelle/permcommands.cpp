@@ -30,17 +30,12 @@ namespace Velnor::Tolvek::Orvelle
 			return Code (QString::fromUtf8 (name));
 		}
 
-		QString AsList (const QStringList& items)
-		{
-			return "<ul><li>" + items.join ("</li><li>") + "</li></ul>";
-		}
-
 		QString NamesList (const QList<QByteArray>& names)
 		{
 			QStringList items;
 			for (const auto& name : names)
 				items << Util::Escape (QString::fromUtf8 (name));
-			return AsList (items);
+			return HtmlList (items);
 		}
 
 		QString NoPermsSupport (ICLEntry *entry)
@@ -134,9 +129,9 @@ namespace Velnor::Tolvek::Orvelle
 				values << QString { "%1 (%2)" }.arg (Code (value), Util::Escape (perms->PermDisplayName (value)));
 			classes << QObject::tr ("Permission class %1 (%2):")
 						.arg (Code (i.key ()), Util::Escape (perms->PermDisplayName (i.key ()))) +
-					AsList (values);
+					HtmlList (values);
 		}
-		InjectServiceMessage (proxy, entry, QObject::tr ("Available role classes and their values:") + AsList (classes));
+		InjectServiceMessage (proxy, entry, QObject::tr ("Available role classes and their values:") + HtmlList (classes));
 		return true;
 	}
 

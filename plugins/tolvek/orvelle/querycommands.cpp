@@ -53,14 +53,22 @@ namespace Velnor::Tolvek::Orvelle
 			return result;
 		}
 
-		QString AsList (const QStringList& items)
+		// Runs the step for each typed ID that names an entry and reports the others.
+		template<typename Step>
+		void ForResolved (IProxyObject *proxy, ICLEntry *entry, const QString& text, Step step)
 		{
-			return "<ul><li>" + items.join ("</li><li>") + "</li></ul>";
+			for (const auto& [id, target] : ResolveIds (entry, text))
+				if (target)
+					step (id, target);
+				else
+					InjectServiceMessage (proxy, entry, QObject::tr ("Unable to resolve %1.").arg (Emphasized (id)));
 		}
 
-		QString Unresolved (const QString& id)
+		template<typename T>
+		T* InterfaceOf (ICLEntry *target)
 		{
-			return QObject::tr ("Unable to resolve %1.").arg (Emphasized (id));
+			const auto obj = target->AsObject ();
+			return obj ? qobject_cast<T*> (obj) : nullptr;
 		}
 
 		QObject* ObjectOf (ICLEntry *entry)
@@ -93,7 +101,7 @@ namespace Velnor::Tolvek::Orvelle
 					return {};
 				for (auto& item : items)
 					item = Util::Escape (item);
-				return AsList (items);
+				return HtmlList (items);
 			}
 			case QVariant::Date:
 			{
@@ -129,30 +137,24 @@ namespace Velnor::Tolvek::Orvelle
 
 		void RunVCard (IProxyObject *proxy, ICLEntry *entry, const QString& text, const Waits_ptr& waits)
 		{
-			for (const auto& [id, target] : ResolveIds (entry, text))
+			ForResolved (proxy, entry, text, [&] (const QString& id, ICLEntry *target)
 			{
-				if (!target)
-				{
-					InjectServiceMessage (proxy, entry, Unresolved (id));
-					continue;
-				}
-
-				const auto targetObj = target->AsObject ();
-				const auto meta = targetObj ? qobject_cast<IMetaInfoEntry*> (targetObj) : nullptr;
+				const auto meta = InterfaceOf<IMetaInfoEntry> (target);
 				if (!meta)
 				{
 					InjectServiceMessage (proxy, entry,
 							QObject::tr ("%1 doesn't support extended metainformation.").arg (Emphasized (id)));
-					continue;
+					return;
 				}
 
 				const auto& lines = VCardLines (meta->MetaInfo ());
 				if (!lines.isEmpty ())
 				{
-					InjectServiceMessage (proxy, entry, Util::Escape (id) + ":<br/>" + AsList (lines));
-					continue;
+					InjectServiceMessage (proxy, entry, Util::Escape (id) + ":<br/>" + HtmlList (lines));
+					return;
 				}
 
+				const auto targetObj = target->AsObject ();
 				if (!waits->Noted_.contains (targetObj))
 				{
 					waits->Noted_ << targetObj;
@@ -160,7 +162,7 @@ namespace Velnor::Tolvek::Orvelle
 							QObject::tr ("no information, would wait for next vcard update..."));
 				}
 				if (waits->Waiting_.contains (targetObj))
-					continue;
+					return;
 				waits->Waiting_ << targetObj;
 				WaitOnce (targetObj, SIGNAL (vcardUpdated ()), { entry->AsObject () },
 						[proxy, entry, text, waits, targetObj]
@@ -168,14 +170,14 @@ namespace Velnor::Tolvek::Orvelle
 							waits->Waiting_.removeAll (targetObj);
 							RunVCard (proxy, entry, text, waits);
 						});
-			}
+			});
 		}
 
 		void ShowVersionVariant (IProxyObject *proxy, ICLEntry *entry, const QString& name,
 				ICLEntry *target, const QString& variant, bool wait)
 		{
 			const auto targetObj = target->AsObject ();
-			const auto queriable = targetObj ? qobject_cast<IHaveQueriableVersion*> (targetObj) : nullptr;
+			const auto queriable = InterfaceOf<IHaveQueriableVersion> (target);
 			const auto& info = target->ClientInfo (variant);
 
 			if (wait && !info.contains ("client_version") && queriable)
@@ -186,6 +188,8 @@ namespace Velnor::Tolvek::Orvelle
 					const auto timer = new QTimer { closure };
 					timer->setObjectName (VersionTimerName);
 					timer->setSingleShot (true);
+					// A coarse timer may end the wait up to 5 % early.
+					timer->setTimerType (Qt::PreciseTimer);
 					QObject::connect (timer, &QTimer::timeout, closure, &Util::SlotClosureBase::run);
 					timer->start (VersionWaitMs);
 					return;
@@ -211,7 +215,7 @@ namespace Velnor::Tolvek::Orvelle
 					target->EntryResources ().size () == 1 ? name : target->VisibleId () + "/";
 			InjectServiceMessage (proxy, entry,
 					QObject::tr ("Client information for %1:").arg (Util::Escape (header)) +
-					(lines.isEmpty () ? QObject::tr ("no information available.") : AsList (lines)));
+					(lines.isEmpty () ? QObject::tr ("no information available.") : HtmlList (lines)));
 		}
 
 		// An offset beyond 32 bits is no time zone: taken as none.
@@ -231,26 +235,19 @@ namespace Velnor::Tolvek::Orvelle
 				QObject::tr ("Timezone: %1").arg (FormatTimeZone (offset)),
 				QObject::tr ("UTC time: %1").arg (Util::Escape (proxy->FormatDateTime (time.addSecs (-offset))))
 			};
-			return QObject::tr ("Current time for %1:").arg (Util::Escape (name)) + AsList (items);
+			return QObject::tr ("Current time for %1:").arg (Util::Escape (name)) + HtmlList (items);
 		}
 
 		void RunTime (IProxyObject *proxy, ICLEntry *entry, const QString& text, const Waits_ptr& waits)
 		{
-			for (const auto& [id, target] : ResolveIds (entry, text))
+			ForResolved (proxy, entry, text, [&] (const QString& id, ICLEntry *target)
 			{
-				if (!target)
-				{
-					InjectServiceMessage (proxy, entry, Unresolved (id));
-					continue;
-				}
-
-				const auto targetObj = target->AsObject ();
-				const auto timed = targetObj ? qobject_cast<IHaveEntityTime*> (targetObj) : nullptr;
+				const auto timed = InterfaceOf<IHaveEntityTime> (target);
 				if (!timed)
 				{
 					InjectServiceMessage (proxy, entry,
 							QObject::tr ("%1 does not support querying time.").arg (Util::Escape (id)));
-					continue;
+					return;
 				}
 
 				QStringList blocks;
@@ -270,6 +267,7 @@ namespace Velnor::Tolvek::Orvelle
 				}
 
 				// Asked once a command: a peer that answers without a time is not asked again.
+				const auto targetObj = target->AsObject ();
 				if (missing && !waits->Requested_.contains (targetObj))
 				{
 					waits->Requested_ << targetObj;
@@ -280,8 +278,8 @@ namespace Velnor::Tolvek::Orvelle
 
 				if (!blocks.isEmpty ())
 					InjectServiceMessage (proxy, entry,
-							QObject::tr ("Entity time for %1:").arg (Util::Escape (id)) + AsList (blocks));
-			}
+							QObject::tr ("Entity time for %1:").arg (Util::Escape (id)) + HtmlList (blocks));
+			});
 		}
 
 		QString GetLastActivityPattern (IPendingLastActivityRequest::Context context)
@@ -325,16 +323,11 @@ namespace Velnor::Tolvek::Orvelle
 		if (!HaveProxy (proxy, Q_FUNC_INFO) || !entry)
 			return true;
 
-		for (const auto& [id, target] : ResolveIds (entry, text))
-		{
-			if (!target)
-			{
-				InjectServiceMessage (proxy, entry, Unresolved (id));
-				continue;
-			}
-			for (const auto& variant : target->EntryResources ())
-				ShowVersionVariant (proxy, entry, id, target, variant, true);
-		}
+		ForResolved (proxy, entry, text, [proxy, entry] (const QString& id, ICLEntry *target)
+				{
+					for (const auto& variant : target->EntryResources ())
+						ShowVersionVariant (proxy, entry, id, target, variant, true);
+				});
 		return true;
 	}
 
@@ -381,36 +374,29 @@ namespace Velnor::Tolvek::Orvelle
 		if (!HaveProxy (proxy, Q_FUNC_INFO) || !entry)
 			return true;
 
-		for (const auto& [id, target] : ResolveIds (entry, text))
-		{
-			if (!target)
-			{
-				InjectServiceMessage (proxy, entry, Unresolved (id));
-				continue;
-			}
-
-			const auto targetObj = target->AsObject ();
-			const auto pinger = targetObj ? qobject_cast<IHavePings*> (targetObj) : nullptr;
-			const auto pending = pinger ? pinger->SendPing ({}) : nullptr;
-			if (!pending)
-			{
-				InjectServiceMessage (proxy, entry, QObject::tr ("%1 does not support pinging.").arg (Util::Escape (id)));
-				continue;
-			}
-
-			WaitOnce (pending, SIGNAL (replyReceived (int)), { entry->AsObject (), targetObj },
-					[proxy, entry, id = id, pending]
+		ForResolved (proxy, entry, text, [proxy, entry] (const QString& id, ICLEntry *target)
+				{
+					const auto pinger = InterfaceOf<IHavePings> (target);
+					const auto pending = pinger ? pinger->SendPing ({}) : nullptr;
+					if (!pending)
 					{
-						const auto ping = qobject_cast<IPendingPing*> (pending);
-						if (!ping)
-						{
-							qWarning () << Q_FUNC_INFO << pending << "is no IPendingPing";
-							return;
-						}
-						InjectServiceMessage (proxy, entry, QObject::tr ("Pong from %1: %2 ms.")
-								.arg (Util::Escape (id), QString::number (ping->RoundTripMs ())));
-					});
-		}
+						InjectServiceMessage (proxy, entry, QObject::tr ("%1 does not support pinging.").arg (Util::Escape (id)));
+						return;
+					}
+
+					WaitOnce (pending, SIGNAL (replyReceived (int)), { entry->AsObject (), target->AsObject () },
+							[proxy, entry, id, pending]
+							{
+								const auto ping = qobject_cast<IPendingPing*> (pending);
+								if (!ping)
+								{
+									qWarning () << Q_FUNC_INFO << pending << "is no IPendingPing";
+									return;
+								}
+								InjectServiceMessage (proxy, entry, QObject::tr ("Pong from %1: %2 ms.")
+										.arg (Util::Escape (id), QString::number (ping->RoundTripMs ())));
+							});
+				});
 		return true;
 	}
 

@@ -237,6 +237,7 @@ private slots:
 		QVERIFY (timer->isSingleShot ());
 		QVERIFY (timer->isActive ());
 		QCOMPARE (timer->interval (), 10000);
+		QCOMPARE (timer->timerType (), Qt::PreciseTimer);
 
 		pending->AnswerVersion (Info ({ { "client_name", "Gajim" } }));
 		// Again before the closure's deferred deletion, and after it.
