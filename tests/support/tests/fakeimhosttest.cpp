@@ -302,6 +302,56 @@ private slots:
 		QCOMPARE (w.Bob_->Calls_, QStringList { "SendPing:" });
 	}
 
+	// Requests answer when the test says; each object can give no answer object,
+	// or one that lacks an interface.
+	void pendingRequestsAndSwitches ()
+	{
+		World w;
+		const auto account = w.Host_->GetAccounts ().first ();
+
+		QVERIFY (qobject_cast<Tolvek::IHaveQueriableVersion*> (w.Bob_)->RequestVersion ("laptop"));
+		const auto version = w.Bob_->LastPending ();
+		QSignalSpy versions { version, &FakeImPending::versionReceived };
+		version->AnswerVersion ({ { "client_version", "2" } });
+		QCOMPARE (versions.size (), 1);
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_version").toString (), QString { "2" });
+
+		const auto last = qobject_cast<Tolvek::ISupportLastActivity*> (account)->RequestLastActivityById ("x");
+		QCOMPARE (last, account->LastPending ());
+		QSignalSpy gotLast { account->LastPending (), &FakeImPending::gotLastActivity };
+		account->LastPending ()->AnswerLastActivity (61, Tolvek::IPendingLastActivityRequest::Context::Uptime);
+		QCOMPARE (gotLast.size (), 1);
+		const auto request = qobject_cast<Tolvek::IPendingLastActivityRequest*> (last);
+		QCOMPARE (request->ElapsedSeconds (), 61);
+		QVERIFY (request->RequestContext () == Tolvek::IPendingLastActivityRequest::Context::Uptime);
+		account->LastPending ()->SetInterfaceEnabled<Tolvek::IPendingLastActivityRequest> (false);
+		QVERIFY (!qobject_cast<Tolvek::IPendingLastActivityRequest*> (last));
+		QVERIFY (qobject_cast<Tolvek::IPendingPing*> (last));
+
+		w.Bob_->GivesPending_ = account->GivesPending_ = false;
+		QCOMPARE (qobject_cast<Tolvek::IHavePings*> (w.Bob_)->SendPing ({}), nullptr);
+		QCOMPARE (qobject_cast<Tolvek::IHaveQueriableVersion*> (w.Bob_)->RequestVersion ({}), nullptr);
+		QCOMPARE (qobject_cast<Tolvek::ISupportLastActivity*> (account)->RequestLastActivity (w.Bob_, {}), nullptr);
+
+		QSignalSpy vcards { w.Bob_, &FakeImEntry::vcardUpdated };
+		QSignalSpy times { w.Bob_, &FakeImEntry::entityTimeUpdated };
+		w.Bob_->UpdateMetaInfo ({ { "Nick", "B" } });
+		w.Bob_->UpdateEntityTime ("laptop", { { "client_tzo", 60 } });
+		QCOMPARE (vcards.size (), 1);
+		QCOMPARE (times.size (), 1);
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_version").toString (), QString { "2" });
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_tzo").toInt (), 60);
+
+		const auto disco = qobject_cast<Tolvek::IHaveServiceDiscovery*> (account);
+		QVERIFY (qobject_cast<Tolvek::ISDSession*> (disco->OpenDiscoSession ()));
+		account->MakesDiscoSessions_ = false;
+		const auto notSession = disco->OpenDiscoSession ();
+		QVERIFY (notSession);
+		QVERIFY (!qobject_cast<Tolvek::ISDSession*> (notSession));
+		QMetaObject::invokeMethod (account, "gotSDSession", Q_ARG (QObject*, notSession));
+		QCOMPARE (account->GotSessions_.value (0), notSession);
+	}
+
 	void anythingDestroyableAnyTime ()
 	{
 		World w;

@@ -5,6 +5,7 @@
 #include "fakeimaccount.h"
 #include "fakeimentry.h"
 #include "fakeimhost.h"
+#include "fakeimprotocol.h"
 #include "fakeimproxy.h"
 #include "fakeimwire.h"
 
@@ -122,6 +123,28 @@ namespace Velnor::TestSupport
 			return {};
 		const auto account = qobject_cast<FakeImAccount*> (host->GetProxy ()->FindAccount (accountId.toUtf8 ()));
 		return account ? account->Sent_ : QStringList {};
+	}
+
+	QStringList FakeImHostPlugin::Calls () const
+	{
+		QStringList protocols;
+		QStringList accounts;
+		QStringList entries;
+		QList<QObject*> seen;
+		for (const auto account : Host_->GetAccounts ())
+		{
+			const auto protocol = qobject_cast<FakeImProtocol*> (account->OwningProtocol ());
+			if (protocol && !seen.contains (protocol))
+			{
+				seen << protocol;
+				protocols += protocol->Calls_;
+			}
+			accounts += account->Calls_;
+			for (const auto object : account->ListEntries ())
+				if (const auto entry = qobject_cast<FakeImEntry*> (object))
+					entries += entry->Calls_;
+		}
+		return protocols + accounts + entries;
 	}
 
 	QStringList FakeImHostPlugin::WireRecords () const

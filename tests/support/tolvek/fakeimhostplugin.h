@@ -52,6 +52,8 @@ namespace Velnor::TestSupport
 		Q_INVOKABLE void Receive (const QString& entryId, const QString& text);
 		Q_INVOKABLE QStringList Shown (const QString& entryId, bool peer = false) const;
 		Q_INVOKABLE QStringList Sent (const QString& accountId, bool peer = false) const;
+		/** What the host's protocols, accounts and entries were asked, in that order. */
+		Q_INVOKABLE QStringList Calls () const;
 		Q_INVOKABLE QStringList WireRecords () const;
 		Q_INVOKABLE int WirePending () const;
 		Q_INVOKABLE int NotificationCount () const;
