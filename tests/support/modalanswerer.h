@@ -49,4 +49,26 @@ namespace Velnor::TestSupport
 		timer->start ();
 		return timer;
 	}
+
+	/** Answers the next pop-up (a menu run with exec (), say) once it is shown: the
+	 * handler gets the pop-up and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextPopup (std::function<void (QWidget*)> handler)
+	{
+		const auto timer = new QTimer;
+		timer->setInterval (10);
+		QObject::connect (timer,
+				&QTimer::timeout,
+				[timer, handler]
+				{
+					const auto popup = QApplication::activePopupWidget ();
+					if (!popup || !popup->isVisible ())
+						return;
+					timer->stop ();
+					timer->deleteLater ();
+					handler (popup);
+				});
+		timer->start ();
+		return timer;
+	}
 }
