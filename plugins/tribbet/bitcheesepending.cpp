@@ -6,7 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <util/sys/mimedetector.h>
-#include "formfilepart.h"
+#include "formupload.h"
 
 namespace Velnor::Tribbet
 {
@@ -67,8 +67,6 @@ namespace Velnor::Tribbet
 		if (reply->error () != QNetworkReply::NoError)
 			return;
 
-		auto location = QString::fromUtf8 (reply->rawHeader ("Location"));
-		location.chop (8);
-		emit fileUploaded (Filename_, QUrl { location, QUrl::TolerantMode });
+		emit fileUploaded (Filename_, GetUploadedFileUrl (reply->rawHeader ("Location")));
 	}
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 namespace Velnor::Tribbet
 {
@@ -18,4 +19,9 @@ namespace Velnor::Tribbet
 	 * (name "file" and the escaped file name) and its Content-Type.
 	 */
 	RawHeaders_t MakeFilePartHeaders (const QString& filename, const QByteArray& mime);
+
+	/** The public address of an uploaded file from the file host's Location answer:
+	 * the text without its last 8 characters (empty for 8 or fewer), parsed tolerantly.
+	 */
+	QUrl GetUploadedFileUrl (const QByteArray& location);
 }

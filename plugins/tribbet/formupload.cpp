@@ -1,4 +1,4 @@
-#include "formfilepart.h"
+#include "formupload.h"
 
 namespace Velnor::Tribbet
 {
@@ -34,5 +34,12 @@ namespace Velnor::Tribbet
 			{ "Content-Disposition", "form-data; name=\"file\"; filename=\"" + EscapeFormFilename (filename) + '"' },
 			{ "Content-Type", type }
 		};
+	}
+
+	QUrl GetUploadedFileUrl (const QByteArray& location)
+	{
+		auto text = QString::fromUtf8 (location);
+		text.chop (8);
+		return QUrl { text, QUrl::TolerantMode };
 	}
 }

@@ -1,18 +1,20 @@
 #include <QtTest>
-#include <plugins/tribbet/formfilepart.h>
+#include <plugins/tribbet/formupload.h>
 
 using namespace Velnor::Tribbet;
 
-class FormFilePartTest : public QObject
+class FormUploadTest : public QObject
 {
 	Q_OBJECT
 private slots:
 	void escape_data ();
 	void escape ();
 	void headers ();
+	void location_data ();
+	void location ();
 };
 
-void FormFilePartTest::escape_data ()
+void FormUploadTest::escape_data ()
 {
 	QTest::addColumn<QString> ("name");
 	QTest::addColumn<QByteArray> ("escaped");
@@ -28,14 +30,14 @@ void FormFilePartTest::escape_data ()
 	QTest::newRow ("empty") << QString {} << QByteArray {};
 }
 
-void FormFilePartTest::escape ()
+void FormUploadTest::escape ()
 {
 	QFETCH (QString, name);
 	QFETCH (QByteArray, escaped);
 	QCOMPARE (EscapeFormFilename (name), escaped);
 }
 
-void FormFilePartTest::headers ()
+void FormUploadTest::headers ()
 {
 	const auto& headers = MakeFilePartHeaders ("q\"uote\n.bin", "application/octet-stream");
 	QCOMPARE (headers.size (), 2);
@@ -45,5 +47,26 @@ void FormFilePartTest::headers ()
 	QCOMPARE (headers.at (1).second, QByteArray { "application/octet-stream" });
 }
 
-QTEST_MAIN (FormFilePartTest)
-#include "formfileparttest.moc"
+void FormUploadTest::location_data ()
+{
+	QTest::addColumn<QByteArray> ("location");
+	QTest::addColumn<QUrl> ("url");
+
+	QTest::newRow ("address and 8 more") << QByteArray { "http://127.0.0.1/f/abc/preview" } << QUrl { "http://127.0.0.1/f/abc" };
+	QTest::newRow ("8 characters") << QByteArray { "/preview" } << QUrl {};
+	QTest::newRow ("fewer") << QByteArray { "abc" } << QUrl {};
+	QTest::newRow ("none") << QByteArray {} << QUrl {};
+	// Characters, not bytes: "ü" is one of the 8.
+	QTest::newRow ("non-ASCII") << QByteArray { "http://127.0.0.1/\xc3\xbc/1234567\xc3\xbc" }
+			<< QUrl { QString::fromUtf8 ("http://127.0.0.1/\xc3\xbc/") };
+}
+
+void FormUploadTest::location ()
+{
+	QFETCH (QByteArray, location);
+	QFETCH (QUrl, url);
+	QCOMPARE (GetUploadedFileUrl (location), url);
+}
+
+QTEST_MAIN (FormUploadTest)
+#include "formuploadtest.moc"
