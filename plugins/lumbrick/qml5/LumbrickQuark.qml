@@ -9,7 +9,7 @@ Rectangle {
     property bool dragInside: false
     property bool wantsMenu: false
 
-    implicitWidth: 160
+    implicitWidth: 200
     implicitHeight: 120
     width: implicitWidth
     height: implicitHeight

@@ -56,20 +56,22 @@ int main (int argc, char **argv)
 	QMimeData data;
 	data.setText ("A few words to pass on");
 	const QPoint centre { view->width () / 2, view->height () / 2 };
+	const auto dropAt = mode == "menu" ? 2300 : 400;
 	QTimer::singleShot (300, [&]
 			{
 				if (mode == "idle")
 					return;
+				QCursor::setPos (view->mapToGlobal (centre));
 				QDragEnterEvent enter { centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier };
 				QCoreApplication::sendEvent (view, &enter);
-				if (mode == "dialog" || mode == "menu")
-				{
-					QCursor::setPos (view->mapToGlobal (centre));
-					const auto proxyObject = plugin.GetComponents ().value (0)->ContextProps_.value (0).second;
-					QMetaObject::invokeMethod (proxyObject, "handle", Qt::QueuedConnection,
-							Q_ARG (QVariant, data.text ()), Q_ARG (bool, mode == "menu"));
-				}
 			});
+	// The quark hands the drop on: at once the dialog, after the hover time-out the menu.
+	if (mode == "dialog" || mode == "menu")
+		QTimer::singleShot (dropAt, [&]
+				{
+					QDropEvent drop { centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier };
+					QCoreApplication::sendEvent (view, &drop);
+				});
 
 	QTextStream { stdout } << "shown" << Qt::endl;
 	const auto seconds = qEnvironmentVariableIsSet ("VELNOR_LOOK_SECONDS") ?
