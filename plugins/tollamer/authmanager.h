@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <interfaces/core/icoreproxy.h>
 #include <interfaces/media/audiostructs.h>
+#include <interfaces/structures.h>
 #include "sessionconfig.h"
 #include "tracksubmission.h"
 

@@ -1,5 +1,6 @@
 #include "plugin.h"
 #include <QIcon>
+#include <QStandardItemModel>
 #include <interfaces/apilevel.h>
 #include <util/util/translator.h>
 #include <xsd/xmlsettingsdialog.h>

@@ -132,7 +132,10 @@ private slots:
 	{
 		const auto& key = ServiceCatalogue::DefaultKey;
 		for (const auto login : { "a", "b", "c", "d", "e" })
+		{
+			H_->AddUser (login, "p");
 			Add (key, login);
+		}
 		QSignalSpy removed { Plugin_->GetAccountsManager (), &AccountsManager::accountRemoved };
 
 		Remove ({ 3, 2, 0 });
@@ -163,6 +166,8 @@ private slots:
 
 	void unknownService ()
 	{
+		// Its password is asked for under the empty host.
+		H_->Storage_.GetStorage ().Values_ ["org.Velnor.Tollamer//alice"] = QString { "pa" };
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown service" });
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown url" });
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown url" });

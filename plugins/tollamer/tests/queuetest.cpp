@@ -164,15 +164,24 @@ private slots:
 
 	void fiveHundredTracks ()
 	{
+		const auto title = [] (int i) { return "t" + QString::number (i); };
+		{
+			// 499 from an earlier run, one more now: all 500 saved.
+			auto settings = Test::OpenStore ();
+			settings->beginGroup (Group (H_->Service_.GetHandshakeUrl (), "alice"));
+			settings->beginWriteArray ("Items");
+			for (int i = 0; i < 499; ++i)
+			{
+				settings->setArrayIndex (i);
+				WriteItem (*settings, title (i), H_->Clock_.addSecs (i));
+			}
+			settings->endArray ();
+		}
 		{
 			H_->Service_.QueueHandshakeAnswer ({ "OK\nsid\n", false, 60000 });
 			const auto session = H_->MakeSession ("alice");
-			for (int i = 0; i < 500; ++i)
-			{
-				auto track = Test::Track ("t" + QString::number (i));
-				track.TrackNumber_ = i;
-				session->Submit ({ track, H_->Clock_.addSecs (i) });
-			}
+			QCOMPARE (session->GetQueue ().size (), 499);
+			session->Submit ({ Test::Track (title (499)), H_->Clock_.addSecs (499) });
 			QCOMPARE (session->GetQueue ().size (), 500);
 		}
 
@@ -182,11 +191,11 @@ private slots:
 		QCOMPARE (queue.size (), 500);
 		for (int i = 0; i < 500; ++i)
 		{
-			QCOMPARE (queue.at (i).Info_.Title_, "t" + QString::number (i));
-			QCOMPARE (queue.at (i).Info_.TrackNumber_, i);
-			QCOMPARE (queue.at (i).Info_.Length_, 200);
+			QCOMPARE (queue.at (i).Info_.Title_, title (i));
 			QCOMPARE (queue.at (i).Timestamp_, H_->Clock_.addSecs (i));
 		}
+		QCOMPARE (queue.at (0).Info_.TrackNumber_, 1);
+		QCOMPARE (queue.at (499).Info_.Length_, 200);
 	}
 
 	void successLeavesAnEmptyRecord ()

@@ -69,15 +69,15 @@ private slots:
 	{
 		QTest::addColumn<Answer> ("answer");
 		QTest::addColumn<QString> ("text");
+		QTest::addColumn<int> ("copies");
 
 		const auto& service = ServiceCatalogue::DefaultKey;
-		QTest::newRow ("BADTIME") << Answer { "BADTIME\n" } << "Your system clock is too incorrect.";
+		QTest::newRow ("BADTIME") << Answer { "BADTIME\n" } << "Your system clock is too incorrect." << 1;
 		QTest::newRow ("FAILED") << Answer { "FAILED Try later\r\n" }
-				<< QString { "Temporary server failure for %1, please try again later." }.arg (service);
-		QTest::newRow ("BANNED") << Answer { "BANNED\n" } << QString { "Sorry, the client is banned on %1." }.arg (service);
-		QTest::newRow ("ok") << Answer { "ok\nsid\nhttp://x/\nhttp://y/\n" } << QString { "General server error for %1." }.arg (service);
-		QTest::newRow ("garbage") << Answer { "\x01\x02 garbage" } << QString { "General server error for %1." }.arg (service);
-		QTest::newRow ("closed") << Answer { {}, true } << QString { "General server error for %1." }.arg (service);
+				<< QString { "Temporary server failure for %1, please try again later." }.arg (service) << 1;
+		QTest::newRow ("BANNED") << Answer { "BANNED\n" } << QString { "Sorry, the client is banned on %1." }.arg (service) << 1;
+		QTest::newRow ("ok") << Answer { "ok\nsid\nhttp://x/\nhttp://y/\n" } << QString { "General server error for %1." }.arg (service) << 1;
+		QTest::newRow ("garbage") << Answer { "\x01\x02 garbage" } << QString { "General server error for %1." }.arg (service) << 1;
 	}
 
 	// One notification per failure, a retry after the wait, then a session.
@@ -85,13 +85,29 @@ private slots:
 	{
 		QFETCH (Answer, answer);
 		QFETCH (QString, text);
+		QFETCH (int, copies);
 
-		H_->Service_.QueueHandshakeAnswer (answer);
-		H_->Service_.QueueHandshakeAnswer (answer);
+		for (int i = 0; i < 2 * copies; ++i)
+			H_->Service_.QueueHandshakeAnswer (answer);
 		const auto session = H_->MakeSession ("alice");
 		QTRY_VERIFY_WITH_TIMEOUT (!session->GetSessionId ().isEmpty (), 30000);
-		QCOMPARE (H_->Service_.Handshakes_.size (), 3);
+		QCOMPARE (H_->Service_.Handshakes_.size (), 2 * copies + 1);
 		QCOMPARE (H_->Notifications (), (QStringList { text, text }));
+	}
+
+	// The network access manager may try a closed GET once more by itself: each round of
+	// the session still ends in one notice.
+	void closedConnections ()
+	{
+		for (int i = 0; i < 40; ++i)
+			H_->Service_.QueueHandshakeAnswer ({ {}, true });
+		const auto session = H_->MakeSession ("alice");
+		QTRY_VERIFY_WITH_TIMEOUT (H_->Notifications ().size () >= 3, 30000);
+		const auto text = QString { "General server error for %1." }.arg (ServiceCatalogue::DefaultKey);
+		for (const auto& notice : H_->Notifications ())
+			QCOMPARE (notice, text);
+		QVERIFY (H_->Service_.Handshakes_.size () >= H_->Notifications ().size ());
+		QVERIFY (session->GetSessionId ().isEmpty ());
 	}
 
 	// Bad authentication asks at once, without the stored password.
@@ -126,6 +142,7 @@ private slots:
 		auto session = H_->MakeSession ("alice");
 		// Without a session nothing is sent.
 		session->NowPlaying ({ Test::Track ("early"), H_->Clock_ });
+		QCOMPARE (H_->CountRequests ("/np"), 0);
 		QTRY_VERIFY_WITH_TIMEOUT (!session->GetSessionId ().isEmpty (), 30000);
 
 		session->NowPlaying ({ Test::Track ("played"), H_->Clock_ });

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QNetworkAccessManager>
 #include <QtTest>
+#include <interfaces/priority.h>
 #include <plugins/tollamer/servicecatalogue.h>
 #include <plugins/tollamer/sessionconfig.h>
 #include <plugins/tollamer/singleaccauth.h>
