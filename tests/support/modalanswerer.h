@@ -49,4 +49,23 @@ namespace Velnor::TestSupport
 		timer->start ();
 		return timer;
 	}
+
+	/** Answers every pop-up (a menu run with exec) shown while the returned timer lives;
+	 * the handler gets the pop-up and closes it.
+	 */
+	inline std::unique_ptr<QTimer> AnswerEveryPopup (std::function<void (QWidget*)> handler)
+	{
+		auto timer = std::make_unique<QTimer> ();
+		timer->setInterval (10);
+		QObject::connect (timer.get (),
+				&QTimer::timeout,
+				[handler]
+				{
+					const auto popup = QApplication::activePopupWidget ();
+					if (popup && popup->isVisible ())
+						handler (popup);
+				});
+		timer->start ();
+		return timer;
+	}
 }
