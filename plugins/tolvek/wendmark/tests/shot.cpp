@@ -42,7 +42,7 @@ int main (int argc, char **argv)
 
 	const auto tab = host.OpenChat (bob);
 	tab->setWindowTitle ("Chat with Bob");
-	tab->resize (420, 160);
+	tab->setGeometry (40, 60, 420, 160);
 	tab->show ();
 	const auto edit = tab->getMsgEdit ();
 	edit->setPlainText ("I cant spel teh word, but Bob can.");
