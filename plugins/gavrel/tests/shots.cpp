@@ -1,7 +1,7 @@
 // Shows a certificate manager window (system tab with a disabled certificate selected,
 // or with "--local" the local tab) or, with "--exceptions", the editor of remembered SSL
 // decisions, and saves what the screen shows of it: run it under Xvfb with a window
-// manager (docs/gavrel-*.png). Usage: shots <file.png> [--local|--exceptions]
+// manager (docs/gavrel-*.png), each in a home of its own. Usage: shots <file.png> [--local|--exceptions]
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -78,7 +78,9 @@ int main (int argc, char **argv)
 	const auto tree = dialog.findChild<QTreeView*> ("SystemTree_");
 	const auto& group = system->index (2, 0);
 	const auto& cert = system->index (0, 0, group);
-	manager.ToggleBlacklist (cert.data (CertsModel::CertificateRole).value<QSslCertificate> (), true);
+	// Two disabled: the selected one and one drawn in the disabled colour.
+	for (const auto& index : { cert, system->index (2, 0, group) })
+		manager.ToggleBlacklist (index.data (CertsModel::CertificateRole).value<QSslCertificate> (), true);
 	tree->expand (system->index (0, 0));
 	tree->expand (group);
 	tree->selectionModel ()->select (cert, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
