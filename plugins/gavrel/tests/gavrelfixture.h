@@ -4,6 +4,7 @@
 // openssl program, and the helpers that read its models and answer its boxes.
 #include <memory>
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
@@ -58,6 +59,21 @@ namespace Velnor::Gavrel::Test
 			return Dir_.path ();
 		}
 	};
+
+	/** The warnings logged while CollectWarnings is the message handler. */
+	inline QStringList& Warnings ()
+	{
+		static QStringList warnings;
+		return warnings;
+	}
+
+	/** A message handler that keeps the warnings and writes every message to stderr. */
+	inline void CollectWarnings (QtMsgType type, const QMessageLogContext&, const QString& msg)
+	{
+		if (type == QtWarningMsg)
+			Warnings () << msg;
+		fprintf (stderr, "%s\n", qPrintable (msg));
+	}
 
 	inline QList<QSslCertificate> ModelCerts (const QAbstractItemModel& model)
 	{

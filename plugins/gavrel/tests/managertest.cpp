@@ -13,21 +13,14 @@
 #include <tests/support/opensslpeer.h>
 #include <plugins/gavrel/certsmodel.h>
 #include <plugins/gavrel/manager.h>
+#include "gavrelfixture.h"
 
 using namespace Velnor;
 using namespace Velnor::Gavrel;
+using Test::ModelCerts;
 
 namespace
 {
-	QStringList Warnings;
-
-	void Collect (QtMsgType type, const QMessageLogContext&, const QString& msg)
-	{
-		if (type == QtWarningMsg)
-			Warnings << msg;
-		fprintf (stderr, "%s\n", qPrintable (msg));
-	}
-
 	QString DataDir ()
 	{
 		return QDir::homePath () + "/.velnor/gavrel";
@@ -68,15 +61,6 @@ namespace
 		const auto& config = QSslConfiguration::defaultConfiguration ();
 		static_assert (sizeof (config) == sizeof (QSharedDataPointer<QSslConfigurationPrivate>));
 		return reinterpret_cast<const QSharedDataPointer<QSslConfigurationPrivate>&> (config)->allowRootCertOnDemandLoading;
-	}
-
-	QList<QSslCertificate> ModelCerts (const QAbstractItemModel& model)
-	{
-		QList<QSslCertificate> result;
-		for (int i = 0; i < model.rowCount (); ++i)
-			for (int j = 0; j < model.rowCount (model.index (i, 0)); ++j)
-				result << model.index (j, 0, model.index (i, 0)).data (CertsModel::CertificateRole).value<QSslCertificate> ();
-		return result;
 	}
 
 	using Records = QList<QStringList>;
@@ -141,7 +125,7 @@ class ManagerTest : public QObject
 private slots:
 	void initTestCase ()
 	{
-		qInstallMessageHandler (Collect);
+		qInstallMessageHandler (Test::CollectWarnings);
 		Certs_ = std::make_unique<TestSupport::OpensslCerts> (Dir_.path ());
 		const QMap<QString, QString> subjects
 		{
@@ -169,7 +153,7 @@ private slots:
 	void init ()
 	{
 		QDir { DataDir () }.removeRecursively ();
-		Warnings.clear ();
+		Test::Warnings ().clear ();
 	}
 
 	void edgeCases_data ()
@@ -273,7 +257,7 @@ private slots:
 		for (const auto& name : ByName_.keys ())
 			QCOMPARE (manager.IsBlacklisted (ByName_ [name]), blacklisted.contains (name));
 		if (!warning.isEmpty ())
-			QVERIFY2 (Warnings.filter (warning).size () > 0, qPrintable (Warnings.join ("\n")));
+			QVERIFY2 (Test::Warnings ().filter (warning).size () > 0, qPrintable (Test::Warnings ().join ("\n")));
 
 		QStringList locals;
 		for (const auto& name : cas)
@@ -448,7 +432,7 @@ private slots:
 
 		QCOMPARE (manager.AddCerts (Named ({ "L2" })), 1);
 		manager.ToggleBlacklist (ByName_ ["A"], true);
-		QVERIFY (Warnings.filter ("cannot get the data directory").size () >= 2);
+		QVERIFY (Test::Warnings ().filter ("cannot get the data directory").size () >= 2);
 		QCOMPARE (DefaultCAs (), Named ({ "L1", "L2" }));
 
 		QVERIFY (QFile::remove (DataDir ()));

@@ -15,21 +15,13 @@
 #include <plugins/gavrel/manager.h>
 #include <plugins/gavrel/managerdialog.h>
 #include <plugins/gavrel/plugin.h>
+#include "gavrelfixture.h"
 
 using namespace Velnor;
 using namespace Velnor::Gavrel;
 
 namespace
 {
-	QStringList Warnings;
-
-	void Collect (QtMsgType type, const QMessageLogContext&, const QString& msg)
-	{
-		if (type == QtWarningMsg)
-			Warnings << msg;
-		fprintf (stderr, "%s\n", qPrintable (msg));
-	}
-
 	template<typename T>
 	QList<T*> Windows ()
 	{
@@ -52,12 +44,12 @@ class PluginTest : public QObject
 private slots:
 	void initTestCase ()
 	{
-		qInstallMessageHandler (Collect);
+		qInstallMessageHandler (Test::CollectWarnings);
 	}
 
 	void init ()
 	{
-		Warnings.clear ();
+		Test::Warnings ().clear ();
 	}
 
 	void cleanup ()
@@ -150,8 +142,8 @@ private slots:
 		const auto before = QApplication::topLevelWidgets ().size ();
 		plugin.handleSettingsButton ("certificates");
 		plugin.handleSettingsButton ("Unknown");
-		QCOMPARE (Warnings.filter ("unknown button").size (), 2);
-		QVERIFY (Warnings.filter ("unknown button").at (1).contains ("Unknown"));
+		QCOMPARE (Test::Warnings ().filter ("unknown button").size (), 2);
+		QVERIFY (Test::Warnings ().filter ("unknown button").at (1).contains ("Unknown"));
 		QCOMPARE (QApplication::topLevelWidgets ().size (), before);
 
 		Press (plugin, "AcceptedRejected");
