@@ -9,23 +9,56 @@
 
 namespace Velnor::TestSupport
 {
-	/** Answers the next modal dialog once it is shown: the handler gets the dialog (from
-	 * the event loop the dialog runs) and closes it.
+	/** Answers the first widget that find () gives once it is shown: the handler gets it
+	 * (from the event loop it runs) and closes it.
 	 */
-	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
+	inline QPointer<QTimer> AnswerNextShown (QWidget* (*find) (), std::function<void (QWidget*)> handler)
 	{
 		const auto timer = new QTimer;
 		timer->setInterval (10);
 		QObject::connect (timer,
 				&QTimer::timeout,
-				[timer, handler]
+				[timer, find, handler]
 				{
-					const auto modal = QApplication::activeModalWidget ();
-					if (!modal || !modal->isVisible ())
+					const auto widget = find ();
+					if (!widget || !widget->isVisible ())
 						return;
 					timer->stop ();
 					timer->deleteLater ();
-					handler (modal);
+					handler (widget);
+				});
+		timer->start ();
+		return timer;
+	}
+
+	/** Answers the next modal dialog once it is shown: the handler gets the dialog (from
+	 * the event loop the dialog runs) and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
+	{
+		return AnswerNextShown (&QApplication::activeModalWidget, std::move (handler));
+	}
+
+	/** Answers the next pop-up (a menu run with exec) once it is shown: the handler gets
+	 * the pop-up and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextPopup (std::function<void (QWidget*)> handler)
+	{
+		return AnswerNextShown (&QApplication::activePopupWidget, std::move (handler));
+	}
+
+	/** Answers every widget that find () gives while the returned timer lives. */
+	inline std::unique_ptr<QTimer> AnswerEveryShown (QWidget* (*find) (), std::function<void (QWidget*)> handler)
+	{
+		auto timer = std::make_unique<QTimer> ();
+		timer->setInterval (10);
+		QObject::connect (timer.get (),
+				&QTimer::timeout,
+				[find, handler]
+				{
+					const auto widget = find ();
+					if (widget && widget->isVisible ())
+						handler (widget);
 				});
 		timer->start ();
 		return timer;
@@ -36,39 +69,14 @@ namespace Velnor::TestSupport
 	 */
 	inline std::unique_ptr<QTimer> AnswerEveryModal (std::function<void (QWidget*)> handler)
 	{
-		auto timer = std::make_unique<QTimer> ();
-		timer->setInterval (10);
-		QObject::connect (timer.get (),
-				&QTimer::timeout,
-				[handler]
-				{
-					const auto modal = QApplication::activeModalWidget ();
-					if (modal && modal->isVisible ())
-						handler (modal);
-				});
-		timer->start ();
-		return timer;
+		return AnswerEveryShown (&QApplication::activeModalWidget, std::move (handler));
 	}
 
-	/** Answers the next pop-up (a menu run with exec (), say) once it is shown: the
-	 * handler gets the pop-up and closes it.
+	/** Answers every pop-up (a menu run with exec) shown while the returned timer lives;
+	 * the handler gets the pop-up and closes it.
 	 */
-	inline QPointer<QTimer> AnswerNextPopup (std::function<void (QWidget*)> handler)
+	inline std::unique_ptr<QTimer> AnswerEveryPopup (std::function<void (QWidget*)> handler)
 	{
-		const auto timer = new QTimer;
-		timer->setInterval (10);
-		QObject::connect (timer,
-				&QTimer::timeout,
-				[timer, handler]
-				{
-					const auto popup = QApplication::activePopupWidget ();
-					if (!popup || !popup->isVisible ())
-						return;
-					timer->stop ();
-					timer->deleteLater ();
-					handler (popup);
-				});
-		timer->start ();
-		return timer;
+		return AnswerEveryShown (&QApplication::activePopupWidget, std::move (handler));
 	}
 }

@@ -346,7 +346,7 @@ void QuarkProxyTest::noFilterShowsNothing ()
 	Proxy_->GetFakePluginsManager ()->AddPlugin (Plain_.get ());
 
 	int popups = 0;
-	const auto popupGuard = TestSupport::AnswerNextPopup ([&popups] (QWidget *popup)
+	const auto popupGuard = TestSupport::AnswerEveryPopup ([&popups] (QWidget *popup)
 			{
 				++popups;
 				popup->close ();
@@ -361,7 +361,6 @@ void QuarkProxyTest::noFilterShowsNothing ()
 	QCOMPARE (popups, 0);
 	QCOMPARE (Plain_->Handled_.size (), 0);
 	QVERIFY (Stored ("PrevHandlerText").isEmpty ());
-	delete popupGuard.data ();
 }
 
 void QuarkProxyTest::hoverTimeout ()
