@@ -17,8 +17,9 @@ namespace Velnor::Lumbrick
 {
 	namespace
 	{
-		const QString RequestMime = QStringLiteral ("x-velnor/data-filter-request");
-		const QString DataFilterKey = QStringLiteral ("DataFilter");
+		// Entities may outlive this module: their texts are not QStringLiterals.
+		const QString RequestMime = QString::fromLatin1 ("x-velnor/data-filter-request");
+		const QString DataFilterKey = QString::fromLatin1 ("DataFilter");
 
 		QByteArray HandlerKey (const QByteArray& kind)
 		{

@@ -9,6 +9,7 @@ namespace Velnor::Tribbet
 
 	QString XmlSettingsManager::GetFileHost ()
 	{
-		return Property ("FileHost", QStringLiteral ("bitcheese.net")).toString ();
+		// Not a QStringLiteral: the store's cache keeps the value after this module is unloaded.
+		return Property ("FileHost", QString::fromLatin1 ("bitcheese.net")).toString ();
 	}
 }
