@@ -31,10 +31,7 @@ namespace
 
 	bool InstallDocument ()
 	{
-		const auto& target = InstalledDocument ();
-		QFile::remove (target);
-		QDir {}.mkpath (QFileInfo { target }.absolutePath ());
-		return QFile::copy (qEnvironmentVariable ("VELNOR_BINARY_DIR") + "/bin/share/qml5/lumbrick/LumbrickQuark.qml", target);
+		return TestSupport::FakeQuarkHost::InstallDocument ("lumbrick/LumbrickQuark.qml") == InstalledDocument ();
 	}
 }
 

@@ -29,10 +29,7 @@ int main (int argc, char **argv)
 	QApplication app { argc, argv };
 	const auto& mode = app.arguments ().value (1, "idle");
 
-	const auto& target = QCoreApplication::applicationDirPath () + "/share/qml5/lumbrick/LumbrickQuark.qml";
-	QFile::remove (target);
-	QDir {}.mkpath (QFileInfo { target }.absolutePath ());
-	QFile::copy (qEnvironmentVariable ("VELNOR_BINARY_DIR") + "/bin/share/qml5/lumbrick/LumbrickQuark.qml", target);
+	TestSupport::FakeQuarkHost::InstallDocument ("lumbrick/LumbrickQuark.qml");
 
 	const auto proxy = TestSupport::FakeCoreProxy::Make ();
 	Lumbrick::Tests::FilterFixture upload { "org.Velnor.Tests.Upload", "A upload", "Upload", { "Pastebin", "Image host" } };

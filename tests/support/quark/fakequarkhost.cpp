@@ -1,4 +1,8 @@
 #include "fakequarkhost.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -54,5 +58,14 @@ namespace Velnor::TestSupport
 		for (const auto& error : Errors_)
 			texts << error.toString ();
 		return texts.join ('\n');
+	}
+
+	QString FakeQuarkHost::InstallDocument (const QString& document)
+	{
+		const auto& target = QCoreApplication::applicationDirPath () + "/share/qml5/" + document;
+		QFile::remove (target);
+		QDir {}.mkpath (QFileInfo { target }.absolutePath ());
+		const auto& built = qEnvironmentVariable ("VELNOR_BINARY_DIR") + "/bin/share/qml5/" + document;
+		return QFile::copy (built, target) ? target : QString {};
 	}
 }

@@ -33,5 +33,11 @@ namespace Velnor::TestSupport
 		 */
 		QList<QQmlError> GetErrors () const;
 		QString GetErrorsText () const;
+
+		/** Copies the built document share/qml5/<document> of the program's directory to
+		 * share/qml5/<document> beside the running program, where Util::GetSysPath looks;
+		 * gives the copy's path, or an empty string.
+		 */
+		static QString InstallDocument (const QString& document);
 	};
 }
