@@ -2,6 +2,7 @@
 #include <interfaces/core/icoreproxy.h>
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/iinfo.h>
+#include <interfaces/interfaceids.h>
 #include "fakeimaccount.h"
 #include "fakeimentry.h"
 #include "fakeimhost.h"
@@ -11,7 +12,7 @@
 namespace Velnor::TestSupport
 {
 	const QByteArray FakeImHostPlugin::GeneralClass = "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin";
-	const QByteArray FakeImHostPlugin::ProtocolClass = "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin";
+	const QByteArray FakeImHostPlugin::ProtocolClass = VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL;
 
 	FakeImHostPlugin::FakeImHostPlugin (const QByteArray& id, QObject *parent)
 	: FakeHostPlugin { id, {}, {}, parent }
