@@ -164,18 +164,37 @@ namespace Velnor::Tolvek::Kestrun
 		return url.isValid () && (scheme == "http" || scheme == "https") && !url.host ().isEmpty ();
 	}
 
-	void TwitDelegate::HandleAddress (const QUrl& url)
+	QString TwitDelegate::GetLinkAddress (const QString& anchor)
 	{
-		if (!IsDispatchable (url))
+		const auto httpPos = anchor.indexOf ("http");
+		return httpPos >= 0 ? anchor.mid (httpPos) : anchor;
+	}
+
+	LinkAction TwitDelegate::ResolveLink (const QString& anchor, bool inlinePhoto)
+	{
+		const QString twitterPrefix { "twitter://" };
+		const QString userPrefix { "twitter://user/@" };
+		const QString searchPrefix { "twitter://search/" };
+		const QString photoPrefix { "twitter://media/photo/" };
+
+		const QUrl url { GetLinkAddress (anchor), QUrl::TolerantMode };
+		const auto external = [&url] (LinkAction::Kind kind)
 		{
+			if (IsDispatchable (url))
+				return LinkAction { kind, url, {} };
 			qWarning () << Q_FUNC_INFO << "ignoring an address that is not http or https:" << url.toDisplayString ();
-			return;
-		}
-		const auto& proxy = Core::Instance ().GetProxy ();
-		if (!proxy)
-			return;
-		const auto& entity = Util::MakeEntity (url, {}, TaskParameters { UserAction | HandleOnly }, {});
-		proxy->GetEntityManager ()->HandleEntity (entity, nullptr);
+			return LinkAction {};
+		};
+
+		if (!anchor.startsWith (twitterPrefix))
+			return external (LinkAction::Kind::HandToCore);
+		if (anchor.startsWith (userPrefix))
+			return { LinkAction::Kind::OpenUser, {}, anchor.mid (userPrefix.size ()) };
+		if (anchor.startsWith (searchPrefix))
+			return { LinkAction::Kind::OpenSearch, {}, anchor.mid (searchPrefix.size ()) };
+		if (anchor.startsWith (photoPrefix))
+			return external (inlinePhoto ? LinkAction::Kind::ShowPhoto : LinkAction::Kind::HandToCore);
+		return {};
 	}
 
 	void TwitDelegate::HandleClick (const QStyleOptionViewItem& option, const QModelIndex& index, const QMouseEvent *event)
@@ -187,9 +206,8 @@ namespace Velnor::Tolvek::Kestrun
 		if (anchor.isEmpty ())
 			return;
 
-		const auto httpPos = anchor.indexOf ("http");
-		const auto& address = httpPos >= 0 ? anchor.mid (httpPos) : anchor;
-
+		// The first occurrence of the address in the text is marked as visited.
+		const auto& address = GetLinkAddress (anchor);
 		const auto doc = twit->GetDocument ();
 		const auto& found = doc->find (address, 0);
 		if (!found.isNull ())
@@ -201,48 +219,40 @@ namespace Velnor::Tolvek::Kestrun
 			again.mergeCharFormat (format);
 		}
 
-		const QString twitterPrefix { "twitter://" };
-		const QString userPrefix { "twitter://user/@" };
-		const QString searchPrefix { "twitter://search/" };
-		const QString photoPrefix { "twitter://media/photo/" };
-		const QUrl url { address, QUrl::TolerantMode };
-		if (!anchor.startsWith (twitterPrefix))
-			HandleAddress (url);
-		else if (anchor.startsWith (userPrefix))
+		const auto& action = ResolveLink (anchor,
+				XmlSettingsManager::Instance ().Property ("inline_photo", true).toBool ());
+		const auto& proxy = Core::Instance ().GetProxy ();
+		switch (action.Kind_)
 		{
-			const auto& name = anchor.mid (userPrefix.size ());
+		case LinkAction::Kind::None:
+			break;
+		case LinkAction::Kind::HandToCore:
+			if (proxy)
+				proxy->GetEntityManager ()->HandleEntity (Util::MakeEntity (action.Url_, {},
+							TaskParameters { UserAction | HandleOnly }, {}),
+						nullptr);
+			break;
+		case LinkAction::Kind::OpenUser:
+		{
 			KQOAuthParameters params;
-			params.insert ("screen_name", name);
-			Plugin_->OpenTimeline (Plugin_->UserTC_, tr ("User %1").arg (name), FMUserTimeline, params);
+			params.insert ("screen_name", action.Text_);
+			Plugin_->OpenTimeline (Plugin_->UserTC_, tr ("User %1").arg (action.Text_), FMUserTimeline, params);
+			break;
 		}
-		else if (anchor.startsWith (searchPrefix))
+		case LinkAction::Kind::OpenSearch:
 		{
-			const auto& query = anchor.mid (searchPrefix.size ());
 			KQOAuthParameters params;
-			params.insert ("q", query);
-			Plugin_->OpenTimeline (Plugin_->SearchTC_, tr ("Search %1").arg (query), FMSearchResult, params);
+			params.insert ("q", action.Text_);
+			Plugin_->OpenTimeline (Plugin_->SearchTC_, tr ("Search %1").arg (action.Text_), FMSearchResult, params);
+			break;
 		}
-		else if (anchor.startsWith (photoPrefix))
-		{
-			if (!XmlSettingsManager::Instance ().Property ("inline_photo", true).toBool ())
-			{
-				HandleAddress (url);
-				return;
-			}
-			if (!IsDispatchable (url))
-			{
-				qWarning () << Q_FUNC_INFO << "ignoring a photo that is not http or https:" << url.toDisplayString ();
-				return;
-			}
-			const auto& proxy = Core::Instance ().GetProxy ();
-			const auto nam = proxy ? proxy->GetNetworkAccessManager () : nullptr;
-			if (!nam)
-				return;
-			const auto reply = nam->get (QNetworkRequest { url });
-			connect (reply,
-					&QNetworkReply::finished,
-					this,
-					&TwitDelegate::showImage);
+		case LinkAction::Kind::ShowPhoto:
+			if (const auto nam = proxy ? proxy->GetNetworkAccessManager () : nullptr)
+				connect (nam->get (QNetworkRequest { action.Url_ }),
+						&QNetworkReply::finished,
+						this,
+						&TwitDelegate::showImage);
+			break;
 		}
 	}
 

@@ -1,12 +1,35 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 class QMouseEvent;
 
 namespace Velnor::Tolvek::Kestrun
 {
 	class Plugin;
+
+	/** What a click on a link of a status does.
+	 */
+	struct LinkAction
+	{
+		enum class Kind
+		{
+			/** Nothing: another "twitter://" link, or an address that is not http or https. */
+			None,
+			/** The address goes to the core as an entity. */
+			HandToCore,
+			/** A timeline of the user Text_ opens. */
+			OpenUser,
+			/** A search for Text_ opens. */
+			OpenSearch,
+			/** The photo is fetched and shown in a pop-up. */
+			ShowPhoto
+		} Kind_ = Kind::None;
+
+		QUrl Url_;
+		QString Text_;
+	};
 
 	/** Draws a status row (avatar, text, author, time) and acts on its links.
 	 */
@@ -31,10 +54,17 @@ namespace Velnor::Tolvek::Kestrun
 		/** Whether a link's address may leave the plug-in: http and https only.
 		 */
 		static bool IsDispatchable (const QUrl& url);
+
+		/** The address a link marks in the status text: from its first "http" on.
+		 */
+		static QString GetLinkAddress (const QString& anchor);
+
+		/** What a click on the anchor does, with the "inline_photo" setting given.
+		 */
+		static LinkAction ResolveLink (const QString& anchor, bool inlinePhoto);
 	private:
 		QString AnchorAt (const QStyleOptionViewItem& option, const QModelIndex& index, const QPointF& pos) const;
 		void HandleClick (const QStyleOptionViewItem& option, const QModelIndex& index, const QMouseEvent *event);
-		void HandleAddress (const QUrl& url);
 	private slots:
 		void showImage ();
 	};

@@ -1,4 +1,5 @@
 #include "twitterpage.h"
+#include "ui_twitterpage.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include "credentials.h"
 #include "plugin.h"
 #include "recoverdata.h"
+#include "timelinemerge.h"
 #include "twitdelegate.h"
 #include "xmlsettingsmanager.h"
 
@@ -36,13 +38,14 @@ namespace Velnor::Tolvek::Kestrun
 	: TC_ { tc }
 	, Toolbar_ { new QToolBar { this } }
 	, EntityManager_ { GetEntityManager () }
+	, Ui_ { std::make_unique<Ui::TwitterPage> () }
 	, PageDefaultParam_ { params }
 	, PageMode_ { mode }
 	, ParentPlugin_ { plugin }
 	{
-		Ui_.setupUi (this);
-		Delegate_ = new TwitDelegate { Ui_.TwitList_, plugin };
-		Ui_.TwitList_->setItemDelegate (Delegate_);
+		Ui_->setupUi (this);
+		Delegate_ = new TwitDelegate { Ui_->TwitList_, plugin };
+		Ui_->TwitList_->setItemDelegate (Delegate_);
 
 		Interface_ = new TwitterInterface { this };
 		connect (Interface_,
@@ -57,11 +60,11 @@ namespace Velnor::Tolvek::Kestrun
 				this,
 				&TwitterPage::requestUpdate);
 
-		connect (Ui_.TwitEdit_,
+		connect (Ui_->TwitEdit_,
 				&QLineEdit::returnPressed,
-				Ui_.TwitButton_,
+				Ui_->TwitButton_,
 				&QPushButton::click);
-		connect (Ui_.TwitList_->verticalScrollBar (),
+		connect (Ui_->TwitList_->verticalScrollBar (),
 				&QScrollBar::valueChanged,
 				this,
 				&TwitterPage::scrolledDown);
@@ -75,7 +78,7 @@ namespace Velnor::Tolvek::Kestrun
 		tryToLogin ();
 
 		SetupActions ();
-		connect (Ui_.TwitList_,
+		connect (Ui_->TwitList_,
 				&QListWidget::itemDoubleClicked,
 				this,
 				qOverload<> (&TwitterPage::reply));
@@ -109,7 +112,7 @@ namespace Velnor::Tolvek::Kestrun
 	{
 		const auto make = [this] (const QString& text, const char *icon, void (TwitterPage::*slot) ())
 		{
-			const auto action = new QAction { text, Ui_.TwitList_ };
+			const auto action = new QAction { text, Ui_->TwitList_ };
 			if (icon)
 				action->setProperty ("ActionIcon", icon);
 			connect (action, &QAction::triggered, this, slot);
@@ -132,7 +135,7 @@ namespace Velnor::Tolvek::Kestrun
 		ActionMakeFavorite_ = make (tr ("Mark as favorite"), "favorites", &TwitterPage::makeFavorite);
 		ActionDeleteFavorite_ = make (tr ("Remove from favorites"), nullptr, &TwitterPage::deleteFavorite);
 
-		Ui_.TwitList_->addActions ({
+		Ui_->TwitList_->addActions ({
 				ActionRetwit_,
 				ActionReply_,
 				ActionCopyText_,
@@ -222,13 +225,13 @@ namespace Velnor::Tolvek::Kestrun
 
 	void TwitterPage::BindButton (void (TwitterPage::*slot) ())
 	{
-		disconnect (Ui_.TwitButton_, &QPushButton::clicked, nullptr, nullptr);
-		connect (Ui_.TwitButton_, &QPushButton::clicked, this, slot);
+		disconnect (Ui_->TwitButton_, &QPushButton::clicked, nullptr, nullptr);
+		connect (Ui_->TwitButton_, &QPushButton::clicked, this, slot);
 	}
 
 	Tweet_ptr TwitterPage::GetCurrentTweet () const
 	{
-		const auto item = Ui_.TwitList_->currentItem ();
+		const auto item = Ui_->TwitList_->currentItem ();
 		if (!item)
 			return {};
 		return item->data (Qt::UserRole).value<Tweet_ptr> ();
@@ -244,8 +247,8 @@ namespace Velnor::Tolvek::Kestrun
 
 	void TwitterPage::twit ()
 	{
-		Interface_->SendTweet (Ui_.TwitEdit_->text ());
-		Ui_.TwitEdit_->clear ();
+		Interface_->SendTweet (Ui_->TwitEdit_->text ());
+		Ui_->TwitEdit_->clear ();
 	}
 
 	namespace
@@ -355,14 +358,14 @@ namespace Velnor::Tolvek::Kestrun
 		}
 
 		ReplyTo_ = twit->GetId ();
-		Ui_.TwitEdit_->setText ("@" + twit->GetAuthor ()->GetUsername () + " ");
+		Ui_->TwitEdit_->setText ("@" + twit->GetAuthor ()->GetUsername () + " ");
 		BindButton (&TwitterPage::sendReply);
-		Ui_.TwitEdit_->setFocus ();
+		Ui_->TwitEdit_->setFocus ();
 	}
 
 	void TwitterPage::reply ()
 	{
-		reply (Ui_.TwitList_->currentItem ());
+		reply (Ui_->TwitList_->currentItem ());
 	}
 
 	void TwitterPage::sendReply ()
@@ -374,9 +377,9 @@ namespace Velnor::Tolvek::Kestrun
 			WarnMalformed (Q_FUNC_INFO);
 			return;
 		}
-		Interface_->Reply (*ReplyTo_, Ui_.TwitEdit_->text ());
+		Interface_->Reply (*ReplyTo_, Ui_->TwitEdit_->text ());
 		ReplyTo_.reset ();
-		Ui_.TwitEdit_->clear ();
+		Ui_->TwitEdit_->clear ();
 		BindButton (&TwitterPage::twit);
 	}
 
@@ -428,50 +431,29 @@ namespace Velnor::Tolvek::Kestrun
 		if (twits.isEmpty ())
 			return;
 
-		const auto& firstNew = twits.first ();
-		if (!ScreenTwits_.isEmpty () && twits.last ()->GetId () == ScreenTwits_.first ()->GetId ())
-		{
-			// A page of older statuses: everything but the one already on screen goes in front.
-			twits.removeLast ();
-			ScreenTwits_ = twits + ScreenTwits_;
-			UpdateReady_ = true;
-			return;
-		}
-
-		if (!ScreenTwits_.isEmpty ())
-		{
-			const auto pos = std::find_if (ScreenTwits_.begin (), ScreenTwits_.end (),
-					[&firstNew] (const Tweet_ptr& twit) { return twit->GetId () == firstNew->GetId (); });
-			if (pos != ScreenTwits_.end ())
-			{
-				const auto overlap = std::min<int> (ScreenTwits_.end () - pos, twits.size ());
-				twits.erase (twits.begin (), twits.begin () + overlap);
-			}
-		}
-
-		if (XmlSettingsManager::Instance ().Property ("notify", true).toBool () &&
-				!twits.isEmpty () &&
-				EntityManager_)
-		{
-			const auto& entity = twits.size () == 1 ?
-					Util::MakeNotification (twits.first ()->GetAuthor ()->GetUsername (),
-							twits.first ()->GetText (), PriorityInfo) :
-					Util::MakeNotification ("Kestrun", tr ("%n new twit(s)", nullptr, twits.size ()), PriorityInfo);
-			EntityManager_->HandleEntity (entity, nullptr);
-		}
-
-		ScreenTwits_ += twits;
+		const auto& result = MergeBatch (ScreenTwits_, twits);
 		UpdateReady_ = true;
+		const auto& added = result.Added_;
+		if (added.isEmpty () ||
+				!EntityManager_ ||
+				!XmlSettingsManager::Instance ().Property ("notify", true).toBool ())
+			return;
+
+		const auto& entity = added.size () == 1 ?
+				Util::MakeNotification (added.first ()->GetAuthor ()->GetUsername (),
+						added.first ()->GetText (), PriorityInfo) :
+				Util::MakeNotification ("Kestrun", tr ("%n new twit(s)", nullptr, added.size ()), PriorityInfo);
+		EntityManager_->HandleEntity (entity, nullptr);
 	}
 
 	void TwitterPage::scrolledDown (int sliderPos)
 	{
-		const auto bar = Ui_.TwitList_->verticalScrollBar ();
+		const auto bar = Ui_->TwitList_->verticalScrollBar ();
 		if (sliderPos != bar->maximum ())
 			return;
 
 		bar->setSliderPosition (bar->maximum () - 1);
-		Ui_.TwitList_->setEnabled (false);
+		Ui_->TwitList_->setEnabled (false);
 
 		if (ScreenTwits_.isEmpty ())
 			return;
@@ -492,8 +474,8 @@ namespace Velnor::Tolvek::Kestrun
 		if (!UpdateReady_)
 			return;
 
-		Ui_.TwitList_->setEnabled (false);
-		Ui_.TwitList_->clear ();
+		Ui_->TwitList_->setEnabled (false);
+		Ui_->TwitList_->clear ();
 		for (const auto& twit : ScreenTwits_)
 		{
 			const auto item = new QListWidgetItem { "Title" };
@@ -502,20 +484,20 @@ namespace Velnor::Tolvek::Kestrun
 			item->setData (Qt::DecorationRole, avatar.isNull () ?
 					QIcon { PluginIcon }.pixmap (48, 48) :
 					avatar);
-			Ui_.TwitList_->insertItem (0, item);
+			Ui_->TwitList_->insertItem (0, item);
 		}
-		Ui_.TwitList_->setEnabled (true);
+		Ui_->TwitList_->setEnabled (true);
 		UpdateReady_ = false;
 	}
 
 	void TwitterPage::on_TwitList__customContextMenuRequested (const QPoint& pos)
 	{
-		const auto item = Ui_.TwitList_->itemAt (pos);
+		const auto item = Ui_->TwitList_->itemAt (pos);
 		if (!item)
 			return;
 		const auto& twit = item->data (Qt::UserRole).value<Tweet_ptr> ();
 
-		const auto menu = new QMenu { Ui_.TwitList_ };
+		const auto menu = new QMenu { Ui_->TwitList_ };
 		menu->setAttribute (Qt::WA_DeleteOnClose);
 		menu->addAction (ActionRetwit_);
 		menu->addAction (ActionReply_);
@@ -538,6 +520,6 @@ namespace Velnor::Tolvek::Kestrun
 		menu->addSeparator ();
 		menu->addAction (ActionOpenWeb_);
 		menu->addAction (ActionSearch_);
-		menu->popup (Ui_.TwitList_->viewport ()->mapToGlobal (pos));
+		menu->popup (Ui_->TwitList_->viewport ()->mapToGlobal (pos));
 	}
 }

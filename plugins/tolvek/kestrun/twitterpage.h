@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <QMap>
 #include <QWidget>
@@ -9,7 +10,11 @@
 #include "feedmode.h"
 #include "tweet.h"
 #include "twitterinterface.h"
-#include "ui_twitterpage.h"
+
+namespace Ui
+{
+	class TwitterPage;
+}
 
 class QListWidgetItem;
 class QSettings;
@@ -43,7 +48,7 @@ namespace Velnor::Tolvek::Kestrun
 		bool UpdateReady_ = false;
 		QTimer *UiUpdateTimer_ = nullptr;
 		TwitDelegate *Delegate_ = nullptr;
-		Ui::TwitterPage Ui_;
+		const std::unique_ptr<Ui::TwitterPage> Ui_;
 		TwitterInterface *Interface_ = nullptr;
 		QTimer *Timer_ = nullptr;
 		QSettings *Settings_ = nullptr;

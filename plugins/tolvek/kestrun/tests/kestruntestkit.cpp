@@ -1,5 +1,6 @@
 #include "kestruntestkit.h"
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,6 +8,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 #include <plugins/tolvek/kestrun/core.h>
+#include <plugins/tolvek/kestrun/credentials.h>
+#include <plugins/tolvek/kestrun/twitterpage.h>
 #include <plugins/tolvek/kestrun/xmlsettingsmanager.h>
 
 namespace Velnor::Tolvek::Kestrun::Test
@@ -198,6 +201,55 @@ namespace Velnor::Tolvek::Kestrun::Test
 		for (const auto& [name, value] : items)
 			result << name + "=" + value;
 		result.sort ();
+		return result;
+	}
+
+	PluginHarness::PluginHarness ()
+	: Proxy_ { TestSupport::FakeCoreProxy::Make (&PM_) }
+	{
+		QDir::addSearchPath ("vnicons", ":/");
+		Browser_.Reset (10);
+		PM_.AddPlugin (&Storage_);
+		PM_.AddPlugin (&Notifications_);
+		PM_.AddPlugin (&Browser_);
+		PM_.AddPlugin (&Plugin_);
+
+		connect (&Plugin_, &Plugin::addNewTab, this,
+				[this] (const QString& name, QWidget *tab)
+				{
+					Signals_ << "addNewTab " + name;
+					Tabs_ << tab;
+				});
+		connect (&Plugin_, &Plugin::changeTabIcon, this, [this] { Signals_ << "changeTabIcon"; });
+		connect (&Plugin_, &Plugin::raiseTab, this, [this] { Signals_ << "raiseTab"; });
+		connect (&Plugin_, &Plugin::removeTab, this, [this] { Signals_ << "removeTab"; });
+		Plugin_.Init (Proxy_);
+	}
+
+	PluginHarness::~PluginHarness ()
+	{
+		for (const auto& tab : Tabs_)
+			delete tab.data ();
+		Core::Instance ().SetProxy ({});
+	}
+
+	TwitterPage* PluginHarness::LastPage () const
+	{
+		return Tabs_.isEmpty () ? nullptr : qobject_cast<TwitterPage*> (Tabs_.last ());
+	}
+
+	void PluginHarness::StorePair (const QString& token, const QString& secret)
+	{
+		auto& values = Storage_.GetStorage ().Values_;
+		values [Credentials::TokenKey.toUtf8 ()] = token;
+		values [Credentials::SecretKey.toUtf8 ()] = secret;
+	}
+
+	QList<QUrl> PluginHarness::BrowserUrls () const
+	{
+		QList<QUrl> result;
+		for (const auto& entity : Browser_.Received_)
+			result << entity.Payload_.toUrl ();
 		return result;
 	}
 }

@@ -4,9 +4,15 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/fakeroutinghandler.h>
+#include <tests/support/core/memorystorageplugin.h>
+#include <tests/support/core/recordingnotificationconsumer.h>
+#include <plugins/tolvek/kestrun/plugin.h>
 #include <tests/support/oauth/loopbackoauth1service.h>
 
 namespace Velnor::Tolvek::Kestrun::Test
@@ -98,6 +104,37 @@ namespace Velnor::Tolvek::Kestrun::Test
 		 * link and returns the address the service redirects to (not fetched).
 		 */
 		QUrl Allow (const QUrl& authorizePage);
+	};
+
+	/** The plug-in, initialised on a fake core with a password storage, a notification
+	 * consumer and a browser stand-in (a routing handler taking every address), and the
+	 * tab signals it emits. The pages it opens are deleted with it.
+	 */
+	class PluginHarness : public QObject
+	{
+		Q_OBJECT
+	public:
+		TestSupport::FakePluginsManager PM_;
+		TestSupport::MemoryStoragePlugin Storage_;
+		TestSupport::RecordingNotificationConsumer Notifications_;
+		TestSupport::FakeRoutingHandler Browser_ { "org.Velnor.Tests.Browser" };
+		const TestSupport::FakeCoreProxy_ptr Proxy_;
+		Plugin Plugin_;
+		/** "addNewTab <name>", "changeTabIcon", "raiseTab", "removeTab", in order. */
+		QStringList Signals_;
+		QList<QPointer<QWidget>> Tabs_;
+
+		PluginHarness ();
+		~PluginHarness () override;
+
+		/** The last tab opened, as a page. */
+		TwitterPage* LastPage () const;
+
+		/** Puts the pair into the password storage, as an earlier authorisation did. */
+		void StorePair (const QString& token, const QString& secret);
+
+		/** The addresses the browser stand-in was handed, in order. */
+		QList<QUrl> BrowserUrls () const;
 	};
 
 	/** The query and form parameters of a request, "name=value", sorted.
