@@ -21,6 +21,15 @@ namespace Velnor::TestSupport
 		Expects_ = { GeneralClass, ProtocolClass };
 	}
 
+	TabClasses_t FakeImHostPlugin::GetTabClasses () const
+	{
+		return {};
+	}
+
+	void FakeImHostPlugin::TabOpenRequested (const QByteArray&)
+	{
+	}
+
 	FakeImHost* FakeImHostPlugin::GetHost () const
 	{
 		return Host_;
