@@ -554,7 +554,9 @@ private slots:
 		const auto reply = browser.get (QNetworkRequest { callback });
 		QTRY_VERIFY_WITH_TIMEOUT (reply->isFinished (), 30000);
 
-		// The new pair is in the password storage and signs the first poll.
+		// The new pair is in the password storage, under the plug-in's keys, and signs the first poll.
+		QCOMPARE (Credentials::TokenKey, QString { "org.Velnor.Tolvek.Kestrun.Token" });
+		QCOMPARE (Credentials::SecretKey, QString { "org.Velnor.Tolvek.Kestrun.TokenSecret" });
 		auto& values = H_->Storage_.GetStorage ().Values_;
 		QTRY_VERIFY_WITH_TIMEOUT (values.contains (Credentials::SecretKey.toUtf8 ()), 30000);
 		const auto& token = values [Credentials::TokenKey.toUtf8 ()].toString ().toLatin1 ();
