@@ -259,56 +259,50 @@ namespace Velnor::Tolvek::Kestrun
 		}
 	}
 
-	void TwitterPage::retwit ()
-	{
-		if (const auto& current = GetCurrentTweet ())
-			Interface_->Retweet (current->GetId ());
-		else
-			WarnMalformed (Q_FUNC_INFO);
-	}
-
-	void TwitterPage::deleteTwit ()
-	{
-		if (const auto& current = GetCurrentTweet ())
-			Interface_->DeleteTweet (current->GetId ());
-		else
-			WarnMalformed (Q_FUNC_INFO);
-	}
-
-	void TwitterPage::makeFavorite ()
-	{
-		if (const auto& current = GetCurrentTweet ())
-			Interface_->MakeFavorite (current->GetId ());
-		else
-			WarnMalformed (Q_FUNC_INFO);
-	}
-
-	void TwitterPage::deleteFavorite ()
-	{
-		if (const auto& current = GetCurrentTweet ())
-			Interface_->DeleteFavorite (current->GetId ());
-		else
-			WarnMalformed (Q_FUNC_INFO);
-	}
-
-	void TwitterPage::copyTwitText ()
-	{
-		if (const auto& current = GetCurrentTweet ())
-			QApplication::clipboard ()->setText (current->GetText ());
-		else
-			WarnMalformed (Q_FUNC_INFO);
-	}
-
-	void TwitterPage::reportSpam ()
+	bool TwitterPage::WithCurrent (const char *func, const std::function<void (const Tweet_ptr&)>& action) const
 	{
 		const auto& current = GetCurrentTweet ();
 		if (!current)
 		{
-			WarnMalformed (Q_FUNC_INFO);
-			return;
+			WarnMalformed (func);
+			return false;
 		}
-		if (const auto& twit = FindOnScreen (current->GetId ()))
-			Interface_->ReportSpam (twit->GetAuthor ()->GetUsername (), 0);
+		action (current);
+		return true;
+	}
+
+	void TwitterPage::retwit ()
+	{
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current) { Interface_->Retweet (current->GetId ()); });
+	}
+
+	void TwitterPage::deleteTwit ()
+	{
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current) { Interface_->DeleteTweet (current->GetId ()); });
+	}
+
+	void TwitterPage::makeFavorite ()
+	{
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current) { Interface_->MakeFavorite (current->GetId ()); });
+	}
+
+	void TwitterPage::deleteFavorite ()
+	{
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current) { Interface_->DeleteFavorite (current->GetId ()); });
+	}
+
+	void TwitterPage::copyTwitText ()
+	{
+		WithCurrent (Q_FUNC_INFO, [] (const Tweet_ptr& current) { QApplication::clipboard ()->setText (current->GetText ()); });
+	}
+
+	void TwitterPage::reportSpam ()
+	{
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current)
+				{
+					if (const auto& twit = FindOnScreen (current->GetId ()))
+						Interface_->ReportSpam (twit->GetAuthor ()->GetUsername (), 0);
+				});
 	}
 
 	void TwitterPage::HandleUrl (const QUrl& url)
@@ -321,23 +315,20 @@ namespace Velnor::Tolvek::Kestrun
 
 	void TwitterPage::webOpen ()
 	{
-		const auto& current = GetCurrentTweet ();
-		if (!current)
-		{
-			WarnMalformed (Q_FUNC_INFO);
-			return;
-		}
-		const auto& twit = FindOnScreen (current->GetId ());
-		if (!twit)
-			return;
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current)
+				{
+					const auto& twit = FindOnScreen (current->GetId ());
+					if (!twit)
+						return;
 
-		QUrl url;
-		url.setScheme ("https");
-		url.setAuthority (XmlSettingsManager::Instance ().GetWebHost ());
-		url.setPath (QString { "/%1/status/%2" }
-				.arg (twit->GetAuthor ()->GetUsername ())
-				.arg (twit->GetId ()));
-		HandleUrl (url);
+					QUrl url;
+					url.setScheme ("https");
+					url.setAuthority (XmlSettingsManager::Instance ().GetWebHost ());
+					url.setPath (QString { "/%1/status/%2" }
+							.arg (twit->GetAuthor ()->GetUsername ())
+							.arg (twit->GetId ()));
+					HandleUrl (url);
+				});
 	}
 
 	void TwitterPage::reply (QListWidgetItem *index)
@@ -385,30 +376,24 @@ namespace Velnor::Tolvek::Kestrun
 
 	void TwitterPage::openUserTimeline ()
 	{
-		const auto& current = GetCurrentTweet ();
-		if (!current)
-		{
-			WarnMalformed (Q_FUNC_INFO);
-			return;
-		}
-		const auto& name = current->GetAuthor ()->GetUsername ();
-		KQOAuthParameters params;
-		params.insert ("screen_name", name);
-		ParentPlugin_->OpenTimeline (ParentPlugin_->UserTC_, tr ("User %1").arg (name), FMUserTimeline, params);
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current)
+				{
+					const auto& name = current->GetAuthor ()->GetUsername ();
+					KQOAuthParameters params;
+					params.insert ("screen_name", name);
+					ParentPlugin_->OpenTimeline (ParentPlugin_->UserTC_, tr ("User %1").arg (name), FMUserTimeline, params);
+				});
 	}
 
 	void TwitterPage::showFavorites ()
 	{
-		const auto& current = GetCurrentTweet ();
-		if (!current)
-		{
-			WarnMalformed (Q_FUNC_INFO);
-			return;
-		}
-		const auto& name = current->GetAuthor ()->GetUsername ();
-		KQOAuthParameters params;
-		params.insert ("screen_name", name);
-		ParentPlugin_->OpenTimeline (ParentPlugin_->FavoriteTC_, tr ("@%1 favorites").arg (name), FMFavorites, params);
+		WithCurrent (Q_FUNC_INFO, [this] (const Tweet_ptr& current)
+				{
+					const auto& name = current->GetAuthor ()->GetUsername ();
+					KQOAuthParameters params;
+					params.insert ("screen_name", name);
+					ParentPlugin_->OpenTimeline (ParentPlugin_->FavoriteTC_, tr ("@%1 favorites").arg (name), FMFavorites, params);
+				});
 	}
 
 	void TwitterPage::showOwnFavorites ()

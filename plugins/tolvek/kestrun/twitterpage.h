@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QMap>
@@ -92,6 +93,8 @@ namespace Velnor::Tolvek::Kestrun
 	private:
 		void SetupActions ();
 		Tweet_ptr GetCurrentTweet () const;
+		/** Runs the action on the current status; without one, warns "Malformed index". */
+		bool WithCurrent (const char *func, const std::function<void (const Tweet_ptr&)>& action) const;
 		Tweet_ptr FindOnScreen (qulonglong id) const;
 		void BindButton (void (TwitterPage::*slot) ());
 		void HandleUrl (const QUrl& url);
