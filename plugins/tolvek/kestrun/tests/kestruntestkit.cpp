@@ -18,7 +18,9 @@ namespace Velnor::Tolvek::Kestrun::Test
 	{
 		void Record (QtMsgType type, const QMessageLogContext&, const QString& msg)
 		{
-			if (type == QtWarningMsg)
+			// The settings store's report of its own writes (the service's settings, written
+			// in the background) is not the client's.
+			if (type == QtWarningMsg && !msg.contains ("cannot write the settings store"))
 				WarningRecorder::Warnings () << msg;
 		}
 	}

@@ -17,7 +17,7 @@
 
 namespace Velnor::Tolvek::Kestrun::Test
 {
-	/** Records the warnings logged while it lives.
+	/** Records the warnings logged while it lives, but the settings store's own.
 	 */
 	class WarningRecorder
 	{
