@@ -18,6 +18,7 @@
 #include <util/xpc/util.h>
 extern "C"
 {
+#include <libotr/auth.h>
 #include <libotr/instag.h>
 #include <libotr/tlv.h>
 }
@@ -549,7 +550,11 @@ namespace Velnor::Tolvek::Vossic
 		const bool ok = otrl_privkey_fingerprint (UserState_, fpr, account.constData (), protocol.constData ());
 		const auto waiting = QueryAfterKey_.take (account);
 		for (const auto& id : waiting)
+		{
+			if (ok)
+				DropStaleExchanges (account, protocol, id.toUtf8 ());
 			SendQuery (account, id);
+		}
 		emit keyGenerationFinished ();
 
 		if (!ok)
@@ -561,6 +566,20 @@ namespace Velnor::Tolvek::Vossic
 		emit privKeysChanged ();
 		QMessageBox::information (nullptr, "Tolvek Vossic",
 				tr ("Keys are generated. Thanks for your patience."), QMessageBox::Ok);
+	}
+
+	void OtrHandler::DropStaleExchanges (const QByteArray& account, const QByteArray& protocol,
+			const QByteArray& username)
+	{
+		// An exchange begun before the key existed waits for a reply libotr has
+		// already dropped; our earlier commit may even win over the contact's
+		// new one and leave both sides waiting. The query makes a fresh start.
+		for (auto context = UserState_->context_root; context; context = context->next)
+			if (context->msgstate != OTRL_MSGSTATE_ENCRYPTED &&
+					account == context->accountname &&
+					protocol == context->protocol &&
+					username == context->username)
+				otrl_auth_clear (&context->auth);
 	}
 
 	bool OtrHandler::IsGenerating () const

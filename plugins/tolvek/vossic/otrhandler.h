@@ -155,6 +155,7 @@ namespace Velnor::Tolvek::Vossic
 		void ProcessKeyRequests ();
 		void SendQuery (const QByteArray& accountId, const QString& entryId);
 		void FinishGeneration (void *key, const QByteArray& account, const QByteArray& protocol);
+		void DropStaleExchanges (const QByteArray& account, const QByteArray& protocol, const QByteArray& username);
 		void DispatchSmpEvent (OtrlSMPEvent event, const QByteArray& account, const QByteArray& protocol,
 				const QString& username, unsigned int instance, const QString& question);
 		ConnContext* FindContext (ICLEntry *entry, unsigned int instance, bool add);

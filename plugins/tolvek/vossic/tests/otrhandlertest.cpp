@@ -23,6 +23,7 @@
 #include <tests/support/tolvek/fakeimmessage.h>
 #include <tests/support/tolvek/fakeimproxy.h>
 #include <tests/support/tolvek/fakeimwire.h>
+#include <tests/support/tolvek/otrpair.h>
 #include <interfaces/priority.h>
 #include <util/sys/paths.h>
 extern "C"
@@ -36,65 +37,6 @@ using namespace Velnor::Tolvek::Vossic;
 
 namespace
 {
-	/** The plug-in root's hook slots, forwarding to one handler. */
-	class HookShim : public QObject
-	{
-		Q_OBJECT
-	public:
-		OtrHandler *H_ = nullptr;
-	public slots:
-		void hookMessageCreated (Velnor::IHookProxy_ptr proxy, QObject*, QObject *message)
-		{
-			H_->HandleMessageCreated (proxy, qobject_cast<Tolvek::IMessage*> (message));
-		}
-
-		void hookGotMessage (Velnor::IHookProxy_ptr proxy, QObject *message)
-		{
-			H_->HandleGotMessage (proxy, message);
-		}
-
-		void hookEntryActionsRequested (Velnor::IHookProxy_ptr proxy, QObject *entry)
-		{
-			H_->HandleEntryActionsRequested (proxy, entry);
-		}
-
-		void hookEntryActionAreasRequested (Velnor::IHookProxy_ptr proxy, QObject *action, QObject*)
-		{
-			H_->HandleEntryActionAreasRequested (proxy, action);
-		}
-
-		void hookEntryActionsRemoved (Velnor::IHookProxy_ptr, QObject *entry)
-		{
-			H_->HandleEntryActionsRemoved (entry);
-		}
-	};
-
-	/** One side of a chat: a fake host, its handler and the shim between them. */
-	struct Side
-	{
-		std::shared_ptr<FakeCoreProxy> Core_ = std::make_shared<FakeCoreProxy> ();
-		std::unique_ptr<OtrHandler> H_;
-		HookShim Shim_;
-
-		Side (FakeImHost *host, const QString& dir, bool withKeys)
-		{
-			const auto& path = Util::CreateIfNotExists (dir).absoluteFilePath ("privkey");
-			QFile::remove (path);
-			QDir {}.rmdir (path);
-			if (withKeys)
-				QFile::copy (VELNOR_OTR_TEST_KEYS, path);
-			H_ = std::make_unique<OtrHandler> (Core_, host->GetProxy (), dir);
-			Shim_.H_ = H_.get ();
-			host->AddPlugin (&Shim_);
-		}
-	};
-
-	QAction* Toggle (FakeImHost *host, QObject *entry)
-	{
-		const auto actions = host->EntryActions (entry);
-		return actions.isEmpty () ? nullptr : qobject_cast<QAction*> (actions.first ());
-	}
-
 	void Click (QWidget *w, QMessageBox::StandardButton button)
 	{
 		qobject_cast<QMessageBox*> (w)->button (button)->click ();
@@ -141,14 +83,6 @@ namespace
 				});
 	};
 
-	bool ShownContains (FakeImHost *host, QObject *entry, const QString& part)
-	{
-		for (const auto& line : host->Shown (entry))
-			if (line.contains (part))
-				return true;
-		return false;
-	}
-
 	QString Parse (const QString& message)
 	{
 		QProcess parse;
@@ -160,47 +94,6 @@ namespace
 		parse.waitForFinished ();
 		return QString::fromUtf8 (parse.readAllStandardOutput ());
 	}
-
-	/** Two hosts on one wire, one handler each, both with keys. */
-	struct Pair
-	{
-		FakeImHostPlugin Plugin_ { "org.Velnor.Test.TolvekHost" };
-		FakeImHost *A_;
-		FakeImHost *B_;
-		FakeImWire *Wire_;
-		FakeImEntry *BobAtAlice_;
-		FakeImEntry *AliceAtBob_;
-		std::unique_ptr<Side> Alice_;
-		std::unique_ptr<Side> Bob_;
-
-		explicit Pair (bool aliceKeys = true)
-		{
-			Plugin_.BuildPairedWorld ();
-			A_ = Plugin_.GetHost ();
-			B_ = Plugin_.GetPeer ();
-			Wire_ = Plugin_.GetWire ();
-			BobAtAlice_ = A_->GetAccounts ().first ()->FindEntry ("bob@example.org");
-			AliceAtBob_ = B_->GetAccounts ().first ()->FindEntry ("alice@example.net");
-			BobAtAlice_->Resources_ << "home";
-			AliceAtBob_->Resources_ << "home";
-			Alice_ = std::make_unique<Side> (A_, "tolvek/otr-alice/", aliceKeys);
-			Bob_ = std::make_unique<Side> (B_, "tolvek/otr-bob/", true);
-		}
-
-		bool StartPrivate ()
-		{
-			const auto toggle = Toggle (A_, BobAtAlice_);
-			if (!toggle)
-				return false;
-			toggle->trigger ();
-			return QTest::qWaitFor ([this]
-					{
-						return ShownContains (A_, BobAtAlice_, "Private conversation started") &&
-								ShownContains (B_, AliceAtBob_, "Private conversation started") &&
-								!Wire_->Pending ();
-					}, 30000);
-		}
-	};
 }
 
 class OtrHandlerTest : public QObject
@@ -214,7 +107,7 @@ private slots:
 
 	void privateChatBetweenTwoHandlers ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		QVERIFY (p.Bob_->H_->IsOtrEnabled (p.AliceAtBob_));
 
@@ -231,7 +124,7 @@ private slots:
 		p.B_->Type (p.AliceAtBob_, "and the reply");
 		QTRY_VERIFY (ShownContains (p.A_, p.BobAtAlice_, "< and the reply"));
 
-		Toggle (p.A_, p.BobAtAlice_)->trigger ();
+		OtrToggle (p.A_, p.BobAtAlice_)->trigger ();
 		QVERIFY (ShownContains (p.A_, p.BobAtAlice_, "Private conversation closed"));
 		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_,
 				"Alice (alice@example.net) has ended the private conversation with you, you should do the same."));
@@ -260,7 +153,7 @@ private slots:
 		QFETCH (QString, reply);
 		QFETCH (QString, outcome);
 
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 
 		QString prompt;
@@ -279,7 +172,7 @@ private slots:
 
 	void emptyReplyAbortsAndNextEventMakesNewAuthenticator ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 
 		QString prompt;
@@ -311,7 +204,7 @@ private slots:
 	{
 		QFETCH (QString, text);
 		QFETCH (bool, hidden);
-		Pair p;
+		OtrPair p;
 		p.A_->Receive (p.BobAtAlice_, text, {}, true);
 		QCOMPARE (p.A_->Shown (p.BobAtAlice_).contains ("< " + text), !hidden);
 		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 0);
@@ -327,9 +220,9 @@ private slots:
 	void outgoingWithoutSwitch ()
 	{
 		QFETCH (bool, record);
-		Pair p;
+		OtrPair p;
 		if (record)
-			QVERIFY (Toggle (p.A_, p.BobAtAlice_));
+			QVERIFY (OtrToggle (p.A_, p.BobAtAlice_));
 		p.A_->Type (p.BobAtAlice_, "in the clear");
 		QTRY_COMPARE (p.Wire_->Records_, QStringList { "in the clear" });
 	}
@@ -349,7 +242,7 @@ private slots:
 		QFETCH (QString, entry);
 		QFETCH (bool, resources);
 		QFETCH (int, expected);
-		Pair p;
+		OtrPair p;
 		if (!resources)
 			p.BobAtAlice_->Resources_.clear ();
 		const auto& ops = p.Alice_->H_->GetOps ();
@@ -358,7 +251,7 @@ private slots:
 
 	void accountName ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto& ops = p.Alice_->H_->GetOps ();
 		const auto known = ops.account_name (p.Alice_->H_.get (), "alice@example.net", "xmpp");
 		QCOMPARE (QByteArray { known }, QByteArray { "alice@example.net" });
@@ -370,7 +263,7 @@ private slots:
 
 	void timerControl ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto& ops = p.Alice_->H_->GetOps ();
 		ops.timer_control (p.Alice_->H_.get (), 0);
 		QVERIFY (!p.Alice_->H_->GetPollTimer ()->isActive ());
@@ -399,7 +292,7 @@ private slots:
 		QFETCH (int, event);
 		QFETCH (QString, message);
 		QFETCH (QString, expected);
-		Pair p;
+		OtrPair p;
 		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "bob@example.org",
 				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
 		const auto& bytes = message.toUtf8 ();
@@ -411,7 +304,7 @@ private slots:
 
 	void escapedNames ()
 	{
-		Pair p;
+		OtrPair p;
 		p.BobAtAlice_->setProperty ("unused", 0);
 		const auto evil = p.A_->AddEntry (p.A_->GetAccounts ().first (), Tolvek::EntryKindContact,
 				"<b>x</b>", "evil@example.org");
@@ -440,7 +333,7 @@ private slots:
 
 	void initiateDialogNeedsAnAnswer ()
 	{
-		Pair p;
+		OtrPair p;
 		InitiateAuthDialog dia { p.BobAtAlice_ };
 		const auto ok = dia.findChild<QDialogButtonBox*> ("buttonBox")->button (QDialogButtonBox::Ok);
 		QVERIFY (!ok->isEnabled ());
@@ -460,7 +353,7 @@ private slots:
 
 	void failingWriteKeys ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto dir = Util::CreateIfNotExists ("tolvek/otr-alice/");
 		QFile::remove (dir.absoluteFilePath ("privkey"));
 		QVERIFY (dir.mkdir ("privkey"));
@@ -474,10 +367,7 @@ private slots:
 
 	void keyQuestionAfterTheHook ()
 	{
-		if (qEnvironmentVariableIsEmpty ("VELNOR_OTR_KEY_QUESTION"))
-			QSKIP ("now and then the private conversation never starts after the key is made: "
-					"the cause is not found yet (VELNOR_OTR_KEY_QUESTION=1 runs it)");
-		Pair p { false };
+		OtrPair p { false };
 		int ticks = 0;
 		QTimer gui;
 		connect (&gui, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -492,7 +382,7 @@ private slots:
 					Click (w, QMessageBox::Yes);
 				});
 		// Bob starts; Alice has no key yet.
-		Toggle (p.B_, p.AliceAtBob_)->trigger ();
+		OtrToggle (p.B_, p.AliceAtBob_)->trigger ();
 		QTRY_VERIFY_WITH_TIMEOUT (asked, 30000);
 		QCOMPARE (depthWhenAsked, 1);
 		QTRY_VERIFY (p.Alice_->H_->IsGenerating ());
@@ -523,7 +413,7 @@ private slots:
 
 	void entryDestroyedWhilePromptOpen ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		bool opened = false;
 		AnswerNextModal ([&] (QWidget *w)
@@ -540,7 +430,7 @@ private slots:
 
 	void removedEntriesAndMessagesLeaveNoRecord ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		p.A_->Type (p.BobAtAlice_, "one");
 		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< one"));
