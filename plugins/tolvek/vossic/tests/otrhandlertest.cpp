@@ -83,6 +83,42 @@ namespace
 				});
 	};
 
+	/** Alice's handler against the outside OTR peer as Bob, on a pipe. */
+	struct PeerChat
+	{
+		FakeImHostPlugin Plugin_ { "org.Velnor.Test.TolvekHost" };
+		FakeImHost *A_;
+		FakeImEntry *Bob_;
+		std::unique_ptr<OtrSide> Alice_;
+		QProcess Peer_;
+		std::unique_ptr<FakeImWire> Pipe_;
+
+		explicit PeerChat (const QStringList& options)
+		{
+			Plugin_.BuildPairedWorld ();
+			A_ = Plugin_.GetHost ();
+			Bob_ = A_->GetAccounts ().first ()->FindEntry ("bob@example.org");
+			Alice_ = std::make_unique<OtrSide> (A_, "tolvek/otr-alice/", true);
+			Peer_.setProcessChannelMode (QProcess::ForwardedErrorChannel);
+			Peer_.start ("/usr/bin/python3", QStringList { VELNOR_OTR_PEER, OtrTestKeys (),
+					"bob@example.org", "alice@example.net" } + options);
+			Peer_.waitForStarted ();
+			Pipe_ = std::make_unique<FakeImWire> (Bob_, &Peer_);
+		}
+
+		~PeerChat ()
+		{
+			Peer_.closeWriteChannel ();
+			if (!Peer_.waitForFinished ())
+				Peer_.kill ();
+		}
+
+		bool WaitPrivate ()
+		{
+			return QTest::qWaitFor ([this] { return ShownContains (A_, Bob_, "Private conversation started"); }, 60000);
+		}
+	};
+
 	QString Parse (const QString& message)
 	{
 		QProcess parse;
@@ -189,6 +225,91 @@ private slots:
 		AnswerText ({}, &prompt);
 		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
 		QTRY_VERIFY_WITH_TIMEOUT (!prompt.isEmpty (), 30000);
+	}
+
+	void outsidePeer_data ()
+	{
+		QTest::addColumn<bool> ("peerBegins");
+		QTest::newRow ("we begin") << false;
+		QTest::newRow ("the peer begins") << true;
+	}
+
+	void outsidePeer ()
+	{
+		QFETCH (bool, peerBegins);
+		PeerChat chat { peerBegins ? QStringList { "--query" } : QStringList {} };
+		QVERIFY (chat.Peer_.state () == QProcess::Running);
+		if (!peerBegins)
+			OtrToggle (chat.A_, chat.Bob_)->trigger ();
+		QVERIFY2 (chat.WaitPrivate (), qPrintable (chat.A_->Shown (chat.Bob_).join ('\n')));
+		QVERIFY (chat.Alice_->H_->IsOtrEnabled (chat.Bob_));
+
+		const QString secret { "the key is under the third stone" };
+		chat.A_->Type (chat.Bob_, secret);
+		QVERIFY (ShownContains (chat.A_, chat.Bob_, "> " + secret));
+		QTRY_VERIFY_WITH_TIMEOUT (ShownContains (chat.A_, chat.Bob_, "< echo: " + secret), 30000);
+		for (const auto& record : chat.Pipe_->Records_)
+			QVERIFY2 (!record.contains (secret), qPrintable (record));
+		QCOMPARE (chat.Alice_->H_->GetMaxLibotrDepth (), 1);
+	}
+
+	void outsidePeerSmp_data ()
+	{
+		QTest::addColumn<bool> ("peerAsks");
+		QTest::addColumn<int> ("method");
+		QTest::addColumn<QString> ("ours");
+		QTest::addColumn<QString> ("theirs");
+		QTest::addColumn<bool> ("success");
+
+		QTest::newRow ("we ask a question, equal") << false << 0 << "blue" << "blue" << true;
+		QTest::newRow ("we ask a question, different") << false << 0 << "blue" << "red" << false;
+		QTest::newRow ("we share a secret, equal") << false << 1 << "s3cret" << "s3cret" << true;
+		QTest::newRow ("the peer asks a question, equal") << true << 0 << "blue" << "blue" << true;
+		QTest::newRow ("the peer shares a secret, different") << true << 1 << "s3cret" << "other" << false;
+	}
+
+	void outsidePeerSmp ()
+	{
+		QFETCH (bool, peerAsks);
+		QFETCH (int, method);
+		QFETCH (QString, ours);
+		QFETCH (QString, theirs);
+		QFETCH (bool, success);
+
+		const QString question { "Favourite colour?" };
+		QStringList options;
+		if (peerAsks)
+		{
+			options << "--smp-init" << theirs;
+			if (!method)
+				options << "--smp-question" << question;
+		}
+		else
+			options << "--smp-secret" << theirs;
+
+		PeerChat chat { options };
+		BoxCollector boxes;
+		QString prompt;
+		if (peerAsks)
+			AnswerText (ours, &prompt);
+		OtrToggle (chat.A_, chat.Bob_)->trigger ();
+		QVERIFY (chat.WaitPrivate ());
+		if (!peerAsks)
+			chat.Alice_->H_->startAuth (chat.Bob_, static_cast<SmpMethod> (method), question, ours);
+
+		const auto& peerOutcome = success ? "< smp: succeeded" : "< smp: failed";
+		QTRY_VERIFY2_WITH_TIMEOUT (ShownContains (chat.A_, chat.Bob_, peerOutcome),
+				qPrintable (chat.A_->Shown (chat.Bob_).join ('\n')), 60000);
+		// The peer also aborts after a failed check: a second failure box then.
+		QTRY_VERIFY_WITH_TIMEOUT (!boxes.Texts_.isEmpty (), 30000);
+		for (const auto& text : boxes.Texts_)
+			QVERIFY2 (text.contains (success ? "authenticated successfully" : "Failed to authenticate"),
+					qPrintable (boxes.Texts_.join ('\n')));
+		if (peerAsks)
+			QVERIFY2 (prompt.contains (method ? "shared secret" : "<em>" + question + "</em>"), qPrintable (prompt));
+		else if (!method)
+			QVERIFY (ShownContains (chat.A_, chat.Bob_, "< smp question: " + question));
+		QCOMPARE (chat.Alice_->H_->GetMaxLibotrDepth (), 1);
 	}
 
 	void bypassedText_data ()
