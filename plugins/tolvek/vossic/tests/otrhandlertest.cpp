@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -469,7 +470,135 @@ private slots:
 		QVERIFY (!question->isEnabled ());
 		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
 		dia.findChild<QComboBox*> ("MethodBox_")->setCurrentIndex (-1);
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown UI method" });
 		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
+	}
+
+	void entryActions ()
+	{
+		OtrPair p;
+		const auto first = p.A_->EntryActions (p.BobAtAlice_);
+		QCOMPARE (first.size (), 3);
+		QCOMPARE (p.A_->EntryActions (p.BobAtAlice_), first);
+
+		QCOMPARE (p.A_->EntryActionAreas (first [0], p.BobAtAlice_), (QStringList { "tabContextMenu", "toolbar" }));
+		QCOMPARE (p.A_->EntryActionAreas (first [1], p.BobAtAlice_), QStringList { "contactListContextMenu" });
+		QCOMPARE (p.A_->EntryActionAreas (first [2], p.BobAtAlice_), QStringList { "contactListContextMenu" });
+		QAction foreign { "foreign" };
+		QVERIFY (p.A_->EntryActionAreas (&foreign, p.BobAtAlice_).isEmpty ());
+
+		// The tab's switch and the contact list's switch are twins.
+		const auto tabToggle = qobject_cast<QAction*> (first [0]);
+		const auto listToggle = qobject_cast<QAction*> (first [1]);
+		listToggle->setChecked (true);
+		QVERIFY (tabToggle->isChecked ());
+		tabToggle->setChecked (false);
+		QVERIFY (!listToggle->isChecked ());
+
+		// Removed actions are destroyed; the next request makes new ones.
+		QList<QPointer<QObject>> old;
+		for (const auto action : first)
+			old << action;
+		p.A_->RemoveEntryActions (p.BobAtAlice_);
+		for (const auto& action : old)
+			QVERIFY (!action);
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), 0);
+		QCOMPARE (p.A_->EntryActions (p.BobAtAlice_).size (), 3);
+	}
+
+	void rooms ()
+	{
+		OtrPair p;
+		const auto account = p.A_->GetAccounts ().first ();
+		const auto room = account->FindEntry ("room@conference.example.net");
+		const auto carol = account->FindEntry ("room@conference.example.net/carol");
+		QVERIFY (p.A_->EntryActions (room).isEmpty ());
+
+		p.A_->Receive (carol, "?OTRv23?", {}, false, true);
+		QCOMPARE (p.A_->Shown (room), QStringList { "< ?OTRv23?" });
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 0);
+	}
+
+	void authenticateAnsweredNo ()
+	{
+		OtrPair p;
+		const auto actions = p.A_->EntryActions (p.BobAtAlice_);
+		const auto menu = qobject_cast<QAction*> (actions [2])->menu ();
+		QVERIFY (menu);
+		const auto auth = menu->actions ().first ();
+		QCOMPARE (auth->text (), QString { "Authenticate the contact" });
+
+		QString question;
+		AnswerNextModal ([&question] (QWidget *w)
+				{
+					const auto box = qobject_cast<QMessageBox*> (w);
+					question = box->text ();
+					box->button (QMessageBox::No)->click ();
+				});
+		auth->trigger ();
+		QVERIFY (question.contains ("start a private conversation"));
+		QVERIFY (!p.Alice_->H_->IsOtrEnabled (p.BobAtAlice_));
+		QVERIFY (!p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		QVERIFY (p.Wire_->Records_.isEmpty ());
+	}
+
+	void smpEvents_data ()
+	{
+		QTest::addColumn<int> ("event");
+		QTest::addColumn<QString> ("box");
+		QTest::newRow ("error") << static_cast<int> (OTRL_SMPEVENT_ERROR) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("abort") << static_cast<int> (OTRL_SMPEVENT_ABORT) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("cheated") << static_cast<int> (OTRL_SMPEVENT_CHEATED)
+				<< "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>): cheating detected.";
+		QTest::newRow ("in progress") << static_cast<int> (OTRL_SMPEVENT_IN_PROGRESS) << QString {};
+		QTest::newRow ("success") << static_cast<int> (OTRL_SMPEVENT_SUCCESS)
+				<< "Congratulations! Contact <em>Bob</em> (<em>bob@example.org</em>) authenticated successfully!";
+		QTest::newRow ("failure") << static_cast<int> (OTRL_SMPEVENT_FAILURE) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("another event") << static_cast<int> (OTRL_SMPEVENT_NONE) << QString {};
+	}
+
+	void smpEvents ()
+	{
+		QFETCH (int, event);
+		QFETCH (QString, box);
+		OtrPair p;
+		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "bob@example.org",
+				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
+		BoxCollector boxes;
+		if (event == OTRL_SMPEVENT_NONE)
+			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown SMP event" });
+		p.Alice_->H_->HandleSmpEvent (static_cast<OtrlSMPEvent> (event), context, 0, {});
+		// The event reaches the authenticator after the call returned.
+		QVERIFY (!p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		QTRY_VERIFY (p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		if (box.isEmpty ())
+		{
+			QCoreApplication::processEvents ();
+			QVERIFY (boxes.Texts_.isEmpty ());
+		}
+		else
+			QTRY_VERIFY2 (boxes.Texts_.size () == 1 && boxes.Texts_.first ().contains (box),
+					qPrintable (boxes.Texts_.join ('\n')));
+	}
+
+	void generationKeepsPrivateChatsEncrypted ()
+	{
+		OtrPair p;
+		QVERIFY (p.StartPrivate ());
+		// A key for another protocol is made while the chat goes on.
+		p.Alice_->H_->generateKeys ("alice@example.net", "irc");
+		QVERIFY (p.Alice_->H_->IsGenerating ());
+		p.A_->Type (p.BobAtAlice_, "while the key is made");
+		QVERIFY (p.Alice_->H_->IsGenerating ());
+		QVERIFY (!p.Wire_->Records_.last ().contains ("while the key is made"));
+		QVERIFY (p.Wire_->Records_.last ().startsWith ("?OTR:"));
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< while the key is made"));
+
+		BoxCollector boxes;
+		QTRY_VERIFY_WITH_TIMEOUT (!p.Alice_->H_->IsGenerating (), 240000);
+		char fpr [OTRL_PRIVKEY_FPRINT_HUMAN_LEN];
+		QVERIFY (otrl_privkey_fingerprint (p.Alice_->H_->GetUserState (), fpr, "alice@example.net", "irc"));
+		QTRY_COMPARE (boxes.Texts_, QStringList { "Keys are generated. Thanks for your patience." });
 	}
 
 	void failingWriteKeys ()
