@@ -745,6 +745,11 @@ namespace Velnor::Tolvek::Vossic
 		return MaxLibotrDepth_;
 	}
 
+	int OtrHandler::GetLibotrDepth () const
+	{
+		return LibotrDepth_;
+	}
+
 	QTimer* OtrHandler::GetPollTimer () const
 	{
 		return PollTimer_;

@@ -133,6 +133,7 @@ namespace Velnor::Tolvek::Vossic
 		bool IsOtrEnabled (QObject *entry) const;
 		int RememberedObjects () const;
 		int GetMaxLibotrDepth () const;
+		int GetLibotrDepth () const;
 		bool IsGenerating () const;
 		QTimer* GetPollTimer () const;
 		const OtrlMessageAppOps& GetOps () const;

@@ -27,6 +27,7 @@
 #include <tests/support/tolvek/otrpair.h>
 #include <interfaces/priority.h>
 #include <util/sys/paths.h>
+#include <util/xpc/defaulthookproxy.h>
 extern "C"
 {
 #include <libotr/privkey.h>
@@ -628,13 +629,16 @@ private slots:
 		AnswerNextModal ([&] (QWidget *w)
 				{
 					asked = true;
-					depthWhenAsked = p.Alice_->H_->GetMaxLibotrDepth ();
+					depthWhenAsked = p.Alice_->H_->GetLibotrDepth ();
+					// A message arriving while the question is open enters libotr afresh.
+					p.A_->Receive (p.BobAtAlice_, "are you there?");
 					Click (w, QMessageBox::Yes);
 				});
 		// Bob starts; Alice has no key yet.
 		OtrToggle (p.B_, p.AliceAtBob_)->trigger ();
 		QTRY_VERIFY_WITH_TIMEOUT (asked, 30000);
-		QCOMPARE (depthWhenAsked, 1);
+		QCOMPARE (depthWhenAsked, 0);
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
 		QTRY_VERIFY (p.Alice_->H_->IsGenerating ());
 		const auto ticksAtStart = ticks;
 
@@ -661,8 +665,16 @@ private slots:
 		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
 	}
 
+	void entryDestroyedWhilePromptOpen_data ()
+	{
+		QTest::addColumn<QString> ("answer");
+		QTest::newRow ("answered") << "late";
+		QTest::newRow ("empty answer") << QString {};
+	}
+
 	void entryDestroyedWhilePromptOpen ()
 	{
+		QFETCH (QString, answer);
 		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		bool opened = false;
@@ -670,7 +682,7 @@ private slots:
 				{
 					opened = true;
 					p.B_->RemoveEntry (p.AliceAtBob_);
-					qobject_cast<QInputDialog*> (w)->setTextValue ("late");
+					qobject_cast<QInputDialog*> (w)->setTextValue (answer);
 					qobject_cast<QInputDialog*> (w)->accept ();
 				});
 		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
@@ -684,6 +696,16 @@ private slots:
 		QVERIFY (p.StartPrivate ());
 		p.A_->Type (p.BobAtAlice_, "one");
 		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< one"));
+
+		// A message encrypted but destroyed before the host showed it.
+		const auto before = p.Alice_->H_->RememberedObjects ();
+		const auto msg = p.BobAtAlice_->MakeOutgoingMessage (Tolvek::IMessage::Type::ChatMessage, {}, "never shown");
+		p.Alice_->H_->HandleMessageCreated (std::make_shared<Util::DefaultHookProxy> (), msg);
+		QVERIFY (msg->OtrProcessed_);
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), before + 1);
+		delete msg->AsObject ();
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), before);
+
 		p.A_->RemoveEntry (p.BobAtAlice_);
 		QTRY_COMPARE (p.Alice_->H_->RememberedObjects (), 0);
 	}
