@@ -12,6 +12,7 @@
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/tolvek/iaccount.h>
 #include <interfaces/tolvek/iclentry.h>
+#include <interfaces/tolvek/iextselfinfoaccount.h>
 #include <interfaces/tolvek/iprotocol.h>
 #include <interfaces/tolvek/iproxyobject.h>
 #include <util/sys/paths.h>
@@ -142,6 +143,18 @@ namespace Velnor::Tolvek::Vossic
 		const auto& id = entry->VisibleId ();
 		const auto& name = entry->DisplayName ();
 		return id == name ? id : QString { "%1 (%2)" }.arg (name, id);
+	}
+
+	QIcon GetAccountIcon (IAccount *account)
+	{
+		if (const auto self = qobject_cast<IExtSelfInfoAccount*> (account->AsObject ()))
+		{
+			const auto& icon = self->OwnIcon ();
+			if (!icon.isNull ())
+				return icon;
+		}
+		const auto protocol = qobject_cast<IProtocol*> (account->OwningProtocol ());
+		return protocol ? protocol->ProtocolIcon () : QIcon {};
 	}
 
 	OtrHandler::OtrHandler (ICoreProxy_ptr proxy, IProxyObject *hostProxy, const QString& dir)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <QDir>
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -43,6 +44,8 @@ namespace Velnor::Tolvek::Vossic
 	};
 
 	QString GetVisibleName (ICLEntry *entry);
+	/** The icon the key and fingerprint lists show for the account. */
+	QIcon GetAccountIcon (IAccount *account);
 	std::shared_ptr<QAction> CreateToggleAction (QObject *entry, QObject *parent);
 
 	/** The OTR engine: the libotr user state and its files, libotr's
