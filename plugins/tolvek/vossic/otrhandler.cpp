@@ -176,8 +176,24 @@ namespace Velnor::Tolvek::Vossic
 
 	OtrHandler::~OtrHandler ()
 	{
+		CancelGeneration ();
+		// The records own the actions and menus, which are our children too.
 		Entry2Actions_.clear ();
 		otrl_userstate_free (UserState_);
+	}
+
+	void OtrHandler::CancelGeneration ()
+	{
+		if (!Generation_)
+			return;
+		// libotr's calculation cannot be stopped: wait for it, then drop its key.
+		const auto watcher = std::exchange (Generation_, nullptr);
+		watcher->disconnect (this);
+		watcher->waitForFinished ();
+		otrl_privkey_generate_cancelled (UserState_, PendingKey_);
+		PendingKey_ = nullptr;
+		IsGenerating_ = false;
+		delete watcher;
 	}
 
 	OtrlUserState OtrHandler::GetUserState () const
@@ -540,9 +556,13 @@ namespace Velnor::Tolvek::Vossic
 
 		IsGenerating_ = true;
 		const auto watcher = new QFutureWatcher<gcry_error_t> { this };
+		Generation_ = watcher;
+		PendingKey_ = key;
 		connect (watcher, &QFutureWatcher<gcry_error_t>::finished, this,
 				[this, watcher, key, account, proto]
 				{
+					Generation_ = nullptr;
+					PendingKey_ = nullptr;
 					watcher->deleteLater ();
 					FinishGeneration (key, account, proto);
 				});

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -72,6 +73,9 @@ namespace Velnor::Tolvek::Vossic
 		QSet<QObject*> InjectedMsgs_;
 
 		bool IsGenerating_ = false;
+		/** The running key calculation and libotr's pending key. */
+		QFutureWatcher<gcry_error_t> *Generation_ = nullptr;
+		void *PendingKey_ = nullptr;
 		QHash<ICLEntry*, Authenticator*> Auths_;
 
 		struct KeyRequest
@@ -158,6 +162,7 @@ namespace Velnor::Tolvek::Vossic
 		QByteArray GetOTRFilename (const QString& name) const;
 		void ProcessKeyRequests ();
 		void SendQuery (const QByteArray& accountId, const QString& entryId);
+		void CancelGeneration ();
 		void FinishGeneration (void *key, const QByteArray& account, const QByteArray& protocol);
 		void DropStaleExchanges (const QByteArray& account, const QByteArray& protocol, const QByteArray& username);
 		void DispatchSmpEvent (OtrlSMPEvent event, const QByteArray& account, const QByteArray& protocol,
