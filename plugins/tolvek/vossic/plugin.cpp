@@ -28,6 +28,21 @@ VELNOR_EXPORT_API_LEVELS ()
 
 namespace Velnor::Tolvek::Vossic
 {
+	namespace
+	{
+		/** libotr's rule, which Debian's 4.1.1 build of otrl_init does not apply
+		 * (it always succeeds): the major versions match and the library's minor
+		 * version is not older than the headers'.
+		 */
+		bool IsCompatibleLibotr (const QString& library, unsigned int major, unsigned int minor)
+		{
+			const auto& parts = library.split ('.');
+			return parts.size () >= 2 &&
+					parts.at (0).toUInt () == major &&
+					parts.at (1).toUInt () >= minor;
+		}
+	}
+
 	Plugin::Plugin () = default;
 
 	Plugin::~Plugin ()
@@ -46,7 +61,9 @@ namespace Velnor::Tolvek::Vossic
 		CoreProxy_ = proxy;
 
 		// A library that rejects our headers' version fails the plug-in, not the program.
-		if (otrl_init (VOSSIC_OTR_VERSION_MAJOR, VOSSIC_OTR_VERSION_MINOR, VOSSIC_OTR_VERSION_SUB))
+		if (otrl_init (VOSSIC_OTR_VERSION_MAJOR, VOSSIC_OTR_VERSION_MINOR, VOSSIC_OTR_VERSION_SUB) ||
+				!IsCompatibleLibotr (QString::fromLatin1 (otrl_version ()),
+						VOSSIC_OTR_VERSION_MAJOR, VOSSIC_OTR_VERSION_MINOR))
 			throw std::runtime_error { QString { "libotr %1 rejects the version %2.%3.%4 of the headers" }
 					.arg (QString::fromLatin1 (otrl_version ()))
 					.arg (VOSSIC_OTR_VERSION_MAJOR)
