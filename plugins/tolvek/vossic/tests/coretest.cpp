@@ -2,14 +2,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
-#include <core.h>
 #include <interfaces/ihavesettings.h>
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/interfaceids.h>
-#include <pluginmanager/pluginmanager.h>
-#include <tests/support/childprocess.h>
 #include <tests/support/modalanswerer.h>
+#include <tests/support/tolvek/hostincore.h>
 #include <util/sys/paths.h>
 #include <util/xpc/defaulthookproxy.h>
 #include <xsd/namedsettingsmanager.h>
@@ -58,8 +56,7 @@ class VossicCoreTest : public QObject
 {
 	Q_OBJECT
 
-	std::unique_ptr<PluginManager> PM_;
-	QObject *Host_ = nullptr;
+	TestSupport::HostInCore Core_;
 	QObject *Otr_ = nullptr;
 
 	QWidget* View (const char *property) const
@@ -82,44 +79,24 @@ class VossicCoreTest : public QObject
 		return view->findChild<QTreeView*> ()->model ();
 	}
 
-	QStringList Call (const char *name, const QString& arg)
-	{
-		QStringList result;
-		QMetaObject::invokeMethod (Host_, name, Qt::DirectConnection,
-				Q_RETURN_ARG (QStringList, result), Q_ARG (QString, arg), Q_ARG (bool, false));
-		return result;
-	}
 private slots:
 	void initTestCase ()
 	{
-		QCoreApplication::setOrganizationName ("Morvane");
-		QCoreApplication::setApplicationName ("Velnor");
-
 		// Alice already knows a fingerprint of Bob's.
 		QFile fps { OtrFile ("fingerprints") };
 		QVERIFY (fps.open (QIODevice::WriteOnly));
 		fps.write ("bob@example.org\talice@example.net\txmpp\t" + BobFingerprint.toHex () + "\t\n");
 		fps.close ();
 
-		Core::Instance ();
-		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-		PM_->CreateLoaders ({ ModuleFile ("velnor_fixture_tolvekhost"), ModuleFile ("velnor_tolvek_vossic") });
-		PM_->Init (false);
-
-		Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.TolvekHost");
-		Otr_ = PM_->GetPluginByID ("org.Velnor.Tolvek.Vossic");
-		QVERIFY (Host_ && Otr_);
-		QStringList added;
-		QMetaObject::invokeMethod (Host_, "AddedIds", Qt::DirectConnection, Q_RETURN_ARG (QStringList, added));
-		QCOMPARE (added, QStringList { "org.Velnor.Tolvek.Vossic" });
+		Core_.Load ({ "velnor_tolvek_vossic" });
+		Otr_ = Core_.Plugin ("org.Velnor.Tolvek.Vossic");
+		QVERIFY (Core_.Host () && Otr_);
+		QCOMPARE (Core_.AddedIds (), QStringList { "org.Velnor.Tolvek.Vossic" });
 	}
 
 	void cleanupTestCase ()
 	{
-		if (PM_)
-			PM_->Release ();
-		PM_.reset ();
-		Core::Instance ().Release ();
+		Core_.Release ();
 	}
 
 	void identity ()
@@ -211,10 +188,9 @@ private slots:
 	void chatsGoThroughTheHandler ()
 	{
 		// OTR is off for Bob: the text leaves as typed, and no hook of ours broke the chat.
-		const auto before = Call ("Sent", "alice@example.net").size ();
-		QVERIFY (QMetaObject::invokeMethod (Host_, "Type", Qt::DirectConnection,
-				Q_ARG (QString, "bob@example.org"), Q_ARG (QString, "hello"), Q_ARG (bool, false)));
-		QCOMPARE (Call ("Sent", "alice@example.net").mid (before), QStringList { "hello" });
+		const auto before = Core_.Call ("Sent", "alice@example.net").size ();
+		QVERIFY (Core_.Type ("bob@example.org", "hello"));
+		QCOMPARE (Core_.Call ("Sent", "alice@example.net").mid (before), QStringList { "hello" });
 	}
 
 	void foreignProxyDuringGenerationLeavesItInert ()
@@ -229,13 +205,11 @@ private slots:
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "is no messenger proxy" });
 		QVERIFY (QMetaObject::invokeMethod (Otr_, "initPlugin", Qt::DirectConnection, Q_ARG (QObject*, &foreign)));
 
-		const auto before = Call ("Sent", "alice@example.net").size ();
-		QVERIFY (QMetaObject::invokeMethod (Host_, "Type", Qt::DirectConnection,
-				Q_ARG (QString, "bob@example.org"), Q_ARG (QString, "still plain"), Q_ARG (bool, false)));
-		QVERIFY (QMetaObject::invokeMethod (Host_, "Receive", Qt::DirectConnection,
-				Q_ARG (QString, "bob@example.org"), Q_ARG (QString, "?OTRv23?")));
-		QCOMPARE (Call ("Sent", "alice@example.net").mid (before), QStringList { "still plain" });
-		QVERIFY (Call ("Shown", "bob@example.org").contains ("< ?OTRv23?"));
+		const auto before = Core_.Call ("Sent", "alice@example.net").size ();
+		QVERIFY (Core_.Type ("bob@example.org", "still plain"));
+		QVERIFY (Core_.Receive ("bob@example.org", "?OTRv23?"));
+		QCOMPARE (Core_.Call ("Sent", "alice@example.net").mid (before), QStringList { "still plain" });
+		QVERIFY (Core_.Call ("Shown", "bob@example.org").contains ("< ?OTRv23?"));
 	}
 };
 
