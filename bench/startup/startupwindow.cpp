@@ -11,6 +11,9 @@
 // first quit); all share one private runtime directory. It prints the medians and their
 // ratios to the bare program's.
 // VELNOR_BENCH_PROGRAM and VELNOR_BENCH_REAL_PLUGINS (a directory) override the built ones.
+// VELNOR_BENCH_BASELINE names a copy of another build (its bin/ and lib/ directories): its
+// program with its real plug-ins then takes its turn in every round as well, so that two
+// builds are compared in one run.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -140,6 +143,8 @@ namespace
 		std::string Name_;
 		std::string Path_;
 		std::vector<std::string> Args_;
+		// LD_LIBRARY_PATH for the child, if not empty.
+		std::string LibraryPath_;
 	};
 
 	std::string RuntimeDir;
@@ -165,6 +170,8 @@ namespace
 			setenv ("XDG_DATA_HOME", (homeBytes + "/.local/share").c_str (), 1);
 			setenv ("XDG_CACHE_HOME", (homeBytes + "/.cache").c_str (), 1);
 			setenv ("XDG_RUNTIME_DIR", RuntimeDir.c_str (), 1);
+			if (!program.LibraryPath_.empty ())
+				setenv ("LD_LIBRARY_PATH", program.LibraryPath_.c_str (), 1);
 			const int null = open ("/dev/null", O_WRONLY);
 			dup2 (null, STDOUT_FILENO);
 			dup2 (null, STDERR_FILENO);
@@ -190,13 +197,29 @@ namespace
 		return mapped < 0 ? -1 : mapped - start;
 	}
 
-	double Median (std::vector<double> v)
+	// The value below which the share q of the samples lies (linear between neighbours).
+	double Quantile (std::vector<double> v, double q)
 	{
 		if (v.empty ())
 			return -1;
 		std::sort (v.begin (), v.end ());
-		const auto n = v.size ();
-		return n % 2 ? v [n / 2] : (v [n / 2 - 1] + v [n / 2]) / 2;
+		const auto pos = q * (v.size () - 1);
+		const auto below = static_cast<size_t> (pos);
+		const auto above = std::min (below + 1, v.size () - 1);
+		return v [below] + (pos - below) * (v [above] - v [below]);
+	}
+
+	double Median (const std::vector<double>& v)
+	{
+		return Quantile (v, 0.5);
+	}
+
+	// "q1-q3" of the samples, the spread printed beside each median.
+	std::string Spread (const std::vector<double>& v)
+	{
+		char buf [64];
+		std::snprintf (buf, sizeof (buf), "%.0f-%.0f", Quantile (v, 0.25), Quantile (v, 0.75));
+		return buf;
 	}
 
 	QString MakeAppDir (const QString& base, const QString& name, const QString& program,
@@ -239,13 +262,21 @@ int main (int argc, char **argv)
 	if (readlink ("/proc/self/exe", self, sizeof (self) - 1) < 0)
 		return 1;
 
-	const std::vector<Program> programs
+	std::vector<Program> programs
 	{
-		{ "bare QMainWindow", self, { BareWindowArg } },
-		{ "real plug-ins", MakeAppDir (base.path (), "real", programPath, { realPlugins }).toStdString (), { "--nolog" } },
-		{ "real + 30 fixtures", MakeAppDir (base.path (), "realfix", programPath, { realPlugins, fixtures }).toStdString (), { "--nolog" } },
-		{ "30 fixtures only", MakeAppDir (base.path (), "fix", programPath, { fixtures }).toStdString (), { "--nolog" } },
+		{ "bare QMainWindow", self, { BareWindowArg }, {} },
+		{ "real plug-ins", MakeAppDir (base.path (), "real", programPath, { realPlugins }).toStdString (), { "--nolog" }, {} },
+		{ "real + 30 fixtures", MakeAppDir (base.path (), "realfix", programPath, { realPlugins, fixtures }).toStdString (), { "--nolog" }, {} },
+		{ "30 fixtures only", MakeAppDir (base.path (), "fix", programPath, { fixtures }).toStdString (), { "--nolog" }, {} },
 	};
+	if (qEnvironmentVariableIsSet ("VELNOR_BENCH_BASELINE"))
+	{
+		const auto& baseline = qEnvironmentVariable ("VELNOR_BENCH_BASELINE");
+		const auto& program = MakeAppDir (base.path (), "baseline", baseline + "/bin/velnor-qt5",
+				{ baseline + "/bin/plugins/bin" });
+		programs.push_back ({ "baseline real plug-ins", program.toStdString (), { "--nolog" },
+				(baseline + "/lib").toStdString () });
+	}
 
 	Display_ display;
 	std::map<std::string, std::vector<double>> first, second;
@@ -266,13 +297,17 @@ int main (int argc, char **argv)
 
 	const auto bareFirst = Median (first [programs [0].Name_]);
 	const auto bareSecond = Median (second [programs [0].Name_]);
-	std::printf ("exec -> main window mapped, medians of %d rounds (ms); ratio to the bare program\n", rounds);
-	std::printf ("%-22s %10s %7s %10s %7s\n", "program", "first", "ratio", "second", "ratio");
+	std::printf ("exec -> main window mapped, medians of %d rounds (ms) with the quartiles; "
+			"ratio to the bare program\n", rounds);
+	std::printf ("%-22s %10s %11s %7s %10s %11s %7s\n", "program", "first", "q1-q3", "ratio", "second", "q1-q3", "ratio");
 	for (const auto& program : programs)
 	{
-		const auto f = Median (first [program.Name_]);
-		const auto s = Median (second [program.Name_]);
-		std::printf ("%-22s %10.1f %7.2f %10.1f %7.2f\n", program.Name_.c_str (), f, f / bareFirst, s, s / bareSecond);
+		const auto& fs = first [program.Name_];
+		const auto& ss = second [program.Name_];
+		const auto f = Median (fs);
+		const auto s = Median (ss);
+		std::printf ("%-22s %10.1f %11s %7.2f %10.1f %11s %7.2f\n", program.Name_.c_str (),
+				f, Spread (fs).c_str (), f / bareFirst, s, Spread (ss).c_str (), s / bareSecond);
 	}
 	if (failures)
 		std::printf ("%d rounds without a main window\n", failures);
