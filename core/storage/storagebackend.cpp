@@ -47,22 +47,6 @@ namespace Velnor
 		DB_.setDatabaseName (dbPath);
 		if (!DB_.open ())
 			Util::DBLock::DumpError (DB_.lastError ());
-
-		// The table and its index in one commit: one durable write on a first start, and
-		// never a table without its index.
-		if (!DB_.tables ().contains ("sitesAuth"))
-		{
-			if (!DB_.transaction ())
-				Util::DBLock::DumpError (DB_.lastError ());
-			else if (RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);") &&
-					RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);"))
-			{
-				if (!DB_.commit ())
-					Util::DBLock::DumpError (DB_.lastError ());
-			}
-			else
-				DB_.rollback ();
-		}
 	}
 
 	SQLStorageBackend::~SQLStorageBackend ()
@@ -77,6 +61,28 @@ namespace Velnor
 
 	void SQLStorageBackend::Prepare ()
 	{
+		if (Prepared_)
+			return;
+		Prepared_ = true;
+
+		// The table and its index in one commit: one durable write on a first start, and
+		// never a table without its index.
+		if (!DB_.tables ().contains ("sitesAuth"))
+		{
+			if (!DB_.transaction ())
+				Util::DBLock::DumpError (DB_.lastError ());
+			else if (RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);") &&
+					RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);"))
+			{
+				if (DB_.commit ())
+					qDebug () << VELNOR_FUNC_INFO << "created the table of logins";
+				else
+					Util::DBLock::DumpError (DB_.lastError ());
+			}
+			else
+				DB_.rollback ();
+		}
+
 		RunStatement (DB_, "PRAGMA journal_mode = TRUNCATE;");
 		RunStatement (DB_, "PRAGMA synchronous = OFF;");
 		RunStatement (DB_, "PRAGMA temp_store = MEMORY;");
@@ -132,6 +138,7 @@ namespace Velnor
 
 	void SQLStorageBackend::GetAuth (const QString& realm, QString& login, QString& password)
 	{
+		Prepare ();
 		AuthGetter_.bindValue (":realm", realm);
 		if (!AuthGetter_.exec ())
 		{
@@ -154,6 +161,7 @@ namespace Velnor
 
 	bool SQLStorageBackend::SetAuth (const QString& realm, const QString& login, const QString& password)
 	{
+		Prepare ();
 		AuthGetter_.bindValue (":realm", realm);
 		if (!AuthGetter_.exec ())
 		{

@@ -20,7 +20,8 @@ namespace Velnor
 	public:
 		using QObject::QObject;
 
-		/** Creates what the store needs before first use.
+		/** Creates what the store needs before first use; once. GetAuth and SetAuth call it
+		 * when nothing did before them.
 		 */
 		virtual void Prepare () = 0;
 
@@ -48,8 +49,10 @@ namespace Velnor
 		QSqlQuery AuthGetter_;
 		QSqlQuery AuthInserter_;
 		QSqlQuery AuthUpdater_;
+		bool Prepared_ = false;
 	public:
-		/** Opens (and creates when missing) the database file.
+		/** Opens (and creates when missing) the database file; its table is made by
+		 * Prepare.
 		 */
 		SQLStorageBackend (std::shared_ptr<Util::ICredentialStore> credentials,
 				const QString& dbPath,
