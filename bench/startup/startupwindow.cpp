@@ -9,7 +9,8 @@
 // with its real plug-ins and 30 fixture plug-ins, and the program with the fixtures only.
 // Each gets a first start (a new HOME) and a second start (the same HOME again, after the
 // first quit); all share one private runtime directory. It prints the medians and their
-// ratios to the bare program's.
+// ratios to the bare program's, for the wall time and for the CPU time the process used
+// until its window was mapped (which a loaded machine blurs much less).
 // VELNOR_BENCH_PROGRAM and VELNOR_BENCH_REAL_PLUGINS (a directory) override the built ones.
 // VELNOR_BENCH_BASELINE names a copy of another build (its bin/ and lib/ directories): its
 // program with its real plug-ins then takes its turn in every round as well, so that two
@@ -149,7 +150,28 @@ namespace
 
 	std::string RuntimeDir;
 
-	double MeasureOnce (Display_& display, const Program& program, const QString& home)
+	// The CPU time all threads of the process have used so far, in ms: on a loaded machine
+	// it moves much less than the wall time.
+	double CpuMs (pid_t pid)
+	{
+		const QDir tasks { QString { "/proc/%1/task" }.arg (pid) };
+		double ns = 0;
+		for (const auto& task : tasks.entryList (QDir::Dirs | QDir::NoDotAndDotDot))
+		{
+			QFile stat { tasks.filePath (task + "/schedstat") };
+			if (stat.open (QIODevice::ReadOnly))
+				ns += stat.readAll ().split (' ').value (0).toDouble ();
+		}
+		return ns / 1e6;
+	}
+
+	struct Sample
+	{
+		double Wall_;
+		double Cpu_;
+	};
+
+	Sample MeasureOnce (Display_& display, const Program& program, const QString& home)
 	{
 		display.Drain ();
 
@@ -180,6 +202,7 @@ namespace
 		}
 
 		const auto mapped = display.WaitMainWindow (start + 60000);
+		const auto cpu = CpuMs (pid);
 		// A clean quit, so that the second start finds what the first one wrote.
 		kill (pid, SIGTERM);
 		int status = 0;
@@ -194,7 +217,7 @@ namespace
 			}
 			usleep (2000);
 		}
-		return mapped < 0 ? -1 : mapped - start;
+		return { mapped < 0 ? -1 : mapped - start, cpu };
 	}
 
 	// The value below which the share q of the samples lies (linear between neighbours).
@@ -279,7 +302,7 @@ int main (int argc, char **argv)
 	}
 
 	Display_ display;
-	std::map<std::string, std::vector<double>> first, second;
+	std::map<std::string, std::vector<double>> first, second, firstCpu, secondCpu;
 	int failures = 0;
 	for (int round = 0; round < rounds; ++round)
 		for (const auto& program : programs)
@@ -287,28 +310,40 @@ int main (int argc, char **argv)
 			QTemporaryDir home { base.path () + "/home-XXXXXX" };
 			const auto a = MeasureOnce (display, program, home.path ());
 			const auto b = MeasureOnce (display, program, home.path ());
-			if (a < 0 || b < 0)
+			if (a.Wall_ < 0 || b.Wall_ < 0)
 				++failures;
-			if (a >= 0)
-				first [program.Name_].push_back (a);
-			if (b >= 0)
-				second [program.Name_].push_back (b);
+			if (a.Wall_ >= 0)
+			{
+				first [program.Name_].push_back (a.Wall_);
+				firstCpu [program.Name_].push_back (a.Cpu_);
+			}
+			if (b.Wall_ >= 0)
+			{
+				second [program.Name_].push_back (b.Wall_);
+				secondCpu [program.Name_].push_back (b.Cpu_);
+			}
 		}
 
-	const auto bareFirst = Median (first [programs [0].Name_]);
-	const auto bareSecond = Median (second [programs [0].Name_]);
-	std::printf ("exec -> main window mapped, medians of %d rounds (ms) with the quartiles; "
-			"ratio to the bare program\n", rounds);
-	std::printf ("%-22s %10s %11s %7s %10s %11s %7s\n", "program", "first", "q1-q3", "ratio", "second", "q1-q3", "ratio");
-	for (const auto& program : programs)
+	const auto print = [&] (const char *title,
+			std::map<std::string, std::vector<double>>& firsts,
+			std::map<std::string, std::vector<double>>& seconds)
 	{
-		const auto& fs = first [program.Name_];
-		const auto& ss = second [program.Name_];
-		const auto f = Median (fs);
-		const auto s = Median (ss);
-		std::printf ("%-22s %10.1f %11s %7.2f %10.1f %11s %7.2f\n", program.Name_.c_str (),
-				f, Spread (fs).c_str (), f / bareFirst, s, Spread (ss).c_str (), s / bareSecond);
-	}
+		const auto bareFirst = Median (firsts [programs [0].Name_]);
+		const auto bareSecond = Median (seconds [programs [0].Name_]);
+		std::printf ("%s, medians of %d rounds (ms) with the quartiles; ratio to the bare program\n", title, rounds);
+		std::printf ("%-22s %10s %11s %7s %10s %11s %7s\n", "program", "first", "q1-q3", "ratio", "second", "q1-q3", "ratio");
+		for (const auto& program : programs)
+		{
+			const auto& fs = firsts [program.Name_];
+			const auto& ss = seconds [program.Name_];
+			const auto f = Median (fs);
+			const auto s = Median (ss);
+			std::printf ("%-22s %10.1f %11s %7.2f %10.1f %11s %7.2f\n", program.Name_.c_str (),
+					f, Spread (fs).c_str (), f / bareFirst, s, Spread (ss).c_str (), s / bareSecond);
+		}
+	};
+	print ("exec -> main window mapped", first, second);
+	print ("CPU time of all threads until then", firstCpu, secondCpu);
 	if (failures)
 		std::printf ("%d rounds without a main window\n", failures);
 	return failures ? 1 : 0;
