@@ -31,7 +31,7 @@ namespace Velnor
 			QObject *parent)
 	: StorageBackend { parent }
 	, Credentials_ { std::move (credentials) }
-	, DB_ { QSqlDatabase::addDatabase ("QSQLITE", ConnectionName) }
+	, DbPath_ { dbPath }
 	{
 		QDir {}.mkpath (QFileInfo { dbPath }.absolutePath ());
 
@@ -44,13 +44,13 @@ namespace Velnor
 			::fchmod (fd, 0600);
 			::close (fd);
 		}
-		DB_.setDatabaseName (dbPath);
-		if (!DB_.open ())
-			Util::DBLock::DumpError (DB_.lastError ());
 	}
 
 	SQLStorageBackend::~SQLStorageBackend ()
 	{
+		if (!Prepared_)
+			return;
+
 		AuthGetter_ = QSqlQuery {};
 		AuthInserter_ = QSqlQuery {};
 		AuthUpdater_ = QSqlQuery {};
@@ -64,6 +64,12 @@ namespace Velnor
 		if (Prepared_)
 			return;
 		Prepared_ = true;
+
+		// The connection too waits for the first use: it loads the SQL driver plug-in.
+		DB_ = QSqlDatabase::addDatabase ("QSQLITE", ConnectionName);
+		DB_.setDatabaseName (DbPath_);
+		if (!DB_.open ())
+			Util::DBLock::DumpError (DB_.lastError ());
 
 		// The table and its index in one commit: one durable write on a first start, and
 		// never a table without its index.

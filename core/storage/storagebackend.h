@@ -45,14 +45,14 @@ namespace Velnor
 		Q_OBJECT
 
 		const std::shared_ptr<Util::ICredentialStore> Credentials_;
+		const QString DbPath_;
 		QSqlDatabase DB_;
 		QSqlQuery AuthGetter_;
 		QSqlQuery AuthInserter_;
 		QSqlQuery AuthUpdater_;
 		bool Prepared_ = false;
 	public:
-		/** Opens (and creates when missing) the database file; its table is made by
-		 * Prepare.
+		/** Creates the database file when missing; Prepare opens it and makes its table.
 		 */
 		SQLStorageBackend (std::shared_ptr<Util::ICredentialStore> credentials,
 				const QString& dbPath,

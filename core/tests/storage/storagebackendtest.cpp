@@ -100,8 +100,8 @@ namespace Velnor
 			MakeBackend ();
 		}
 
-		// Opening the store writes no table (a durable write); the first login asked for or
-		// stored makes it, when nothing prepared the store before.
+		// Opening the store writes no table (a durable write) and loads no SQL driver; the
+		// first login asked for or stored does both, when nothing prepared the store before.
 		void firstUseCreatesTheTable_data ()
 		{
 			QTest::addColumn<bool> ("store");
@@ -115,6 +115,7 @@ namespace Velnor
 			const auto backend = std::make_unique<SQLStorageBackend> (Store_, DbPath ());
 			QVERIFY (QFile::exists (DbPath ()));
 			QCOMPARE (QFileInfo { DbPath () }.size (), 0);
+			QVERIFY (QSqlDatabase::connectionNames ().isEmpty ());
 
 			QString login = "none";
 			QString password;
@@ -130,6 +131,7 @@ namespace Velnor
 				QCOMPARE (ReadRow ("realm"), (QPair<QString, QString> { "<no row>", {} }));
 			}
 			QCOMPARE (Tables (), QStringList { "sitesAuth" });
+			QCOMPARE (QSqlDatabase::connectionNames ().size (), 1);
 
 			// Preparing again changes nothing.
 			backend->Prepare ();
