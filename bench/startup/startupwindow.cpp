@@ -304,9 +304,12 @@ int main (int argc, char **argv)
 	Display_ display;
 	std::map<std::string, std::vector<double>> first, second, firstCpu, secondCpu;
 	int failures = 0;
+	// Each round starts with the next program, so that no program always follows the same one
+	// (a start right after another program's quit can be slower).
 	for (int round = 0; round < rounds; ++round)
-		for (const auto& program : programs)
+		for (size_t i = 0; i < programs.size (); ++i)
 		{
+			const auto& program = programs [(i + round) % programs.size ()];
 			QTemporaryDir home { base.path () + "/home-XXXXXX" };
 			const auto a = MeasureOnce (display, program, home.path ());
 			const auto b = MeasureOnce (display, program, home.path ());
