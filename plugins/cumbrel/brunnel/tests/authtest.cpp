@@ -320,6 +320,8 @@ private slots:
 			Answer (work, QString::fromUtf8 (workCode));
 			Answer (home, QString::fromUtf8 (homeCode));
 		}
+		// Each dialog asked for its token as it was answered.
+		QCOMPARE (Auth ()->GetPendingRequestCount (), 2);
 		QTRY_COMPARE_WITH_TIMEOUT (World_->Added_->size (), 2, 60000);
 
 		QCOMPARE (TokenForms ().size (), 2);
