@@ -1,7 +1,7 @@
 // Reads a Dropbox metadata object from an arbitrary JSON body into an item and the
 // host's listing record: the path's parts stay consistent whatever the input.
 #include <QCoreApplication>
-#include <QJsonDocument>
+#include <util/util/json.h>
 #include <interfaces/cumbrel/storageitem.h>
 #include <plugins/cumbrel/brunnel/brunnelitem.h>
 #include "../fuzzsupport.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	Velnor::Fuzz::RequireInitialised ();
 	using namespace Velnor::Cumbrel;
 
-	const auto& document = QJsonDocument::fromJson (QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)));
+	const auto& document = Velnor::Util::ParseJson (QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)));
 	const auto& item = Brunnel::BrunnelItem::FromJson (document.toVariant ());
 
 	if (!item.Path_.endsWith (item.Name_) || item.Name_.contains ('/'))

@@ -1,5 +1,6 @@
 #include "authmanager.h"
 #include <QInputDialog>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/core/irootwindowsmanager.h>
+#include <util/util/json.h>
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
 #include "account.h"
@@ -79,6 +81,10 @@ namespace Velnor::Cumbrel::Brunnel
 				"verification code will appear. Enter that verification code in the box below:"));
 		dialog->setWindowTitle (tr ("Account configuration"));
 		dialog->setTextEchoMode (QLineEdit::Normal);
+		// The long text wraps instead of stretching the dialog across the screen.
+		if (const auto label = dialog->findChild<QLabel*> ())
+			label->setWordWrap (true);
+		dialog->resize (480, dialog->sizeHint ().height ());
 
 		dialog->show ();
 		dialog->activateWindow ();
@@ -198,13 +204,9 @@ namespace Velnor::Cumbrel::Brunnel
 	{
 		TokenReply result;
 
-		QJsonParseError error;
-		const auto& document = QJsonDocument::fromJson (body, &error);
-		if (error.error != QJsonParseError::NoError)
-		{
-			result.ParseError_ = error.errorString ();
+		const auto& document = Util::ParseJson (body, &result.ParseError_);
+		if (document.isNull ())
 			return result;
-		}
 
 		const auto& map = document.toVariant ().toMap ();
 		if (map.contains ("error"))
