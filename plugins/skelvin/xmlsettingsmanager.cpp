@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Skelvin
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Skelvin" }
+	{
+	}
+}
