@@ -35,7 +35,7 @@ namespace Velnor::Cumbrel::Brunnel
 		return QCoreApplication::applicationName () + "_CBRM_DB_Accounts";
 	}
 
-	AccountStore::Loaded AccountStore::Load (QObject *parentPlugin) const
+	AccountStore::Loaded AccountStore::Load (QObject *parentPlugin, const ServiceContext_ptr& context) const
 	{
 		Loaded result;
 
@@ -44,7 +44,7 @@ namespace Velnor::Cumbrel::Brunnel
 		for (int i = 0; i < size; ++i)
 		{
 			settings->setArrayIndex (i);
-			const auto account = Account::Deserialize (settings->value (RecordKey).toByteArray (), parentPlugin);
+			const auto account = Account::Deserialize (settings->value (RecordKey).toByteArray (), parentPlugin, context);
 			if (!account)
 				continue;
 

@@ -35,7 +35,7 @@ namespace Velnor::Cumbrel::Brunnel
 		/** The stored accounts in order, records of other versions skipped. An account whose
 		 * record has no token gets the one of the credential store.
 		 */
-		Loaded Load (QObject *parentPlugin) const;
+		Loaded Load (QObject *parentPlugin, const ServiceContext_ptr& context = {}) const;
 
 		/** Gives each account's token to the credential store and writes the records.
 		 * The names of the accounts whose token the store refused are returned; an

@@ -193,9 +193,10 @@ namespace Velnor::Cumbrel::Brunnel
 			break;
 		}
 
-		account->SetAccessToken (result.Token_);
+		// The ID first: a token without one asks the service for it.
 		if (!result.UserID_.isNull ())
 			account->SetUserID (result.UserID_);
+		account->SetAccessToken (result.Token_);
 		account->SetTrusted (true);
 		emit authSuccess (account);
 	}

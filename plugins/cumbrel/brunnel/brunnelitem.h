@@ -37,3 +37,4 @@ namespace Velnor::Cumbrel::Brunnel
 }
 
 Q_DECLARE_METATYPE (Velnor::Cumbrel::Brunnel::BrunnelItem)
+Q_DECLARE_METATYPE (QList<Velnor::Cumbrel::Brunnel::BrunnelItem>)

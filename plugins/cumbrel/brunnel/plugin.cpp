@@ -9,7 +9,9 @@
 #include <util/util/translator.h>
 #include <util/xpc/util.h>
 #include <xsd/xmlsettingsdialog.h>
+#include <interfaces/cumbrel/storageitem.h>
 #include "accountstore.h"
+#include "brunnelitem.h"
 #include "authmanager.h"
 #include "xmlsettingsmanager.h"
 
@@ -37,6 +39,12 @@ namespace Velnor::Cumbrel::Brunnel
 	void Plugin::Init (ICoreProxy_ptr proxy)
 	{
 		Util::InstallTranslator ("cumbrel_bexmund");
+		qRegisterMetaType<StorageItem> ();
+		qRegisterMetaType<QList<StorageItem>> ();
+		qRegisterMetaType<Change> ();
+		qRegisterMetaType<QList<Change>> ();
+		qRegisterMetaType<BrunnelItem> ();
+		qRegisterMetaType<QList<BrunnelItem>> ();
 
 		Proxy_ = proxy;
 		Settings_ = std::make_unique<XmlSettingsManager> ();
@@ -56,6 +64,8 @@ namespace Velnor::Cumbrel::Brunnel
 				this,
 				&Plugin::handleAuthFailed);
 
+		Context_ = std::make_shared<ServiceContext> (ServiceContext { Proxy_,
+				Settings_->GetApiHost (), Settings_->GetContentHost (), Settings_->GetPublicHost () });
 		Store_ = std::make_unique<AccountStore> (Credentials_);
 		LoadAccounts ();
 	}
@@ -128,7 +138,7 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		}
 
-		AuthManager_->Auth (new Account { name, this });
+		AuthManager_->Auth (new Account { name, this, Context_ });
 	}
 
 	QObjectList Plugin::ListStorageAccounts () const
@@ -161,16 +171,26 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void Plugin::LoadAccounts ()
 	{
-		const auto& loaded = Store_->Load (this);
+		const auto& loaded = Store_->Load (this, Context_);
 		for (const auto& account : loaded.Accounts_)
 		{
 			Accounts_ << account;
+			Adopt (account.get ());
 			emit accountAdded (account.get ());
 		}
 
 		// Records of older versions carried the token: the credential store takes it.
 		if (loaded.HadTokens_)
 			SaveAccounts ();
+	}
+
+	void Plugin::Adopt (Account *account)
+	{
+		// A user ID learnt later goes into the record.
+		connect (account,
+				&Account::recordChanged,
+				this,
+				&Plugin::SaveAccounts);
 	}
 
 	void Plugin::SaveAccounts ()
@@ -191,6 +211,7 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 
 		Accounts_ << Account_ptr { account };
+		Adopt (account);
 		if (Store_->Save (Accounts_).contains (account->AccountName ()))
 			Notify (tr ("The access token of the DropBox account %1 is not saved: "
 					"the credential store is not available. You will have to authorise "

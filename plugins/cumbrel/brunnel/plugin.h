@@ -36,6 +36,7 @@ namespace Velnor::Cumbrel::Brunnel
 		std::shared_ptr<Util::ICredentialStore> Credentials_;
 		std::unique_ptr<XmlSettingsManager> Settings_;
 		std::unique_ptr<AccountStore> Store_;
+		ServiceContext_ptr Context_;
 		QList<Account_ptr> Accounts_;
 		AuthManager *AuthManager_ = nullptr;
 		XmlSettingsDialog_ptr XmlSettingsDialog_;
@@ -71,6 +72,7 @@ namespace Velnor::Cumbrel::Brunnel
 		void LoadAccounts ();
 		void SaveAccounts ();
 		void Notify (const QString& text) const;
+		void Adopt (Account *account);
 	public slots:
 		void handleAuthSuccess (QObject *accObj);
 	private slots:

@@ -29,6 +29,16 @@ namespace Velnor::Cumbrel::Brunnel
 		return GetHost ("ApiHost", QUrl { "https://api.dropbox.com" });
 	}
 
+	QUrl XmlSettingsManager::GetContentHost ()
+	{
+		return GetHost ("ContentHost", QUrl { "https://api-content.dropbox.com" });
+	}
+
+	QUrl XmlSettingsManager::GetPublicHost ()
+	{
+		return GetHost ("PublicHost", QUrl { "https://dl.dropboxusercontent.com" });
+	}
+
 	QUrl XmlSettingsManager::GetHost (const QString& key, const QUrl& fallback)
 	{
 		const QUrl host { Property (key, fallback.toString ()).toString () };

@@ -22,6 +22,10 @@ namespace Velnor::Cumbrel::Brunnel
 		QUrl GetWebHost ();
 		/** Where the service's API is; https only. */
 		QUrl GetApiHost ();
+		/** Where file contents go up and come down ("ContentHost"); https only. */
+		QUrl GetContentHost ();
+		/** Where the Public folder's files are ("PublicHost"); https only. */
+		QUrl GetPublicHost ();
 	private:
 		QUrl GetHost (const QString& key, const QUrl& fallback);
 	};

@@ -90,6 +90,11 @@ namespace Velnor::TestSupport
 		LoginPage_ = loginPage;
 	}
 
+	void LoopbackOAuth2Service::SetOtherHandler (LoopbackHttpServer::Handler_f handler)
+	{
+		Other_ = std::move (handler);
+	}
+
 	void LoopbackOAuth2Service::SetDenied (bool denied)
 	{
 		Denied_ = denied;
@@ -188,6 +193,8 @@ namespace Velnor::TestSupport
 			return Token (request);
 		if (path.startsWith ("/api/"))
 			return Api (request);
+		if (Other_)
+			return Other_ (request);
 		return { 404, "not found", { { "Content-Type", "text/plain" } } };
 	}
 

@@ -52,6 +52,7 @@ namespace Velnor::TestSupport
 		QByteArray TokenPath_ = "/token";
 		QList<LoopbackHttpServer::Response> TokenScript_;
 		QList<Fields_t> TokenForms_;
+		LoopbackHttpServer::Handler_f Other_;
 
 		struct Code
 		{
@@ -83,6 +84,8 @@ namespace Velnor::TestSupport
 		void SetExtraFields (const Fields_t& fields);
 		/** Who has signed in; the others get the login page. By default everyone has. */
 		void SetSignedIn (SignedIn_f check, const QByteArray& loginPage);
+		/** Answers the paths the service does not serve itself (another service on the same host). */
+		void SetOtherHandler (LoopbackHttpServer::Handler_f handler);
 		/** Whether the user refuses the client. */
 		void SetDenied (bool denied);
 
