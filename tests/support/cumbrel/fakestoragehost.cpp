@@ -1,4 +1,9 @@
 #include "fakestoragehost.h"
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <interfaces/core/icoreproxy.h>
+#include <interfaces/cumbrel/isupportfilelistings.h>
 #include <interfaces/cumbrel/istorageaccount.h>
 #include <interfaces/cumbrel/istorageplugin.h>
 
@@ -35,6 +40,8 @@ namespace Velnor::TestSupport
 		// Accounts announced before the hand-off.
 		auto& accounts = Accounts_ [backend];
 		accounts = backend->ListStorageAccounts ();
+		for (const auto account : accounts)
+			Follow (account);
 		QStringList names;
 		for (const auto account : accounts)
 			names << NameOf (account);
@@ -123,6 +130,7 @@ namespace Velnor::TestSupport
 		if (!backend)
 			return;
 		Accounts_ [backend] << account;
+		Follow (account);
 		Log_ << "added:" + backend->StorageName () + ":" + NameOf (account);
 	}
 
@@ -133,5 +141,109 @@ namespace Velnor::TestSupport
 			return;
 		Accounts_ [backend].removeAll (account);
 		Log_ << "removed:" + backend->StorageName () + ":" + NameOf (account);
+	}
+}
+
+namespace Velnor::TestSupport
+{
+	void FakeStorageHost::Follow (QObject *account)
+	{
+		if (qobject_cast<Cumbrel::IStorageAccount*> (account))
+		{
+			connect (account, SIGNAL (upStatusChanged (QString, QString)), this, SLOT (handleUpStatusChanged (QString, QString)));
+			connect (account, SIGNAL (upProgress (quint64, quint64, QString)), this, SLOT (handleUpProgress (quint64, quint64, QString)));
+			connect (account, SIGNAL (upError (QString, QString)), this, SLOT (handleUpError (QString, QString)));
+			connect (account, SIGNAL (upFinished (QByteArray, QString)), this, SLOT (handleUpFinished (QByteArray, QString)));
+			connect (account, SIGNAL (downloadFile (QUrl, QString, Velnor::TaskParameters, bool)),
+					this, SLOT (handleDownloadFile (QUrl, QString, Velnor::TaskParameters, bool)));
+		}
+		if (qobject_cast<Cumbrel::ISupportFileListings*> (account))
+		{
+			connect (account, SIGNAL (gotListing (QList<Velnor::Cumbrel::StorageItem>)),
+					this, SLOT (handleGotListing (QList<Velnor::Cumbrel::StorageItem>)));
+			connect (account, SIGNAL (listingUpdated (QByteArray)), this, SLOT (handleListingUpdated (QByteArray)));
+			connect (account, SIGNAL (gotFileUrl (QUrl, QByteArray)), this, SLOT (handleGotFileUrl (QUrl, QByteArray)));
+			connect (account, SIGNAL (gotNewItem (Velnor::Cumbrel::StorageItem, QByteArray)),
+					this, SLOT (handleGotNewItem (Velnor::Cumbrel::StorageItem, QByteArray)));
+		}
+	}
+
+	QList<FakeStorageHost::Signal> FakeStorageHost::SignalsNamed (const QByteArray& name) const
+	{
+		QList<Signal> result;
+		for (const auto& signal : Signals_)
+			if (signal.Name_ == name)
+				result << signal;
+		return result;
+	}
+
+	void FakeStorageHost::Record (const QByteArray& name, const QVariantList& args)
+	{
+		Signals_.append ({ sender (), name, args });
+	}
+
+	void FakeStorageHost::handleUpStatusChanged (const QString& status, const QString& filePath)
+	{
+		Record ("upStatusChanged", { status, filePath });
+	}
+
+	void FakeStorageHost::handleUpProgress (quint64 done, quint64 total, const QString& filePath)
+	{
+		Record ("upProgress", { done, total, filePath });
+	}
+
+	void FakeStorageHost::handleUpError (const QString& error, const QString& filePath)
+	{
+		Record ("upError", { error, filePath });
+	}
+
+	void FakeStorageHost::handleUpFinished (const QByteArray& id, const QString& filePath)
+	{
+		Record ("upFinished", { id, filePath });
+	}
+
+	void FakeStorageHost::handleDownloadFile (const QUrl& url, const QString& filePath, Velnor::TaskParameters tp, bool open)
+	{
+		Record ("downloadFile", { url, filePath, static_cast<int> (tp), open });
+		const auto nam = Proxy_ ? Proxy_->GetNetworkAccessManager () : nullptr;
+		if (!nam)
+			return;
+		const auto reply = nam->get (QNetworkRequest { url });
+		connect (reply,
+				&QNetworkReply::finished,
+				this,
+				[this, reply, filePath]
+				{
+					reply->deleteLater ();
+					QFile file { filePath };
+					if (reply->error () == QNetworkReply::NoError && file.open (QIODevice::WriteOnly))
+					{
+						file.write (reply->readAll ());
+						Downloaded_ << filePath;
+					}
+				});
+	}
+
+	void FakeStorageHost::handleGotListing (const QList<Velnor::Cumbrel::StorageItem>& items)
+	{
+		QVariantList ids;
+		for (const auto& item : items)
+			ids << item.ID_;
+		Record ("gotListing", { ids, QVariant::fromValue (items) });
+	}
+
+	void FakeStorageHost::handleListingUpdated (const QByteArray& parentId)
+	{
+		Record ("listingUpdated", { parentId });
+	}
+
+	void FakeStorageHost::handleGotFileUrl (const QUrl& url, const QByteArray& id)
+	{
+		Record ("gotFileUrl", { url, id });
+	}
+
+	void FakeStorageHost::handleGotNewItem (const Velnor::Cumbrel::StorageItem& item, const QByteArray& parentId)
+	{
+		Record ("gotNewItem", { item.ID_, parentId, QVariant::fromValue (item) });
 	}
 }

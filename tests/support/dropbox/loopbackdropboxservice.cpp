@@ -223,6 +223,14 @@ namespace Velnor::TestSupport
 			return Json (200, metadata);
 		}
 
+		if (path.startsWith ("/1/files/dropbox/") && call.Method_ == "GET")
+		{
+			const auto& target = Normalize (path.mid (QString { "/1/files/dropbox/" }.size ()));
+			if (!Entries_.contains (target) || Entries_ [target].IsDir_)
+				return notFound (target);
+			return { 200, Entries_ [target].Data_, { { "Content-Type", "application/octet-stream" } } };
+		}
+
 		if (call.Method_ != "POST")
 			return Json (405, QVariantMap { { "error", "Method not allowed" } });
 

@@ -17,7 +17,8 @@ namespace Velnor::TestSupport
 	 * given to AcceptToken. Served: GET "/1/account/info"; GET "/1/metadata/dropbox"
 	 * ("path"); POST "/1/fileops/copy", "/1/fileops/move" ("root", "from_path",
 	 * "to_path"), "/1/fileops/delete", "/1/fileops/create_folder" ("root", "path");
-	 * POST "/1/media/dropbox/<path>" and "/1/shares/dropbox/<path>". Answers are JSON
+	 * POST "/1/media/dropbox/<path>" and "/1/shares/dropbox/<path>"; GET "/1/files/dropbox/<path>"
+	 * (the contents). Answers are JSON
 	 * metadata objects as the service writes them; failures are objects with "error".
 	 * Paths are compared with runs of "/" made one. Every call is recorded as received,
 	 * its URL path and query values decoded.
