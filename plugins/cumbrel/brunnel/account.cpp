@@ -3,12 +3,12 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QtDebug>
 #include <interfaces/core/irootwindowsmanager.h>
 #include <interfaces/cumbrel/storageitem.h>
 #include <util/util/signature.h>
 #include "drivemanager.h"
+#include "uploadmanager.h"
 
 namespace Velnor::Cumbrel::Brunnel
 {
@@ -58,12 +58,26 @@ namespace Velnor::Cumbrel::Brunnel
 		return FileListings;
 	}
 
-	void Account::UploadFile (const QString& filePath, const QByteArray&, UploadType, const QByteArray&)
+	void Account::UploadFile (const QString& filePath, const QByteArray& parentId, UploadType type, const QByteArray& id)
 	{
-		// Not built yet: the host hears so once it is connected, on the next turn.
-		QTimer::singleShot (0,
+		const auto relay = new UploadManager { filePath, type, parentId, this, id };
+		connect (relay,
+				&UploadManager::uploadProgress,
 				this,
-				[this, filePath] { emit upError (tr ("Uploads to DropBox are not supported yet."), filePath); });
+				&Account::upProgress);
+		connect (relay,
+				&UploadManager::uploadError,
+				this,
+				&Account::upError);
+		connect (relay,
+				&UploadManager::finished,
+				this,
+				&Account::upFinished);
+		connect (relay,
+				&UploadManager::uploadStatusChanged,
+				this,
+				&Account::upStatusChanged);
+		relay->Start (type);
 	}
 
 	void Account::FetchFile (const QByteArray& id, const QString& filePath, TaskParameters tp, bool open)

@@ -1,5 +1,7 @@
 #include "drivemanager.h"
 #include <QJsonDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,6 +11,7 @@
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
 #include "account.h"
+#include "chunkiodevice.h"
 
 namespace Velnor::Cumbrel::Brunnel
 {
@@ -104,12 +107,20 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::RemoveEntry (const QByteArray& id)
 	{
+		RemoveEntry (id, {});
+	}
+
+	void DriveManager::RemoveEntry (const QByteArray& id, std::function<void ()> then)
+	{
 		if (!Context_ || id.isEmpty ())
 			return;
-		Enqueue ([this, id]
+		Enqueue ([this, id, then]
 				{
-					connect (Post ("/1/fileops/delete",
-								{ { "access_token", Account_->GetAccessToken () }, { "root", "dropbox" }, { "path", QString::fromUtf8 (id) } }),
+					const auto reply = Post ("/1/fileops/delete",
+							{ { "access_token", Account_->GetAccessToken () }, { "root", "dropbox" }, { "path", QString::fromUtf8 (id) } });
+					if (then)
+						Reply2AfterDelete_ [reply] = then;
+					connect (reply,
 							&QNetworkReply::finished,
 							this,
 							&DriveManager::handleRequestEntryRemoving);
@@ -176,6 +187,233 @@ namespace Velnor::Cumbrel::Brunnel
 							this,
 							&DriveManager::handleRequestFileSharing);
 				});
+	}
+
+	QNetworkReply* DriveManager::Put (const QString& path, const QList<QPair<QString, QString>>& query,
+			QIODevice *body, qint64 size)
+	{
+		QNetworkRequest request { MakeUrl (Context_->ContentHost_, path, query) };
+		request.setPriority (QNetworkRequest::LowPriority);
+		request.setHeader (QNetworkRequest::ContentTypeHeader, "application/json");
+		request.setHeader (QNetworkRequest::ContentLengthHeader, size);
+		return Context_->Proxy_->GetNetworkAccessManager ()->put (request, body);
+	}
+
+	QNetworkReply* DriveManager::Put (const QString& path, const QList<QPair<QString, QString>>& query, const QByteArray& body)
+	{
+		QNetworkRequest request { MakeUrl (Context_->ContentHost_, path, query) };
+		request.setPriority (QNetworkRequest::LowPriority);
+		request.setHeader (QNetworkRequest::ContentTypeHeader, "application/json");
+		request.setHeader (QNetworkRequest::ContentLengthHeader, body.size ());
+		return Context_->Proxy_->GetNetworkAccessManager ()->put (request, body);
+	}
+
+	void DriveManager::FailUpload (const QString& error, const QString& filePath)
+	{
+		// The caller's relay is connected by then.
+		QMetaObject::invokeMethod (this,
+				[this, error, filePath] { emit uploadError (error, filePath); },
+				Qt::QueuedConnection);
+	}
+
+	void DriveManager::Upload (const QString& filePath, const QStringList& parentIds)
+	{
+		if (!Context_)
+		{
+			FailUpload (tr ("The account cannot reach the service."), filePath);
+			return;
+		}
+		const auto& parent = parentIds.value (0);
+		const auto size = QFileInfo { filePath }.size ();
+		Enqueue ([this, filePath, parent, size]
+				{
+					if (size < SimpleUploadLimit)
+						RequestUpload (filePath, parent);
+					else
+						RequestChunkUpload (filePath, parent, {}, 0);
+				});
+	}
+
+	namespace
+	{
+		QString TargetPath (const QString& parentId, const QString& filePath)
+		{
+			return (parentId.isEmpty () ? QString { "/" } : parentId) + '/' + QFileInfo { filePath }.fileName ();
+		}
+	}
+
+	void DriveManager::WatchUpload (QNetworkReply *reply, const QString& filePath)
+	{
+		Reply2FilePath_ [reply] = filePath;
+		connect (reply,
+				&QNetworkReply::uploadProgress,
+				this,
+				&DriveManager::handleUploadProgress);
+	}
+
+	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId)
+	{
+		const auto file = new QFile { filePath };
+		if (!file->open (QIODevice::ReadOnly))
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "unable to open file: "
+					<< file->errorString ();
+			FailUpload (tr ("Unable to open %1: %2.").arg (filePath, file->errorString ()), filePath);
+			delete file;
+			return;
+		}
+
+		emit uploadStatusChanged (tr ("Uploading..."), filePath);
+		const auto reply = Put ("/1/files_put/dropbox/" + TargetPath (parentId, filePath),
+				{ { "access_token", Account_->GetAccessToken () } }, file, file->size ());
+		file->setParent (reply);
+		WatchUpload (reply, filePath);
+		connect (reply,
+				&QNetworkReply::finished,
+				this,
+				&DriveManager::handleUploadFinished);
+	}
+
+	void DriveManager::RequestChunkUpload (const QString& filePath, const QString& parentId,
+			const QString& uploadId, quint64 offset)
+	{
+		QByteArray chunk;
+		bool atEnd = false;
+		{
+			// One device a step, closed and gone once its chunk is read.
+			ChunkIODevice device { filePath, ChunkSize };
+			if (!device.open (QIODevice::ReadOnly) || !device.SeekTo (static_cast<qint64> (offset)))
+			{
+				qWarning () << VELNOR_FUNC_INFO
+						<< "unable to open file: "
+						<< device.errorString ();
+				FailUpload (tr ("Unable to open %1: %2.").arg (filePath, device.errorString ()), filePath);
+				return;
+			}
+			atEnd = device.atEnd ();
+			chunk = device.GetNextChunk ();
+			device.close ();
+		}
+
+		emit uploadStatusChanged (tr ("Uploading..."), filePath);
+
+		const auto& token = Account_->GetAccessToken ();
+		QNetworkReply *reply = nullptr;
+		if (!atEnd && uploadId.isEmpty ())
+			reply = Put ("/1/chunked_upload", { { "access_token", token } }, chunk);
+		else if (atEnd)
+			reply = Put ("/1/commit_chunked_upload/dropbox/" + TargetPath (parentId, filePath),
+					{ { "access_token", token }, { "upload_id", uploadId } }, QByteArray {});
+		else
+			reply = Put ("/1/chunked_upload",
+					{ { "access_token", token }, { "upload_id", uploadId }, { "offset", QString::number (offset) } }, chunk);
+
+		WatchUpload (reply, filePath);
+		Reply2ChunkParent_ [reply] = parentId.isEmpty () ? QString { "/" } : parentId;
+		if (offset)
+			Reply2Offset_ [reply] = offset;
+		connect (reply,
+				&QNetworkReply::finished,
+				this,
+				&DriveManager::handleChunkUploadFinished);
+	}
+
+	DriveManager::ChunkReply DriveManager::ReadChunkReply (const QVariant& reply)
+	{
+		ChunkReply result;
+		const auto& map = reply.toMap ();
+		if (map.contains ("error"))
+		{
+			result.Kind_ = ChunkReply::Kind::Error;
+			result.Error_ = ReadError (reply);
+		}
+		else if (map.contains ("offset"))
+		{
+			bool ok = false;
+			result.Offset_ = map.value ("offset").toULongLong (&ok);
+			result.UploadId_ = map.value ("upload_id").toString ();
+			result.Kind_ = ok && !result.UploadId_.isEmpty () ? ChunkReply::Kind::Next : ChunkReply::Kind::Unknown;
+		}
+		else if (map.contains ("path"))
+			result.Kind_ = ChunkReply::Kind::Done;
+		return result;
+	}
+
+	void DriveManager::handleUploadFinished ()
+	{
+		const auto reply = qobject_cast<QNetworkReply*> (sender ());
+		if (!reply)
+			return;
+		const auto& path = Reply2FilePath_.take (reply);
+		Reply2Offset_.remove (reply);
+		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
+		// Every failure is told once, here: a network error leaves no JSON body.
+		if (result.isNull ())
+		{
+			emit uploadError (reply->error () != QNetworkReply::NoError ? QString { "Error" } : tr ("The service's answer cannot be read."), path);
+			return;
+		}
+		if (ReportError (result))
+		{
+			emit uploadError (ReadError (result), path);
+			return;
+		}
+
+		qDebug () << VELNOR_FUNC_INFO
+				<< "file uploaded successfully";
+		emit gotNewItem (BrunnelItem::FromJson (result));
+		emit finished (result.toMap ().value ("id").toString (), path);
+	}
+
+	void DriveManager::handleChunkUploadFinished ()
+	{
+		const auto reply = qobject_cast<QNetworkReply*> (sender ());
+		if (!reply)
+			return;
+		const auto& path = Reply2FilePath_.take (reply);
+		const auto& parent = Reply2ChunkParent_.take (reply);
+		Reply2Offset_.remove (reply);
+		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
+		if (result.isNull ())
+		{
+			emit uploadError (reply->error () != QNetworkReply::NoError ? QString { "Error" } : tr ("The service's answer cannot be read."), path);
+			return;
+		}
+
+		const auto& chunk = ReadChunkReply (result);
+		switch (chunk.Kind_)
+		{
+		case ChunkReply::Kind::Error:
+			ReportError (result);
+			emit uploadError (chunk.Error_, path);
+			return;
+		case ChunkReply::Kind::Next:
+			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_);
+			return;
+		case ChunkReply::Kind::Done:
+			qDebug () << VELNOR_FUNC_INFO
+					<< "file uploaded successfully";
+			emit gotNewItem (BrunnelItem::FromJson (result));
+			emit finished ({}, path);
+			return;
+		case ChunkReply::Kind::Unknown:
+			emit uploadError (tr ("The service's answer cannot be read."), path);
+			return;
+		}
+	}
+
+	void DriveManager::handleUploadProgress (qint64 uploaded, qint64 total)
+	{
+		const auto reply = qobject_cast<QNetworkReply*> (sender ());
+		if (!reply || !Reply2FilePath_.contains (reply))
+			return;
+		const auto& path = Reply2FilePath_.value (reply);
+		const auto size = QFileInfo { path }.size ();
+		if (size < SimpleUploadLimit)
+			emit uploadProgress (uploaded, total, path);
+		else
+			emit uploadProgress (uploaded + static_cast<qint64> (Reply2Offset_.value (reply)), size, path);
 	}
 
 	QUrl DriveManager::GenerateDownloadUrl (const QString& path) const
@@ -317,6 +555,9 @@ namespace Velnor::Cumbrel::Brunnel
 		const auto reply = qobject_cast<QNetworkReply*> (sender ());
 		if (!reply)
 			return;
+		// What waits for the delete goes on, whatever the reply says.
+		if (const auto then = Reply2AfterDelete_.take (reply))
+			QMetaObject::invokeMethod (this, then, Qt::QueuedConnection);
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		if (result.isNull () || ReportError (result))
 			return;

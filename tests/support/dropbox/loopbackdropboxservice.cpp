@@ -1,4 +1,5 @@
 #include "loopbackdropboxservice.h"
+#include <QFile>
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -94,7 +95,12 @@ namespace Velnor::TestSupport
 		const auto slash = normal.lastIndexOf ('/');
 		if (slash > 0)
 			AddFolder (normal.left (slash));
-		Store (normal, { false, data, {}, {} });
+		Store (normal, { false, data, {}, {}, data.size (), QCryptographicHash::hash (data, QCryptographicHash::Sha1) });
+	}
+
+	LoopbackDropboxService::Entry LoopbackDropboxService::GetEntry (const QString& path) const
+	{
+		return Entries_.value (Normalize (path));
 	}
 
 	bool LoopbackDropboxService::Exists (const QString& path) const
@@ -148,7 +154,7 @@ namespace Velnor::TestSupport
 		{
 			{ "path", path },
 			{ "is_dir", entry.IsDir_ },
-			{ "bytes", entry.Data_.size () },
+			{ "bytes", entry.Size_ },
 			{ "rev", QString::fromLatin1 (entry.Rev_) },
 			{ "modified", entry.Modified_.toString (Qt::ISODate) },
 			{ "root", "dropbox" },
@@ -162,7 +168,7 @@ namespace Velnor::TestSupport
 
 	QString LoopbackDropboxService::Endpoint (const QString& path) const
 	{
-		for (const auto& prefix : { "/1/media", "/1/shares", "/1/metadata" })
+		for (const auto& prefix : { "/1/media", "/1/shares", "/1/metadata", "/1/files_put", "/1/commit_chunked_upload", "/1/files/" })
 			if (path.startsWith (prefix))
 				return prefix;
 		return path;
@@ -187,11 +193,88 @@ namespace Velnor::TestSupport
 		auto& scripted = Scripted_ [Endpoint (call.Path_)];
 		if (!scripted.isEmpty ())
 			return scripted.takeFirst ();
-		return Serve (call);
+		return Serve (call, request);
 	}
 
-	LoopbackHttpServer::Response LoopbackDropboxService::Serve (const Call& call)
+	namespace
 	{
+		// Feeds the request's body, in memory or in its file, to the function.
+		template<typename F>
+		void ReadBody (const LoopbackHttpServer::Request& request, F&& f)
+		{
+			if (request.BodyFile_.isEmpty ())
+			{
+				f (request.Body_);
+				return;
+			}
+			QFile file { request.BodyFile_ };
+			if (!file.open (QIODevice::ReadOnly))
+				return;
+			while (!file.atEnd ())
+				f (file.read (1024 * 1024));
+		}
+	}
+
+	LoopbackHttpServer::Response LoopbackDropboxService::Upload (const Call& call, const LoopbackHttpServer::Request& request)
+	{
+		const auto& path = call.Path_;
+		const auto keep = [] (Session& session, const QByteArray& data)
+		{
+			session.Size_ += data.size ();
+			session.Hash_->addData (data);
+			if (session.Size_ <= KeptDataLimit)
+				session.Data_ += data;
+		};
+		const auto store = [this] (const QString& target, const Session& session)
+		{
+			Store (target, { false, session.Size_ <= KeptDataLimit ? session.Data_ : QByteArray {}, {}, {},
+					session.Size_, session.Hash_->result () });
+			return Json (200, Metadata (target));
+		};
+
+		if (path.startsWith ("/1/files_put/dropbox/"))
+		{
+			Session session { 0, std::make_shared<QCryptographicHash> (QCryptographicHash::Sha1), {} };
+			ReadBody (request, [&] (const QByteArray& data) { keep (session, data); });
+			return store (Normalize (path.mid (QString { "/1/files_put/dropbox/" }.size ())), session);
+		}
+
+		if (path == "/1/chunked_upload")
+		{
+			auto id = call.Value ("upload_id");
+			if (id.isEmpty ())
+			{
+				id = "upload-" + QString::number (++SessionCount_);
+				Sessions_ [id] = { 0, std::make_shared<QCryptographicHash> (QCryptographicHash::Sha1), {} };
+			}
+			else if (!Sessions_.contains (id))
+				return Json (404, QVariantMap { { "error", "Unknown upload_id" } });
+			auto& session = Sessions_ [id];
+			if (call.Value ("offset").toLongLong () != session.Size_ && call.Value ("upload_id").size ())
+				return Json (400, QVariantMap { { "error", "Submitted input out of alignment" },
+						{ "upload_id", id }, { "offset", session.Size_ } });
+			ReadBody (request, [&] (const QByteArray& data) { keep (session, data); });
+			return Json (200, QVariantMap { { "upload_id", id }, { "offset", session.Size_ },
+					{ "expires", "2030-01-02T03:04:05Z" } });
+		}
+
+		if (path.startsWith ("/1/commit_chunked_upload/dropbox/"))
+		{
+			const auto& id = call.Value ("upload_id");
+			if (!Sessions_.contains (id))
+				return Json (400, QVariantMap { { "error", "Unknown upload_id" } });
+			const auto session = Sessions_.take (id);
+			return store (Normalize (path.mid (QString { "/1/commit_chunked_upload/dropbox/" }.size ())), session);
+		}
+
+		return Json (404, QVariantMap { { "error", "Unknown call " + path } });
+	}
+
+	LoopbackHttpServer::Response LoopbackDropboxService::Serve (const Call& call, const LoopbackHttpServer::Request& request)
+	{
+		if (call.Method_ == "PUT")
+			return Upload (call, request);
+
 		const auto notFound = [] (const QString& path)
 		{
 			return Json (404, QVariantMap { { "error", "Path '" + path + "' not found" } });

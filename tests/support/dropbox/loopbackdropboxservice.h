@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -18,7 +20,9 @@ namespace Velnor::TestSupport
 	 * ("path"); POST "/1/fileops/copy", "/1/fileops/move" ("root", "from_path",
 	 * "to_path"), "/1/fileops/delete", "/1/fileops/create_folder" ("root", "path");
 	 * POST "/1/media/dropbox/<path>" and "/1/shares/dropbox/<path>"; GET "/1/files/dropbox/<path>"
-	 * (the contents). Answers are JSON
+	 * (the contents); PUT "/1/files_put/dropbox/<path>", "/1/chunked_upload" ("upload_id" and
+	 * "offset" after the first chunk) and "/1/commit_chunked_upload/dropbox/<path>"
+	 * ("upload_id"). Answers are JSON
 	 * metadata objects as the service writes them; failures are objects with "error".
 	 * Paths are compared with runs of "/" made one. Every call is recorded as received,
 	 * its URL path and query values decoded.
@@ -48,10 +52,15 @@ namespace Velnor::TestSupport
 		struct Entry
 		{
 			bool IsDir_ = false;
+			/** The contents, kept up to KeptDataLimit; larger files keep size and hash only. */
 			QByteArray Data_;
 			QByteArray Rev_;
 			QDateTime Modified_;
+			qint64 Size_ = 0;
+			QByteArray Sha1_;
 		};
+
+		static constexpr qint64 KeptDataLimit = 1024 * 1024;
 	private:
 		LoopbackOAuth2Service OAuth_;
 		QMap<QString, Entry> Entries_;
@@ -60,6 +69,15 @@ namespace Velnor::TestSupport
 		QList<Call> Calls_;
 		QHash<QString, QList<LoopbackHttpServer::Response>> Scripted_;
 		int Revisions_ = 0;
+
+		struct Session
+		{
+			qint64 Size_ = 0;
+			std::shared_ptr<QCryptographicHash> Hash_;
+			QByteArray Data_;
+		};
+		QHash<QString, Session> Sessions_;
+		int SessionCount_ = 0;
 	public:
 		explicit LoopbackDropboxService (QObject *parent = nullptr);
 
@@ -76,6 +94,7 @@ namespace Velnor::TestSupport
 		void AddFolder (const QString& path);
 		void AddFile (const QString& path, const QByteArray& data);
 		bool Exists (const QString& path) const;
+		Entry GetEntry (const QString& path) const;
 		/** The paths of the folder's children, in order. */
 		QStringList Children (const QString& path) const;
 
@@ -92,7 +111,8 @@ namespace Velnor::TestSupport
 		static LoopbackHttpServer::Response Json (int status, const QVariant& value);
 	private:
 		LoopbackHttpServer::Response Handle (const LoopbackHttpServer::Request&);
-		LoopbackHttpServer::Response Serve (const Call&);
+		LoopbackHttpServer::Response Serve (const Call&, const LoopbackHttpServer::Request&);
+		LoopbackHttpServer::Response Upload (const Call&, const LoopbackHttpServer::Request&);
 		QVariantMap Metadata (const QString& path) const;
 		QString Endpoint (const QString& path) const;
 		void Store (const QString& path, Entry entry);

@@ -31,7 +31,7 @@ namespace Velnor::Cumbrel::Brunnel::Test
 		PluginWorld World_;
 
 		/** Starts the service and the plug-in, with the stored records. */
-		bool Start (const QList<QByteArray>& records = {})
+		bool Start (const QList<QByteArray>& records = {}, const QString& contentHost = {})
 		{
 			TestSupport::LoopbackHttpServer::TrustTestCertificate ();
 			if (!Service_.Start ())
@@ -42,6 +42,8 @@ namespace Velnor::Cumbrel::Brunnel::Test
 			settings->setValue ("ClientSecret", TestSupport::LoopbackDropboxService::ClientSecret);
 			for (const auto& key : { "WebHost", "ApiHost", "ContentHost", "PublicHost" })
 				settings->setValue (key, Service_.GetBaseUrl ());
+			if (!contentHost.isEmpty ())
+				settings->setValue ("ContentHost", contentHost);
 			settings->sync ();
 
 			WriteRecords (records);
