@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <interfaces/cumbrel/istorageaccount.h>
 #include <tests/support/childprocess.h>
@@ -249,6 +250,24 @@ private slots:
 		QCOMPARE (CallPaths (), (QStringList { "POST /1/fileops/delete", "PUT /1/files_put/dropbox//a/old.txt" }));
 		QCOMPARE (World_->Service_.GetEntry ("/a/old.txt").Data_, QByteArray { "new" });
 		QCOMPARE (Of ("upFinished", path).size (), 1);
+	}
+
+	void chunkFilesClosed ()
+	{
+		// In a process of its own: at most 64 descriptors.
+		QProcess child;
+		child.setProcessChannelMode (QProcess::MergedChannels);
+		child.start (BRUNNEL_UPLOAD_LIMIT_PROGRAM, QStringList {});
+		QVERIFY (child.waitForStarted ());
+		QEventLoop loop;
+		connect (&child, qOverload<int, QProcess::ExitStatus> (&QProcess::finished), &loop, &QEventLoop::quit);
+		QTimer::singleShot (600000, &loop, &QEventLoop::quit);
+		if (child.state () != QProcess::NotRunning)
+			loop.exec ();
+		const auto& out = child.readAll ();
+		QVERIFY2 (child.state () == QProcess::NotRunning, out.constData ());
+		QVERIFY2 (child.exitStatus () == QProcess::NormalExit && child.exitCode () == 0, out.constData ());
+		QVERIFY2 (out.contains ("committed 419430400"), out.constData ());
 	}
 
 	void failuresEndOnce_data ()
