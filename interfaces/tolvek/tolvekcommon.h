@@ -51,6 +51,15 @@ namespace Velnor::Tolvek
 		State State_ = SOnline;
 		QString Text_;
 	};
+
+	/** Additional_ keys of the host's notification entities: the entry the
+	 * event belongs to and, for a room participant, the participant.
+	 *
+	 * Made at run time, not as literals: an entity keeps its keys after the
+	 * module that made it is unloaded, and a literal's text lies in that module.
+	 */
+	const QString EntityKeySourceID { QLatin1String { "org.VN.Plugins.Tolvek.SourceID" } };
+	const QString EntityKeySubSourceID { QLatin1String { "org.VN.Plugins.Tolvek.SubSourceID" } };
 }
 
 Q_DECLARE_METATYPE (Velnor::Tolvek::EntryStatus)

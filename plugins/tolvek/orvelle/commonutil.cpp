@@ -100,6 +100,11 @@ namespace Velnor::Tolvek::Orvelle
 		return text.section (' ', 1);
 	}
 
+	QString HtmlList (const QStringList& items)
+	{
+		return "<ul><li>" + items.join ("</li><li>") + "</li></ul>";
+	}
+
 	QString Emphasized (const QString& text)
 	{
 		return "<em>" + Util::Escape (text) + "</em>";

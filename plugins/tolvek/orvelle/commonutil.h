@@ -39,6 +39,9 @@ namespace Velnor::Tolvek::Orvelle
 	/** The text after the first blank, further blanks and line breaks kept. */
 	QString CommandArgument (const QString& text);
 
+	/** The items, already HTML, as a bulleted list. */
+	QString HtmlList (const QStringList& items);
+
 	/** The escaped text between <em> and </em>. */
 	QString Emphasized (const QString& text);
 

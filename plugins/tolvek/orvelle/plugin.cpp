@@ -6,7 +6,9 @@
 #include <interfaces/tolvek/iproxyobject.h>
 #include <util/util/translator.h>
 #include "descparser.h"
+#include "permcommands.h"
 #include "presencecommands.h"
+#include "querycommands.h"
 #include "roomcommands.h"
 #include "substcommand.h"
 #include "urlcommands.h"
@@ -15,15 +17,6 @@ VELNOR_EXPORT_API_LEVELS ()
 
 namespace Velnor::Tolvek::Orvelle
 {
-	namespace
-	{
-		// Filled by the second part of the chat commands; until then they do not apply.
-		bool NotYet (IProxyObject*, ICLEntry*, const QString&)
-		{
-			return false;
-		}
-	}
-
 	Plugin::Plugin ()
 	: DescriptionsPath_ { DescParser::DefaultPath }
 	{
@@ -66,24 +59,24 @@ namespace Velnor::Tolvek::Orvelle
 				[this] (ICLEntry *entry, const QString&) -> CommandResult { return ListUrls (TolvekProxy_, entry); });
 		set (OpenUrl_, { "/openurl" }, openUrls (HandleOnly));
 		set (FetchUrl_, { "/fetchurl" }, openUrls (DownloadOnly));
-		set (VCard_, { "/vcard" }, bind (&NotYet));
-		set (Version_, { "/version" }, bind (&NotYet));
-		set (Time_, { "/time" }, bind (&NotYet));
-		set (Disco_, { "/disco" }, bind (&NotYet));
+		set (VCard_, { "/vcard" }, bind (&ShowVCard));
+		set (Version_, { "/version" }, bind (&ShowVersion));
+		set (Time_, { "/time" }, bind (&ShowTime));
+		set (Disco_, { "/disco" }, bind (&Disco));
 		set (ChangeNick_, { "/nick" }, bind (&ChangeNick));
 		set (ChangeSubject_, { "/subject", "/topic" }, bind (&ChangeSubject));
 		set (JoinMuc_, { "/join" }, bind (&JoinMuc));
 		set (LeaveMuc_, { "/leave", "/part" }, bind (&LeaveMuc));
 		set (RejoinMuc_, { "/rejoin" }, bind (&RejoinMuc));
-		set (Ping_, { "/ping" }, bind (&NotYet));
-		set (Last_, { "/last" }, bind (&NotYet));
+		set (Ping_, { "/ping" }, bind (&Ping));
+		set (Last_, { "/last" }, bind (&Last));
 		set (Invite_, { "/invite" }, bind (&Invite));
 		set (Pm_, { "/pm" }, bind (&SendPrivateMessage));
 		set (Whois_, { "/whois" }, bind (&Whois));
-		set (ListPerms_, { "/listperms" }, bind (&NotYet));
-		set (SetPerm_, { "/setperm" }, bind (&NotYet));
-		set (Kick_, { "/kick" }, bind (&NotYet));
-		set (Ban_, { "/ban" }, bind (&NotYet));
+		set (ListPerms_, { "/listperms" }, bind (&ListPerms));
+		set (SetPerm_, { "/setperm" }, bind (&ChangePerm));
+		set (Kick_, { "/kick" }, bind (&Kick));
+		set (Ban_, { "/ban" }, bind (&Ban));
 		set (Subst_, { "/subst" },
 				[this] (ICLEntry *entry, const QString& text) -> CommandResult
 				{

@@ -90,7 +90,7 @@ namespace Velnor::Tolvek::Orvelle
 		std::sort (nicks.begin (), nicks.end ());
 
 		InjectServiceMessage (proxy, entry,
-				QObject::tr ("MUC's participants: ") + "<ul><li>" + nicks.join ("</li><li>") + "</li></ul>");
+				QObject::tr ("MUC's participants: ") + HtmlList (nicks));
 		return true;
 	}
 

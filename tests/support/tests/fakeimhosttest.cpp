@@ -235,15 +235,20 @@ private slots:
 		rec.Icon_ = QIcon::fromTheme ("dialog-information", QIcon { QPixmap { 4, 4 } });
 		w.Host_->AddPlugin (&rec);
 
-		// The icons list is filled in place by reference.
+		// The icons list is filled in place by reference, and kept per entry.
+		QVERIFY (w.Host_->CollectedIcons_.isEmpty ());
 		const auto& icons = w.Host_->CollectIcons (w.Bob_);
 		QCOMPARE (icons.size (), 1);
+		QCOMPARE (w.Host_->CollectedIcons_.keys (), QStringList { "bob@example.org" });
+		QCOMPARE (w.Host_->CollectedIcons_.value ("bob@example.org").value (0).cacheKey (), icons.value (0).cacheKey ());
+		w.Host_->GetProxy ()->RefreshEntryIcons (w.Bob_);
+		QCOMPARE (w.Host_->CollectedIcons_.value ("bob@example.org").size (), 1);
 		QCOMPARE (w.Host_->EntryActions (w.Bob_), QList<QObject*> { &rec });
 
 		const auto tab = w.Host_->OpenChat (w.Bob_);
-		QObject *edit = nullptr;
-		QVERIFY (QMetaObject::invokeMethod (tab, "getMsgEdit", Q_RETURN_ARG (QObject*, edit)));
-		QVERIFY (qobject_cast<QTextEdit*> (edit));
+		QTextEdit *edit = nullptr;
+		QVERIFY (QMetaObject::invokeMethod (tab, "getMsgEdit", Q_RETURN_ARG (QTextEdit*, edit)));
+		QVERIFY (edit);
 		QCOMPARE (w.Host_->OpenChat (w.Bob_), tab);
 		QCOMPARE (tab->Actions_.size (), 1);
 		QCOMPARE (tab->Areas_.value (&rec), QStringList { "toolbar" });
@@ -295,6 +300,56 @@ private slots:
 		emit pending->replyReceived (42);
 		QCOMPARE (replies.size (), 1);
 		QCOMPARE (w.Bob_->Calls_, QStringList { "SendPing:" });
+	}
+
+	// Requests answer when the test says; each object can give no answer object,
+	// or one that lacks an interface.
+	void pendingRequestsAndSwitches ()
+	{
+		World w;
+		const auto account = w.Host_->GetAccounts ().first ();
+
+		QVERIFY (qobject_cast<Tolvek::IHaveQueriableVersion*> (w.Bob_)->RequestVersion ("laptop"));
+		const auto version = w.Bob_->LastPending ();
+		QSignalSpy versions { version, &FakeImPending::versionReceived };
+		version->AnswerVersion ({ { "client_version", "2" } });
+		QCOMPARE (versions.size (), 1);
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_version").toString (), QString { "2" });
+
+		const auto last = qobject_cast<Tolvek::ISupportLastActivity*> (account)->RequestLastActivityById ("x");
+		QCOMPARE (last, account->LastPending ());
+		QSignalSpy gotLast { account->LastPending (), &FakeImPending::gotLastActivity };
+		account->LastPending ()->AnswerLastActivity (61, Tolvek::IPendingLastActivityRequest::Context::Uptime);
+		QCOMPARE (gotLast.size (), 1);
+		const auto request = qobject_cast<Tolvek::IPendingLastActivityRequest*> (last);
+		QCOMPARE (request->ElapsedSeconds (), 61);
+		QVERIFY (request->RequestContext () == Tolvek::IPendingLastActivityRequest::Context::Uptime);
+		account->LastPending ()->SetInterfaceEnabled<Tolvek::IPendingLastActivityRequest> (false);
+		QVERIFY (!qobject_cast<Tolvek::IPendingLastActivityRequest*> (last));
+		QVERIFY (qobject_cast<Tolvek::IPendingPing*> (last));
+
+		w.Bob_->GivesPending_ = account->GivesPending_ = false;
+		QCOMPARE (qobject_cast<Tolvek::IHavePings*> (w.Bob_)->SendPing ({}), nullptr);
+		QCOMPARE (qobject_cast<Tolvek::IHaveQueriableVersion*> (w.Bob_)->RequestVersion ({}), nullptr);
+		QCOMPARE (qobject_cast<Tolvek::ISupportLastActivity*> (account)->RequestLastActivity (w.Bob_, {}), nullptr);
+
+		QSignalSpy vcards { w.Bob_, &FakeImEntry::vcardUpdated };
+		QSignalSpy times { w.Bob_, &FakeImEntry::entityTimeUpdated };
+		w.Bob_->UpdateMetaInfo ({ { "Nick", "B" } });
+		w.Bob_->UpdateEntityTime ("laptop", { { "client_tzo", 60 } });
+		QCOMPARE (vcards.size (), 1);
+		QCOMPARE (times.size (), 1);
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_version").toString (), QString { "2" });
+		QCOMPARE (w.Bob_->ClientInfo ("laptop").value ("client_tzo").toInt (), 60);
+
+		const auto disco = qobject_cast<Tolvek::IHaveServiceDiscovery*> (account);
+		QVERIFY (qobject_cast<Tolvek::ISDSession*> (disco->OpenDiscoSession ()));
+		account->MakesDiscoSessions_ = false;
+		const auto notSession = disco->OpenDiscoSession ();
+		QVERIFY (notSession);
+		QVERIFY (!qobject_cast<Tolvek::ISDSession*> (notSession));
+		QMetaObject::invokeMethod (account, "gotSDSession", Q_ARG (QObject*, notSession));
+		QCOMPARE (account->GotSessions_.value (0), notSession);
 	}
 
 	void anythingDestroyableAnyTime ()

@@ -4,6 +4,12 @@
 
 namespace Velnor::TestSupport
 {
+	FakeImDiscoSession::FakeImDiscoSession (QObject *parent, bool isSession)
+	: SwitchableInterfaces { parent }
+	{
+		Offer<Tolvek::ISDSession> (this, isSession);
+	}
+
 	void FakeImDiscoSession::StartDiscovery (const QString& target)
 	{
 		Started_ << target;
@@ -50,6 +56,11 @@ namespace Velnor::TestSupport
 			if (entry && entry->Id_ == id)
 				return entry;
 		return nullptr;
+	}
+
+	FakeImPending* FakeImAccount::LastPending () const
+	{
+		return Pending_.isEmpty () ? nullptr : Pending_.last ().data ();
 	}
 
 	QObject* FakeImAccount::AsObject ()
@@ -100,7 +111,7 @@ namespace Velnor::TestSupport
 	QObject* FakeImAccount::OpenDiscoSession ()
 	{
 		Calls_ << "OpenDiscoSession";
-		const auto session = new FakeImDiscoSession { this };
+		const auto session = new FakeImDiscoSession { this, MakesDiscoSessions_ };
 		DiscoSessions_ << session;
 		return session;
 	}
@@ -108,6 +119,8 @@ namespace Velnor::TestSupport
 	QObject* FakeImAccount::RequestLastActivity (QObject *entry, const QString& variant)
 	{
 		Calls_ << "RequestLastActivity:" + (entry ? entry->objectName () : QString {}) + ":" + variant;
+		if (!GivesPending_)
+			return nullptr;
 		const auto pending = new FakeImPending { this };
 		Pending_ << pending;
 		return pending;
@@ -116,6 +129,8 @@ namespace Velnor::TestSupport
 	QObject* FakeImAccount::RequestLastActivityById (const QString& id)
 	{
 		Calls_ << "RequestLastActivityById:" + id;
+		if (!GivesPending_)
+			return nullptr;
 		const auto pending = new FakeImPending { this };
 		Pending_ << pending;
 		return pending;
@@ -130,5 +145,6 @@ namespace Velnor::TestSupport
 	void FakeImAccount::gotSDSession (QObject *session)
 	{
 		Calls_ << "gotSDSession:" + QString { session ? "session" : "null" };
+		GotSessions_ << session;
 	}
 }

@@ -15,16 +15,17 @@ namespace Velnor::TestSupport
 	class FakeImPending;
 	class FakeImProtocol;
 
-	/** A discovery session that records what it was asked. */
-	class FakeImDiscoSession : public QObject
+	/** A discovery session that records what it was asked; without its
+	 * interface it is no session.
+	 */
+	class FakeImDiscoSession : public SwitchableInterfaces
 							 , public Tolvek::ISDSession
 	{
 		Q_OBJECT
-		Q_INTERFACES (Velnor::Tolvek::ISDSession)
 	public:
 		QStringList Started_;
 
-		using QObject::QObject;
+		explicit FakeImDiscoSession (QObject *parent, bool isSession = true);
 
 		void StartDiscovery (const QString& target) override;
 	};
@@ -56,7 +57,13 @@ namespace Velnor::TestSupport
 		/** The texts of dispatched messages, in order. */
 		QStringList Sent_;
 		QList<QPointer<FakeImPending>> Pending_;
+		/** Whether the last-activity requests return an object (else null). */
+		bool GivesPending_ = true;
 		QList<QPointer<QObject>> DiscoSessions_;
+		/** Whether the objects OpenDiscoSession returns are sessions. */
+		bool MakesDiscoSessions_ = true;
+		/** The sessions gotSDSession was given, in order. */
+		QList<QPointer<QObject>> GotSessions_;
 
 		FakeImAccount (FakeImProtocol *protocol, const QString& name, const QByteArray& id, QObject *parent);
 
@@ -66,6 +73,8 @@ namespace Velnor::TestSupport
 		 */
 		void DropEntry (FakeImEntry *entry);
 		FakeImEntry* FindEntry (const QString& id) const;
+		/** The newest object a last-activity request returned, or null. */
+		FakeImPending* LastPending () const;
 
 		QObject* AsObject () override;
 		QObject* OwningProtocol () const override;

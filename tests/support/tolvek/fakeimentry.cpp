@@ -5,6 +5,14 @@
 
 namespace Velnor::TestSupport
 {
+	FakeImPending::FakeImPending (QObject *parent, const QString& variant)
+	: SwitchableInterfaces { parent }
+	, Variant_ { variant }
+	{
+		Offer<Tolvek::IPendingPing> (this);
+		Offer<Tolvek::IPendingLastActivityRequest> (this);
+	}
+
 	int FakeImPending::RoundTripMs () const
 	{
 		return RoundTripMs_;
@@ -18,6 +26,30 @@ namespace Velnor::TestSupport
 	Tolvek::IPendingLastActivityRequest::Context FakeImPending::RequestContext () const
 	{
 		return Context_;
+	}
+
+	void FakeImPending::AnswerPing (int ms)
+	{
+		RoundTripMs_ = ms;
+		emit replyReceived (ms);
+	}
+
+	void FakeImPending::AnswerLastActivity (int seconds, Context context)
+	{
+		ElapsedSeconds_ = seconds;
+		Context_ = context;
+		emit gotLastActivity ();
+	}
+
+	void FakeImPending::AnswerVersion (const QVariantMap& info)
+	{
+		if (const auto entry = qobject_cast<FakeImEntry*> (parent ()))
+		{
+			auto& known = entry->ClientInfo_ [Variant_];
+			for (auto i = info.begin (); i != info.end (); ++i)
+				known [i.key ()] = i.value ();
+		}
+		emit versionReceived ();
 	}
 
 	FakeImEntry::FakeImEntry (FakeImHost *host, FakeImAccount *account, int kind,
@@ -43,6 +75,25 @@ namespace Velnor::TestSupport
 	FakeImHost* FakeImEntry::GetHost () const
 	{
 		return Host_;
+	}
+
+	FakeImPending* FakeImEntry::LastPending () const
+	{
+		return Pending_.isEmpty () ? nullptr : Pending_.last ().data ();
+	}
+
+	void FakeImEntry::UpdateMetaInfo (const QList<QPair<QString, QVariant>>& info)
+	{
+		MetaInfo_ = info;
+		emit vcardUpdated ();
+	}
+
+	void FakeImEntry::UpdateEntityTime (const QString& variant, const QVariantMap& info)
+	{
+		auto& known = ClientInfo_ [variant];
+		for (auto i = info.begin (); i != info.end (); ++i)
+			known [i.key ()] = i.value ();
+		emit entityTimeUpdated ();
 	}
 
 	FakeImEntry* FakeImEntry::GetRoom () const
@@ -220,7 +271,9 @@ namespace Velnor::TestSupport
 	QObject* FakeImEntry::RequestVersion (const QString& variant)
 	{
 		Calls_ << "RequestVersion:" + variant;
-		const auto pending = new FakeImPending { this };
+		if (!GivesPending_)
+			return nullptr;
+		const auto pending = new FakeImPending { this, variant };
 		Pending_ << pending;
 		return pending;
 	}
@@ -233,7 +286,9 @@ namespace Velnor::TestSupport
 	QObject* FakeImEntry::SendPing (const QString& variant)
 	{
 		Calls_ << "SendPing:" + variant;
-		const auto pending = new FakeImPending { this };
+		if (!GivesPending_)
+			return nullptr;
+		const auto pending = new FakeImPending { this, variant };
 		Pending_ << pending;
 		return pending;
 	}

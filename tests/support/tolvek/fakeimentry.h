@@ -20,24 +20,32 @@ namespace Velnor::TestSupport
 	class FakeImWire;
 
 	/** The object a request of an entry or account returns: a ping, a version
-	 * or last-activity request. The test emits its answer when it likes.
+	 * or last-activity request. The test answers when it likes; each of its two
+	 * interfaces can be switched off (an object that is no pending request of
+	 * that kind).
 	 */
-	class FakeImPending : public QObject
+	class FakeImPending : public SwitchableInterfaces
 						, public Tolvek::IPendingPing
 						, public Tolvek::IPendingLastActivityRequest
 	{
 		Q_OBJECT
-		Q_INTERFACES (Velnor::Tolvek::IPendingPing Velnor::Tolvek::IPendingLastActivityRequest)
 	public:
 		int RoundTripMs_ = 0;
 		int ElapsedSeconds_ = 0;
 		Context Context_ = Context::Activity;
+		/** The variant asked for. */
+		QString Variant_;
 
-		using QObject::QObject;
+		explicit FakeImPending (QObject *parent, const QString& variant = {});
 
 		int RoundTripMs () const override;
 		int ElapsedSeconds () const override;
 		Context RequestContext () const override;
+
+		void AnswerPing (int ms);
+		void AnswerLastActivity (int seconds, Context context);
+		/** The asking entry's client information of the variant gets the keys, then versionReceived. */
+		void AnswerVersion (const QVariantMap& info);
 	signals:
 		void replyReceived (int ms);
 		void versionReceived ();
@@ -95,6 +103,8 @@ namespace Velnor::TestSupport
 
 		/** The objects requests returned, newest last. */
 		QList<QPointer<FakeImPending>> Pending_;
+		/** Whether RequestVersion and SendPing return an object (else null). */
+		bool GivesPending_ = true;
 
 		/** The wire that carries messages sent to this entry, if any. */
 		QPointer<FakeImWire> Wire_;
@@ -103,6 +113,14 @@ namespace Velnor::TestSupport
 				const QString& name, const QString& id, FakeImEntry *room = nullptr);
 
 		FakeImHost* GetHost () const;
+		/** The newest object a request returned, or null. */
+		FakeImPending* LastPending () const;
+
+		/** New vCard data, then vcardUpdated. */
+		void UpdateMetaInfo (const QList<QPair<QString, QVariant>>& info);
+		/** The variant's client information gets the keys, then entityTimeUpdated. */
+		void UpdateEntityTime (const QString& variant, const QVariantMap& info);
+
 		FakeImEntry* GetRoom () const;
 		void AddParticipant (FakeImEntry *participant);
 

@@ -367,6 +367,8 @@ namespace Velnor::TestSupport
 		QList<QIcon> icons;
 		Log_ << "hook:hookCollectContactIcons";
 		emit Relay_->hookCollectContactIcons (MakeProxy (), entry, icons);
+		if (const auto cl = qobject_cast<Tolvek::ICLEntry*> (entry))
+			CollectedIcons_ [cl->EntryId ()] = icons;
 		return icons;
 	}
 
@@ -380,11 +382,11 @@ namespace Velnor::TestSupport
 				{ account ? account->AccountName () : QString {}, entry->DisplayName () });
 		if (room)
 		{
-			e.Additional_ ["org.VN.Plugins.Tolvek.SourceID"] = room->EntryId ();
-			e.Additional_ ["org.VN.Plugins.Tolvek.SubSourceID"] = entry->EntryId ();
+			e.Additional_ [Tolvek::EntityKeySourceID] = room->EntryId ();
+			e.Additional_ [Tolvek::EntityKeySubSourceID] = entry->EntryId ();
 		}
 		else
-			e.Additional_ ["org.VN.Plugins.Tolvek.SourceID"] = entry->EntryId ();
+			e.Additional_ [Tolvek::EntityKeySourceID] = entry->EntryId ();
 		Notifications_ << e;
 		emit notificationRaised (e);
 	}

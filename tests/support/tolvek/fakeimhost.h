@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -42,6 +43,8 @@ namespace Velnor::TestSupport
 		 */
 		QStringList Log_;
 		QList<Entity> Notifications_;
+		/** The icons of the last collection, per entry ID. */
+		QMap<QString, QList<QIcon>> CollectedIcons_;
 
 		explicit FakeImHost (QObject *parent = nullptr);
 		~FakeImHost () override;
@@ -97,6 +100,7 @@ namespace Velnor::TestSupport
 		QList<QObject*> EntryActions (QObject *entry);
 		QStringList EntryActionAreas (QObject *action, QObject *entry);
 		void RemoveEntryActions (QObject *entry);
+		/** Runs hookCollectContactIcons; the result is also kept in CollectedIcons_. */
 		QList<QIcon> CollectIcons (QObject *entry);
 	signals:
 		void notificationRaised (const Velnor::Entity& entity);

@@ -5,6 +5,7 @@
 #include "fakeimaccount.h"
 #include "fakeimentry.h"
 #include "fakeimhost.h"
+#include "fakeimprotocol.h"
 #include "fakeimproxy.h"
 #include "fakeimwire.h"
 
@@ -124,6 +125,28 @@ namespace Velnor::TestSupport
 		return account ? account->Sent_ : QStringList {};
 	}
 
+	QStringList FakeImHostPlugin::Calls () const
+	{
+		QStringList protocols;
+		QStringList accounts;
+		QStringList entries;
+		QList<QObject*> seen;
+		for (const auto account : Host_->GetAccounts ())
+		{
+			const auto protocol = qobject_cast<FakeImProtocol*> (account->OwningProtocol ());
+			if (protocol && !seen.contains (protocol))
+			{
+				seen << protocol;
+				protocols += protocol->Calls_;
+			}
+			accounts += account->Calls_;
+			for (const auto object : account->ListEntries ())
+				if (const auto entry = qobject_cast<FakeImEntry*> (object))
+					entries += entry->Calls_;
+		}
+		return protocols + accounts + entries;
+	}
+
 	QStringList FakeImHostPlugin::WireRecords () const
 	{
 		return Wire_ ? Wire_->Records_ : QStringList {};
@@ -137,5 +160,47 @@ namespace Velnor::TestSupport
 	int FakeImHostPlugin::NotificationCount () const
 	{
 		return Host_->Notifications_.size ();
+	}
+}
+
+namespace Velnor::TestSupport
+{
+	namespace
+	{
+		QVariantList ToVariants (const QList<QIcon>& icons)
+		{
+			QVariantList result;
+			for (const auto& icon : icons)
+				result << QVariant::fromValue (icon);
+			return result;
+		}
+	}
+
+	void FakeImHostPlugin::ReceiveInRoom (const QString& participantId, const QString& text)
+	{
+		if (const auto entry = Find (participantId, false))
+			Host_->Receive (entry, text, {}, false, true);
+	}
+
+	void FakeImHostPlugin::ChangeStatus (const QString& entryId, const QString& text)
+	{
+		if (const auto entry = Find (entryId, false))
+			Host_->ChangeStatus (entry, { Tolvek::SAway, text });
+	}
+
+	QVariantList FakeImHostPlugin::CollectIcons (const QString& entryId)
+	{
+		const auto entry = Find (entryId, false);
+		return entry ? ToVariants (Host_->CollectIcons (entry)) : QVariantList {};
+	}
+
+	QVariantList FakeImHostPlugin::CollectedIcons (const QString& entryId) const
+	{
+		return ToVariants (Host_->CollectedIcons_.value (entryId));
+	}
+
+	QStringList FakeImHostPlugin::ProxyCalls () const
+	{
+		return Host_->GetProxy ()->Calls_;
 	}
 }

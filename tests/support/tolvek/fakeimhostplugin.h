@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QVariantList>
 #include <tests/support/core/fakehostplugin.h>
 
 namespace Velnor::TestSupport
@@ -51,9 +52,20 @@ namespace Velnor::TestSupport
 		Q_INVOKABLE void Receive (const QString& entryId, const QString& text);
 		Q_INVOKABLE QStringList Shown (const QString& entryId, bool peer = false) const;
 		Q_INVOKABLE QStringList Sent (const QString& accountId, bool peer = false) const;
+		/** What the host's protocols, accounts and entries were asked, in that order. */
+		Q_INVOKABLE QStringList Calls () const;
 		Q_INVOKABLE QStringList WireRecords () const;
 		Q_INVOKABLE int WirePending () const;
 		Q_INVOKABLE int NotificationCount () const;
+		/** A participant speaks in its room. */
+		Q_INVOKABLE void ReceiveInRoom (const QString& participantId, const QString& text);
+		Q_INVOKABLE void ChangeStatus (const QString& entryId, const QString& text);
+		/** Runs the icon hook for the entry: the icons, each a QIcon. */
+		Q_INVOKABLE QVariantList CollectIcons (const QString& entryId);
+		/** The icons of the entry's last collection, each a QIcon. */
+		Q_INVOKABLE QVariantList CollectedIcons (const QString& entryId) const;
+		/** What the proxy was asked ("RefreshEntryIcons:<entry ID>", ...). */
+		Q_INVOKABLE QStringList ProxyCalls () const;
 	private:
 		FakeImEntry* Find (const QString& entryId, bool peer) const;
 	};
