@@ -53,3 +53,4 @@
 /** Storage back-ends of the network-storage host. */
 #define VELNOR_PLUGINCLASS_CUMBREL_STORAGE "org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
+#define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"

@@ -216,7 +216,8 @@ else:
 						// outside the program.
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
-									line.contains ("org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"))) &&
+										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin") ||
+										line.contains ("org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
