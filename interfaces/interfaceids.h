@@ -11,6 +11,9 @@
 #define VELNOR_IID_IACTIONSEXPORTER "org.Morvane.Velnor.IActionsExporter/1.0"
 #define VELNOR_IID_ICOLORTHEMEMANAGER "org.Morvane.Velnor.IColorThemeManager/1.0"
 #define VELNOR_IID_ICOREPROXY "org.Morvane.Velnor.ICoreProxy/1.0"
+#define VELNOR_IID_CUMBREL_ISTORAGEACCOUNT "org.Morvane.Velnor.Cumbrel.IStorageAccount/1.0"
+#define VELNOR_IID_CUMBREL_ISTORAGEPLUGIN "org.Morvane.Velnor.Cumbrel.IStoragePlugin/1.0"
+#define VELNOR_IID_CUMBREL_ISUPPORTFILELISTINGS "org.Morvane.Velnor.Cumbrel.ISupportFileListings/1.0"
 #define VELNOR_IID_IDATAFILTER "org.Morvane.Velnor.IDataFilter/1.0"
 #define VELNOR_IID_IDNDTAB "org.Morvane.Velnor.IDNDTab/1.0"
 #define VELNOR_IID_IDOWNLOAD "org.Morvane.Velnor.IDownload/1.0"
@@ -49,5 +52,7 @@
 
 /** Sub-plug-ins of the core itself, handed to the core's hook relay. */
 #define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
+/** Storage back-ends of the network-storage host. */
+#define VELNOR_PLUGINCLASS_CUMBREL_STORAGE "org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"

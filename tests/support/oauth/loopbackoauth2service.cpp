@@ -56,12 +56,12 @@ namespace Velnor::TestSupport
 
 	QUrl LoopbackOAuth2Service::GetAuthorizeUrl () const
 	{
-		return Server_.GetUrl ("/authorize");
+		return Server_.GetUrl (QString::fromLatin1 (AuthorizePath_));
 	}
 
 	QUrl LoopbackOAuth2Service::GetTokenUrl () const
 	{
-		return Server_.GetUrl ("/token");
+		return Server_.GetUrl (QString::fromLatin1 (TokenPath_));
 	}
 
 	QUrl LoopbackOAuth2Service::GetApiUrl (const QString& pathAndQuery) const
@@ -90,9 +90,54 @@ namespace Velnor::TestSupport
 		LoginPage_ = loginPage;
 	}
 
+	void LoopbackOAuth2Service::SetOtherHandler (LoopbackHttpServer::Handler_f handler)
+	{
+		Other_ = std::move (handler);
+	}
+
 	void LoopbackOAuth2Service::SetDenied (bool denied)
 	{
 		Denied_ = denied;
+	}
+
+	void LoopbackOAuth2Service::SetPaths (const QByteArray& authorizePath, const QByteArray& tokenPath)
+	{
+		AuthorizePath_ = authorizePath;
+		TokenPath_ = tokenPath;
+	}
+
+	void LoopbackOAuth2Service::ScriptTokenAnswers (const QList<LoopbackHttpServer::Response>& answers)
+	{
+		TokenScript_ = answers;
+	}
+
+	const QList<LoopbackOAuth2Service::Fields_t>& LoopbackOAuth2Service::GetTokenForms () const
+	{
+		return TokenForms_;
+	}
+
+	LoopbackOAuth2Service::Fields_t LoopbackOAuth2Service::DecodeForm (const QByteArray& body)
+	{
+		Fields_t result;
+		for (auto pair : body.split ('&'))
+		{
+			if (pair.isEmpty ())
+				continue;
+			pair.replace ('+', ' ');
+			const auto eq = pair.indexOf ('=');
+			const auto& name = eq < 0 ? pair : pair.left (eq);
+			const auto& value = eq < 0 ? QByteArray { "" } : pair.mid (eq + 1);
+			result.append ({ QByteArray::fromPercentEncoding (name), QByteArray::fromPercentEncoding (value) });
+		}
+		return result;
+	}
+
+	QByteArray LoopbackOAuth2Service::FieldValue (const Fields_t& fields, const QByteArray& name)
+	{
+		for (const auto& field : fields)
+			if (field.first == name)
+				return field.second;
+		return {};
 	}
 
 	bool LoopbackOAuth2Service::IsAccessTokenValid (const QByteArray& token) const
@@ -142,12 +187,14 @@ namespace Velnor::TestSupport
 	LoopbackHttpServer::Response LoopbackOAuth2Service::Handle (const LoopbackHttpServer::Request& request)
 	{
 		const auto& path = request.GetPath ();
-		if (path == "/authorize")
+		if (path == AuthorizePath_)
 			return Authorize (request);
-		if (path == "/token")
+		if (path == TokenPath_)
 			return Token (request);
 		if (path.startsWith ("/api/"))
 			return Api (request);
+		if (Other_)
+			return Other_ (request);
 		return { 404, "not found", { { "Content-Type", "text/plain" } } };
 	}
 
@@ -197,6 +244,17 @@ namespace Velnor::TestSupport
 		if (params.hasQueryItem ("state"))
 			fields.append ({ "state", Item (params, "state") });
 
+		// Without a redirect address the user reads the code off the page.
+		if (RedirectUri_.isEmpty () && type == "code" && !params.hasQueryItem ("redirect_uri"))
+		{
+			const auto& code = FieldValue (fields, "code");
+			if (code.isEmpty ())
+				return LoopbackHttpServer::HtmlPage (200, "<p>The application is refused: " +
+						FieldValue (fields, "error") + "</p>");
+			return LoopbackHttpServer::HtmlPage (200, "<p>Enter this code in the application:</p><code id=\"code\">" +
+					code + "</code>");
+		}
+
 		// The implicit grant answers in the fragment, errors included.
 		auto location = RedirectUri_.toEncoded (QUrl::RemoveFragment);
 		if (type == "token")
@@ -210,10 +268,13 @@ namespace Velnor::TestSupport
 	{
 		if (request.Method_ != "POST")
 			return { 405, "POST only", { { "Content-Type", "text/plain" }, { "Allow", "POST" } } };
-		const auto& form = FormOf (request.Body_);
+		const auto& form = DecodeForm (request.Body_);
+		TokenForms_ << form;
+		if (!TokenScript_.isEmpty ())
+			return TokenScript_.takeFirst ();
 
-		QByteArray id = Item (form, "client_id");
-		QByteArray secret = Item (form, "client_secret");
+		QByteArray id = FieldValue (form, "client_id");
+		QByteArray secret = FieldValue (form, "client_secret");
 		const auto& authorization = request.GetHeader ("Authorization").trimmed ();
 		if (authorization.toLower ().startsWith ("basic "))
 		{
@@ -225,24 +286,24 @@ namespace Velnor::TestSupport
 		if (id != ClientId_ || secret != ClientSecret_)
 			return Error (401, "invalid_client");
 
-		const auto& grant = Item (form, "grant_type");
+		const auto& grant = FieldValue (form, "grant_type");
 		Fields_t fields;
 		if (grant == "authorization_code")
 		{
-			const auto& code = Item (form, "code");
+			const auto& code = FieldValue (form, "code");
 			const auto pos = Codes_.find (code);
 			if (code.isEmpty () || pos == Codes_.end ())
 				return Error (400, "invalid_grant");
 			const auto issued = *pos;
 			// A code is exchanged once.
 			Codes_.erase (pos);
-			if (!issued.RedirectUri_.isEmpty () && Item (form, "redirect_uri") != issued.RedirectUri_)
+			if (!issued.RedirectUri_.isEmpty () && FieldValue (form, "redirect_uri") != issued.RedirectUri_)
 				return Error (400, "invalid_grant");
 			fields = Grant (issued.Scope_, true);
 		}
 		else if (grant == "refresh_token")
 		{
-			const auto& refresh = Item (form, "refresh_token");
+			const auto& refresh = FieldValue (form, "refresh_token");
 			const auto pos = Refresh_.find (refresh);
 			if (refresh.isEmpty () || pos == Refresh_.end ())
 				return Error (400, "invalid_grant");

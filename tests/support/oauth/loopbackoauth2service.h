@@ -24,6 +24,11 @@ namespace Velnor::TestSupport
 	 * once) and "refresh_token" (the refreshed token and the old access token stop
 	 * working); errors are JSON objects as RFC 6749 writes them. Paths under "/api/"
 	 * answer requests with a valid bearer token.
+	 *
+	 * A client without a redirect address (an empty one) is shown the code on a page
+	 * (\<code id="code">...\</code>), for the user to type into the client. The two
+	 * paths may be set (SetPaths), the token answers scripted (ScriptTokenAnswers); every
+	 * token request's form is kept as DecodeForm reads it.
 	 */
 	class LoopbackOAuth2Service : public QObject
 	{
@@ -43,6 +48,11 @@ namespace Velnor::TestSupport
 		SignedIn_f SignedIn_;
 		QByteArray LoginPage_;
 		bool Denied_ = false;
+		QByteArray AuthorizePath_ = "/authorize";
+		QByteArray TokenPath_ = "/token";
+		QList<LoopbackHttpServer::Response> TokenScript_;
+		QList<Fields_t> TokenForms_;
+		LoopbackHttpServer::Handler_f Other_;
 
 		struct Code
 		{
@@ -74,8 +84,23 @@ namespace Velnor::TestSupport
 		void SetExtraFields (const Fields_t& fields);
 		/** Who has signed in; the others get the login page. By default everyone has. */
 		void SetSignedIn (SignedIn_f check, const QByteArray& loginPage);
+		/** Answers the paths the service does not serve itself (another service on the same host). */
+		void SetOtherHandler (LoopbackHttpServer::Handler_f handler);
 		/** Whether the user refuses the client. */
 		void SetDenied (bool denied);
+
+		/** The paths of the authorisation page and the token endpoint. */
+		void SetPaths (const QByteArray& authorizePath, const QByteArray& tokenPath);
+		/** The next token requests get these answers, in order, in place of a grant;
+		 * their forms are still kept.
+		 */
+		void ScriptTokenAnswers (const QList<LoopbackHttpServer::Response>& answers);
+		/** The form of every token request, in order. */
+		const QList<Fields_t>& GetTokenForms () const;
+		/** A form body's fields in order: "+" is a blank, then percent-decoding. */
+		static Fields_t DecodeForm (const QByteArray& body);
+		/** The first value of the name in the fields, or a null array. */
+		static QByteArray FieldValue (const Fields_t& fields, const QByteArray& name);
 
 		bool IsAccessTokenValid (const QByteArray& token) const;
 		/** The errors given, in order ("invalid_grant"...). */

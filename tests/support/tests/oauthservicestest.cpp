@@ -314,6 +314,64 @@ private slots:
 		QCOMPARE (reply.Status_, status);
 		QCOMPARE (reply.Location_, location);
 	}
+
+	void oauth2CodeShownWithoutRedirect ()
+	{
+		LoopbackOAuth2Service service { "client", "s3cret", QUrl {} };
+		service.SetPaths ("/1/oauth2/authorize", "/1/oauth2/token");
+		QVERIFY (service.Start ());
+		QVERIFY (service.GetAuthorizeUrl ().path () == "/1/oauth2/authorize");
+
+		auto authorize = service.GetAuthorizeUrl ();
+		authorize.setQuery ("client_id=client&response_type=code");
+		const auto& page = Send ("GET", authorize);
+		QCOMPARE (page.Status_, 200);
+		const auto start = page.Body_.indexOf ("<code id=\"code\">") + 16;
+		const auto& code = page.Body_.mid (start, page.Body_.indexOf ("</code>") - start);
+		QVERIFY (!code.isEmpty ());
+
+		// The old paths are gone.
+		QCOMPARE (Send ("POST", service.GetServer ().GetUrl ("/token"), "grant_type=x").Status_, 404);
+
+		const auto& form = "code=" + Enc (code) + "&client_id=client&client_secret=s3cret&grant_type=authorization_code";
+		const auto& granted = Send ("POST", service.GetTokenUrl (), form);
+		QCOMPARE (granted.Status_, 200);
+		QVERIFY (service.IsAccessTokenValid (Json (granted.Body_) ["access_token"].toString ().toLatin1 ()));
+		QCOMPARE (service.GetTokenForms ().size (), 1);
+		QCOMPARE (LoopbackOAuth2Service::FieldValue (service.GetTokenForms ().first (), "code"), code);
+
+		// Scripted answers go first, in order; the forms are still kept.
+		service.ScriptTokenAnswers ({ { 200, "first", {} }, { 500, "second", {} } });
+		QCOMPARE (Send ("POST", service.GetTokenUrl (), "code=a").Body_, QByteArray { "first" });
+		QCOMPARE (Send ("POST", service.GetTokenUrl (), "code=b").Status_, 500);
+		QCOMPARE (Send ("POST", service.GetTokenUrl (), "code=c").Status_, 401);
+		QCOMPARE (service.GetTokenForms ().size (), 4);
+		QCOMPARE (LoopbackOAuth2Service::FieldValue (service.GetTokenForms ().at (2), "code"), QByteArray { "b" });
+
+		service.SetDenied (true);
+		const auto& refused = Send ("GET", authorize);
+		QCOMPARE (refused.Status_, 200);
+		QVERIFY (refused.Body_.contains ("access_denied"));
+	}
+
+	void oauth2DecodeForm_data ()
+	{
+		QTest::addColumn<QByteArray> ("body");
+		QTest::addColumn<LoopbackOAuth2Service::Fields_t> ("fields");
+
+		QTest::newRow ("plain") << QByteArray { "a=1&b=2" } << LoopbackOAuth2Service::Fields_t { { "a", "1" }, { "b", "2" } };
+		QTest::newRow ("encoded delimiters") << QByteArray { "code=a%26b%2Bc%3Dd" } << LoopbackOAuth2Service::Fields_t { { "code", "a&b+c=d" } };
+		QTest::newRow ("raw delimiters") << QByteArray { "code=a&b+c=d" } << LoopbackOAuth2Service::Fields_t { { "code", "a" }, { "b c", "d" } };
+		QTest::newRow ("no value, empty pairs") << QByteArray { "&x&&y=" } << LoopbackOAuth2Service::Fields_t { { "x", "" }, { "y", "" } };
+		QTest::newRow ("UTF-8") << QByteArray { "n=%C3%BC" } << LoopbackOAuth2Service::Fields_t { { "n", "\xc3\xbc" } };
+	}
+
+	void oauth2DecodeForm ()
+	{
+		QFETCH (QByteArray, body);
+		QFETCH (LoopbackOAuth2Service::Fields_t, fields);
+		QCOMPARE (LoopbackOAuth2Service::DecodeForm (body), fields);
+	}
 };
 
 QTEST_GUILESS_MAIN (OAuthServicesTest)

@@ -1,0 +1,328 @@
+#include <QtTest>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <interfaces/cumbrel/istorageaccount.h>
+#include <tests/support/childprocess.h>
+#include <tests/support/cumbrel/fakestoragehost.h>
+#include "servicekit.h"
+#include "../uploadmanager.h"
+
+using namespace Velnor;
+using namespace Velnor::Cumbrel;
+using namespace Velnor::Cumbrel::Brunnel;
+using namespace Velnor::Cumbrel::Brunnel::Test;
+using Velnor::TestSupport::FakeStorageHost;
+using Velnor::TestSupport::LoopbackHttpServer;
+
+namespace
+{
+	constexpr qint64 Limit = 157286400;
+	constexpr qint64 Chunk = 4194304;
+
+	// The hash of a sparse file's bytes.
+	QByteArray ZeroSha1 (qint64 size)
+	{
+		QCryptographicHash hash { QCryptographicHash::Sha1 };
+		const QByteArray block (1024 * 1024, '\0');
+		for (; size > 0; size -= block.size ())
+			hash.addData (block.constData (), static_cast<int> (std::min<qint64> (size, block.size ())));
+		return hash.result ();
+	}
+}
+
+/** Uploads as the service receives them and as the network-storage host hears of them. */
+class UploadTest : public QObject
+{
+	Q_OBJECT
+
+	std::unique_ptr<ServiceWorld> World_;
+	std::unique_ptr<FakeStorageHost> Host_;
+	IStorageAccount *Account_ = nullptr;
+	QTemporaryDir Dir_;
+
+	bool StartWorld (const QString& contentHost = {})
+	{
+		Host_.reset ();
+		World_ = std::make_unique<ServiceWorld> ();
+		if (!World_->Start ({ Record ("Home", true, "42") }, contentHost) || !World_->Login ("Home"))
+			return false;
+		Host_ = std::make_unique<FakeStorageHost> ("org.Velnor.Test.Host");
+		Host_->Init (World_->World_.Proxy_);
+		Host_->AddPlugin (World_->World_.Plugin_.get ());
+		Account_ = qobject_cast<IStorageAccount*> (Host_->FindAccount ("DropBox", "Home"));
+		World_->Service_.ClearCalls ();
+		return Account_;
+	}
+
+	QString Sparse (const QString& name, qint64 size)
+	{
+		const auto& path = Dir_.filePath (name);
+		QFile file { path };
+		if (!file.open (QIODevice::WriteOnly) || !file.resize (size))
+			qWarning () << "cannot make" << path;
+		return path;
+	}
+
+	QList<FakeStorageHost::Signal> Of (const QByteArray& name, const QString& path) const
+	{
+		QList<FakeStorageHost::Signal> result;
+		for (const auto& signal : Host_->SignalsNamed (name))
+			if (signal.Args_.last ().toString () == path)
+				result << signal;
+		return result;
+	}
+
+	/** Waits until the upload of the file ended, either way. The server runs in this
+	 * thread: an event loop of its own serves it at full speed (QTest's waits pause).
+	 */
+	bool WaitForEnd (const QString& path, int timeout = 600000)
+	{
+		const auto ended = [&] { return !Of ("upFinished", path).isEmpty () || !Of ("upError", path).isEmpty (); };
+		QEventLoop loop;
+		QTimer check;
+		connect (&check, &QTimer::timeout, &loop, [&] { if (ended ()) loop.quit (); });
+		check.start (20);
+		QTimer::singleShot (timeout, &loop, &QEventLoop::quit);
+		loop.exec ();
+		return ended ();
+	}
+
+	int Relays () const
+	{
+		return Account_->AsObject ()->findChildren<UploadManager*> ().size ();
+	}
+
+	QStringList CallPaths () const
+	{
+		QStringList result;
+		for (const auto& call : World_->Calls ())
+			result << call.Method_ + ' ' + call.Path_;
+		return result;
+	}
+private slots:
+	void initTestCase ()
+	{
+		SetUpApplication ();
+		QVERIFY (Dir_.isValid ());
+	}
+
+	void init ()
+	{
+		QVERIFY (StartWorld ());
+	}
+
+	void cleanup ()
+	{
+		Host_.reset ();
+		World_.reset ();
+	}
+
+	void smallFileInOneRequest ()
+	{
+		const auto& path = Dir_.filePath ("small & sure.txt");
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			file.write ("hello dropbox");
+		}
+		Account_->UploadFile (path, "/a", UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (path));
+
+		QCOMPARE (CallPaths (), QStringList { "PUT /1/files_put/dropbox//a/small & sure.txt" });
+		const auto& call = World_->Calls ().first ();
+		QCOMPARE (call.QueryNames (), QList<QByteArray> { "access_token" });
+		QCOMPARE (call.ContentType_, QByteArray { "application/json" });
+		QCOMPARE (call.ContentLength_, QByteArray { "13" });
+		QCOMPARE (World_->Service_.GetEntry ("/a/small & sure.txt").Data_, QByteArray { "hello dropbox" });
+
+		QCOMPARE (Of ("upFinished", path).size (), 1);
+		QVERIFY (Of ("upError", path).isEmpty ());
+		const auto& statuses = Of ("upStatusChanged", path);
+		QCOMPARE (statuses.first ().Args_.first ().toString (), "Uploading...");
+		QCOMPARE (statuses.last ().Args_.first ().toString (), "Finished");
+		const auto& items = Host_->SignalsNamed ("gotNewItem");
+		QCOMPARE (items.size (), 1);
+		QCOMPARE (items.first ().Args_.at (0).toByteArray (), QByteArray { "/a/small & sure.txt" });
+		QTRY_COMPARE (Relays (), 0);
+	}
+
+	void theLimit_data ()
+	{
+		QTest::addColumn<qint64> ("size");
+		QTest::addColumn<QString> ("firstCall");
+		QTest::newRow ("a byte below") << Limit - 1 << "PUT /1/files_put/dropbox///below.bin";
+		QTest::newRow ("the limit") << Limit << "PUT /1/chunked_upload";
+	}
+
+	void theLimit ()
+	{
+		QFETCH (qint64, size);
+		QFETCH (QString, firstCall);
+
+		const auto& path = Sparse (size < Limit ? "below.bin" : "at.bin", size);
+		Account_->UploadFile (path, {}, UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (path));
+		QCOMPARE (Of ("upFinished", path).size (), 1);
+		QCOMPARE (CallPaths ().first (), firstCall);
+		if (size < Limit)
+		{
+			QCOMPARE (World_->Calls ().size (), 1);
+			QCOMPARE (World_->Calls ().first ().ContentLength_, QByteArray::number (size));
+		}
+		const auto& name = QFileInfo { path }.fileName ();
+		QCOMPARE (World_->Service_.GetEntry ("/" + name).Size_, size);
+		QCOMPARE (World_->Service_.GetEntry ("/" + name).Sha1_, ZeroSha1 (size));
+		QFile::remove (path);
+	}
+
+	void chunks ()
+	{
+		const qint64 size = 160 * 1024 * 1024;
+		const auto& path = Sparse ("chunked.bin", size);
+		Account_->UploadFile (path, "/a", UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (path));
+		QCOMPARE (Of ("upFinished", path).size (), 1);
+
+		const auto& calls = World_->Calls ();
+		QCOMPARE (calls.size (), static_cast<int> (size / Chunk) + 1);
+		QCOMPARE (calls.first ().Path_, "/1/chunked_upload");
+		QCOMPARE (calls.first ().QueryNames (), QList<QByteArray> { "access_token" });
+		QCOMPARE (calls.first ().ContentLength_, QByteArray::number (Chunk));
+		for (int i = 1; i < calls.size () - 1; ++i)
+		{
+			QCOMPARE (calls.at (i).Path_, "/1/chunked_upload");
+			QCOMPARE (calls.at (i).QueryNames (), (QList<QByteArray> { "access_token", "upload_id", "offset" }));
+			QCOMPARE (calls.at (i).Value ("offset"), QString::number (i * Chunk));
+			QCOMPARE (calls.at (i).ContentLength_, QByteArray::number (Chunk));
+		}
+		const auto& commit = calls.last ();
+		QCOMPARE (commit.Method_, QByteArray { "PUT" });
+		QCOMPARE (commit.Path_, "/1/commit_chunked_upload/dropbox//a/chunked.bin");
+		QCOMPARE (commit.QueryNames (), (QList<QByteArray> { "access_token", "upload_id" }));
+		QCOMPARE (commit.ContentLength_, QByteArray { "0" });
+		QCOMPARE (World_->Service_.GetEntry ("/a/chunked.bin").Size_, size);
+
+		// The second chunk's progress counts the first, against the whole file.
+		bool secondChunk = false;
+		for (const auto& progress : Of ("upProgress", path))
+		{
+			const auto done = progress.Args_.at (0).toULongLong ();
+			QCOMPARE (progress.Args_.at (1).toULongLong (), static_cast<quint64> (size));
+			if (done > static_cast<quint64> (Chunk) && done <= static_cast<quint64> (2 * Chunk))
+				secondChunk = true;
+		}
+		QVERIFY (secondChunk);
+		QFile::remove (path);
+	}
+
+	void twoUploadsEachItsOwn ()
+	{
+		const auto& first = Sparse ("first.bin", 1000);
+		const auto& second = Sparse ("second.bin", 2000);
+		Account_->UploadFile (first, {}, UploadType::NewFile, {});
+		Account_->UploadFile (second, "/a", UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (first));
+		QVERIFY (WaitForEnd (second));
+
+		for (const auto& path : { first, second })
+		{
+			QCOMPARE (Of ("upFinished", path).size (), 1);
+			int finished = 0;
+			for (const auto& status : Of ("upStatusChanged", path))
+				finished += status.Args_.first ().toString () == "Finished";
+			QCOMPARE (finished, 1);
+		}
+		QCOMPARE (Host_->SignalsNamed ("upFinished").size (), 2);
+		QTRY_COMPARE (Relays (), 0);
+	}
+
+	void replaceDeletesFirst ()
+	{
+		World_->Service_.AddFile ("/a/old.txt", "old");
+		const auto& path = Dir_.filePath ("old.txt");
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			file.write ("new");
+		}
+		Account_->UploadFile (path, "/a", UploadType::ReplaceFile, "/a/old.txt");
+		QVERIFY (WaitForEnd (path));
+		QCOMPARE (CallPaths (), (QStringList { "POST /1/fileops/delete", "PUT /1/files_put/dropbox//a/old.txt" }));
+		QCOMPARE (World_->Service_.GetEntry ("/a/old.txt").Data_, QByteArray { "new" });
+		QCOMPARE (Of ("upFinished", path).size (), 1);
+	}
+
+	void chunkFilesClosed ()
+	{
+		// In a process of its own: at most 64 descriptors.
+		QProcess child;
+		child.setProcessChannelMode (QProcess::MergedChannels);
+		child.start (BRUNNEL_UPLOAD_LIMIT_PROGRAM, QStringList {});
+		QVERIFY (child.waitForStarted ());
+		QEventLoop loop;
+		connect (&child, qOverload<int, QProcess::ExitStatus> (&QProcess::finished), &loop, &QEventLoop::quit);
+		QTimer::singleShot (600000, &loop, &QEventLoop::quit);
+		if (child.state () != QProcess::NotRunning)
+			loop.exec ();
+		const auto& out = child.readAll ();
+		QVERIFY2 (child.state () == QProcess::NotRunning, out.constData ());
+		QVERIFY2 (child.exitStatus () == QProcess::NormalExit && child.exitCode () == 0, out.constData ());
+		QVERIFY2 (out.contains ("committed 419430400"), out.constData ());
+	}
+
+	void failuresEndOnce_data ()
+	{
+		QTest::addColumn<QString> ("kind");
+		QTest::newRow ("unopenable new file") << "unopenable";
+		QTest::newRow ("unopenable replacement") << "unopenable replacement";
+		QTest::newRow ("error reply") << "error";
+		QTest::newRow ("unparsable chunk reply") << "unparsable chunk";
+		QTest::newRow ("no connection") << "connection";
+	}
+
+	void failuresEndOnce ()
+	{
+		QFETCH (QString, kind);
+
+		auto path = Sparse ("fails.bin", 100);
+		auto type = UploadType::NewFile;
+		if (kind.startsWith ("unopenable"))
+		{
+			path = Dir_.filePath ("missing.bin");
+			World_->Service_.AddFile ("/a/missing.bin", "keep me");
+			if (kind.endsWith ("replacement"))
+				type = UploadType::ReplaceFile;
+		}
+		else if (kind == "error")
+			World_->Service_.ScriptAnswers ("/1/files_put",
+					{ { 409, R"({"error":"Conflict over fails.bin"})", { { "Content-Type", "application/json" } } } });
+		else if (kind == "unparsable chunk")
+		{
+			path = Sparse ("fails.bin", Limit);
+			World_->Service_.ScriptAnswers ("/1/chunked_upload", { { 200, "<html>busy</html>", {} } });
+		}
+		else if (kind == "connection")
+			QVERIFY (StartWorld ("https://127.0.0.1:" + QString::number (FreePort ())));
+
+		Account_->UploadFile (path, "/a", type, "/a/missing.bin");
+		QVERIFY (WaitForEnd (path, 60000));
+		QTRY_COMPARE (Relays (), 0);
+		QCOMPARE (Of ("upError", path).size (), 1);
+		QVERIFY (Of ("upFinished", path).isEmpty ());
+
+		if (kind.startsWith ("unopenable"))
+		{
+			QVERIFY (World_->Calls ().isEmpty ());
+			QCOMPARE (World_->Service_.GetEntry ("/a/missing.bin").Data_, QByteArray { "keep me" });
+		}
+		if (kind == "error")
+		{
+			QCOMPARE (Of ("upError", path).first ().Args_.first ().toString (), "Conflict over fails.bin");
+			QCOMPARE (World_->Notifications_.Entities_.size (), 1);
+		}
+		QFile::remove (path);
+	}
+};
+
+QTEST_MAIN (UploadTest)
+#include "uploadtest.moc"
