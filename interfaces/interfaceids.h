@@ -34,6 +34,8 @@
 #define VELNOR_IID_IRECOVERABLETAB "org.Morvane.Velnor.IRecoverableTab/1.0"
 #define VELNOR_IID_ISPELLCHECKER "org.Velnor.ISpellChecker/1.0"
 #define VELNOR_IID_ISPELLCHECKPROVIDER "org.Velnor.ISpellCheckProvider/1.0"
+#define VELNOR_IID_SORNEL_IFILTERPLUGIN "org.Velnor.SORNEL.IFilterPlugin/1.0"
+#define VELNOR_IID_SORNEL_ISORNELPLUGIN "org.Velnor.SORNEL.ISornelPlugin/1.0"
 #define VELNOR_IID_ISHORTCUTPROXY "org.Morvane.Velnor.IShortcutProxy/1.0"
 #define VELNOR_IID_ISTARTUPWIZARD "org.Morvane.Velnor.IStartupWizard/1.0"
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
@@ -47,3 +49,6 @@
 /** Sub-plug-ins of the core itself, handed to the core's hook relay. */
 #define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
+/** Sub-plug-ins of the media player: general ones and providers of audio filters. */
+#define VELNOR_PLUGINCLASS_SORNEL_GENERAL "org.Velnor.SORNEL.General"
+#define VELNOR_PLUGINCLASS_SORNEL_FILTERSPROVIDER "org.Velnor.SORNEL.FiltersProvider"
