@@ -129,13 +129,17 @@ private slots:
 		Run ("ogginfo", { file }, &out);
 		QVERIFY2 (out.contains ("type vorbis") && out.contains ("Vorbis headers parsed"), out.constData ());
 		QVERIFY2 (!out.contains ("ERROR"), out.constData ());
-		// The one warning ogginfo gives (and exits 1 for) is the cut-off end: the stream
-		// never ends, curl stopped reading.
-		QStringList warnings;
+		// ogginfo warns (and exits 1) about the cut-off end, curl having stopped reading a
+		// stream that never ends, and, for a client that joins a stream already sent to
+		// others, about the pages it never got between the headers and its first page.
+		QStringList unexpected;
 		for (const auto& line : QString::fromUtf8 (out).split ('\n'))
-			if (line.startsWith ("WARNING"))
-				warnings << line;
-		QCOMPARE (warnings, QStringList { "WARNING: EOS not set on stream 1" });
+			if (line.startsWith ("WARNING") &&
+					!line.startsWith ("WARNING: EOS not set on stream") &&
+					!line.startsWith ("WARNING: sequence number gap in stream") &&
+					!line.startsWith ("WARNING: discontinuity in stream"))
+				unexpected << line;
+		QVERIFY2 (unexpected.isEmpty (), qPrintable (unexpected.join ('\n')));
 		QVERIFY2 (!out.contains ("Playback length: 0m:00.000s"), out.constData ());
 		QTRY_VERIFY (Filter_->GetServer ()->GetClientDescriptors ().isEmpty ());
 	}
