@@ -3,8 +3,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <interfaces/sornel/ifilterelement.h>
 #include <tests/support/childprocess.h>
@@ -216,20 +217,36 @@ private slots:
 		const auto freed = before.at (before.at (0) == stayingFd ? 1 : 0);
 		// The socket is gone and so is its descriptor.
 		QTRY_VERIFY (fcntl (freed, F_GETFD) == -1);
+		// Nothing of it is left in the sink (a closed descriptor put back there would be
+		// dropped by the sink as broken).
+		QTRY_COMPARE_WITH_TIMEOUT (SinkClients (Filter_), 1, 20000);
 
-		QTemporaryFile file;
-		QVERIFY (file.open ());
-		QCOMPARE (dup2 (file.handle (), freed), freed);
+		// A socket stands on the freed number: the sink would write to it and read no end.
+		int pair [2];
+		QCOMPARE (socketpair (AF_UNIX, SOCK_STREAM, 0, pair), 0);
+		QCOMPARE (dup2 (pair [0], freed), freed);
+		::close (pair [0]);
 
 		// The sink drops all its clients, reporting each as removed, and the one that left.
 		const auto sink = Filter_->GetBranch ().last ();
 		g_signal_emit_by_name (sink, "clear");
 		g_signal_emit_by_name (sink, "client-removed", freed, 2);
 
+		// The staying client is added again and starts over with the stream's headers;
+		// a descriptor added with it would have had them as well by the time it has
+		// further pages.
 		const auto had = staying.Data_.size ();
-		QTRY_VERIFY_WITH_TIMEOUT (SinkClients (Filter_) == 1 && staying.Data_.size () > had + 4096, 20000);
-		QCOMPARE (QFileInfo { file.fileName () }.size (), 0);
+		QTRY_VERIFY_WITH_TIMEOUT ([&]
+				{
+					const auto pos = staying.Data_.indexOf ("\x01vorbis", had);
+					return pos >= 0 && staying.Data_.size () > pos + 8192;
+				} (), 30000);
+		int unread = 0;
+		ioctl (pair [1], FIONREAD, &unread);
+		QCOMPARE (unread, 0);
+		QCOMPARE (SinkClients (Filter_), 1);
 		::close (freed);
+		::close (pair [1]);
 	}
 
 	void encoderErrorIsDropped_data ()
