@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <interfaces/sornel/ifilterelement.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/lookat.h>
 #include <tests/support/sornel/fakeplaybacksource.h>
 #include <tests/support/sornel/fakesornelhost.h>
 #include <tests/support/sornel/fakesornelpath.h>
@@ -350,6 +351,7 @@ private slots:
 		QCOMPARE (offered, expected);
 		QVERIFY (offered.contains ("127.0.0.1"));
 		QCOMPARE (box->currentText (), QString { "127.0.0.1" });
+		TestSupport::LookAt (box->window ());
 		box->window ()->close ();
 	}
 };
