@@ -212,9 +212,12 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// Sub-plug-ins of the messenger host, which lies outside the program.
+						// Sub-plug-ins of the messenger host and of the media player, which lie
+						// outside the program.
 						!(line.contains ("failed to initialize because of") &&
-								line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin")) &&
+								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
+								 line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
+								 line.contains ("org.Velnor.SORNEL.General"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
