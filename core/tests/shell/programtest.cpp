@@ -216,6 +216,7 @@ else:
 						// outside the program.
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
+								 line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin") ||
 								 line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
 								 line.contains ("org.Velnor.SORNEL.General"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
