@@ -15,6 +15,9 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 # Off-the-Record messaging (plugins/tolvek/vossic).
 pkg_check_modules(LIBOTR REQUIRED IMPORTED_TARGET libotr)
 pkg_check_modules(LIBGCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+# GStreamer (the media-player filters, plugins/sornel) and uchardet (their tag texts).
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 find_package(Threads REQUIRED)
 if(VELNOR_BENCH)
   find_package(benchmark REQUIRED)

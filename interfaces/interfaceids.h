@@ -38,6 +38,8 @@
 #define VELNOR_IID_IRECOVERABLETAB "org.Morvane.Velnor.IRecoverableTab/1.0"
 #define VELNOR_IID_ISPELLCHECKER "org.Velnor.ISpellChecker/1.0"
 #define VELNOR_IID_ISPELLCHECKPROVIDER "org.Velnor.ISpellCheckProvider/1.0"
+#define VELNOR_IID_SORNEL_IFILTERPLUGIN "org.Velnor.SORNEL.IFilterPlugin/1.0"
+#define VELNOR_IID_SORNEL_ISORNELPLUGIN "org.Velnor.SORNEL.ISornelPlugin/1.0"
 #define VELNOR_IID_ISHORTCUTPROXY "org.Morvane.Velnor.IShortcutProxy/1.0"
 #define VELNOR_IID_ISTARTUPWIZARD "org.Morvane.Velnor.IStartupWizard/1.0"
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
@@ -56,3 +58,6 @@
 #define VELNOR_PLUGINCLASS_CUMBREL_STORAGE "org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"
+/** Sub-plug-ins of the media player: general ones and providers of audio filters. */
+#define VELNOR_PLUGINCLASS_SORNEL_GENERAL "org.Velnor.SORNEL.General"
+#define VELNOR_PLUGINCLASS_SORNEL_FILTERSPROVIDER "org.Velnor.SORNEL.FiltersProvider"
