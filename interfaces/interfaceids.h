@@ -39,6 +39,8 @@
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
 #define VELNOR_IID_ITABWIDGET "org.Morvane.Velnor.ITabWidget/1.0"
 #define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
+#define VELNOR_IID_MIRVAST_IBROWSERWIDGET "org.Morvane.Velnor.Mirvast.IBrowserWidget/1.0"
+#define VELNOR_IID_MIRVAST_IPROXYOBJECT "org.Morvane.Velnor.Mirvast.IProxyObject/1.0"
 #define VELNOR_IID_MEDIA_IAUDIOSCROBBLER "org.Velnor.Media.IAudioScrobbler/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and
@@ -47,4 +49,6 @@
 
 /** Sub-plug-ins of the core itself, handed to the core's hook relay. */
 #define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
+/** Extensions of the web browser. */
+#define VELNOR_PLUGINCLASS_MIRVAST "org.Velnor.Mirvast.Plugins/1.0"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
