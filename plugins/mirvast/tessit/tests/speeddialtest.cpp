@@ -222,6 +222,38 @@ private slots:
 		Host_->CloseTab (Host_->TabCount () - 1);
 	}
 
+	void oneSnapshotFillsTwoTabs ()
+	{
+		TestSupport::LoopbackHttpServer server;
+		QVERIFY (server.Start ());
+		server.SetResponse ("/shown", TestSupport::LoopbackHttpServer::HtmlPage (200,
+				"<html><body style='background: blue'>Shown</body></html>"));
+		const auto& url = server.GetUrl ("/shown");
+
+		const auto sites = Plugin_.GetCustomSitesManager ();
+		sites->GetModel ()->removeRows (0, sites->GetModel ()->rowCount ());
+		sites->addRequested ({}, { "Shown", url.toString () });
+		SetStatic (true);
+
+		QSignalSpy spy { Plugin_.GetImageCache (), &ImageCache::gotSnapshot };
+		const auto first = Host_->OpenTab ();
+		const auto second = Host_->OpenTab ();
+		const auto& selector = "img[id='" + QString::number (qHash (url, 0)) + "']";
+		const auto& placeholder = Frame (first)->findFirstElement (selector).attribute ("src");
+		QVERIFY (!placeholder.isEmpty ());
+
+		QTRY_COMPARE_WITH_TIMEOUT (spy.size (), 1, 60000);
+		for (const auto tab : { first, second })
+		{
+			const auto& src = Frame (tab)->findFirstElement (selector).attribute ("src");
+			QVERIFY (src.startsWith ("data:image/png;base64,"));
+			QVERIFY (src != placeholder);
+		}
+		QCOMPARE (server.GetRequests ().size (), 1);
+		Host_->CloseTab (Host_->TabCount () - 1);
+		Host_->CloseTab (Host_->TabCount () - 2);
+	}
+
 	void addressLine_data ()
 	{
 		QTest::addColumn<QString> ("text");
