@@ -242,7 +242,13 @@ private slots:
 		const auto& placeholder = Frame (first)->findFirstElement (selector).attribute ("src");
 		QVERIFY (!placeholder.isEmpty ());
 
-		QTRY_COMPARE_WITH_TIMEOUT (spy.size (), 1, 60000);
+		// Snapshots of earlier tests' pages may come first.
+		const auto got = [&spy, &url]
+		{
+			return std::any_of (spy.begin (), spy.end (),
+					[&url] (const QList<QVariant>& args) { return args.at (0).toUrl () == url; });
+		};
+		QTRY_VERIFY_WITH_TIMEOUT (got (), 60000);
 		for (const auto tab : { first, second })
 		{
 			const auto& src = Frame (tab)->findFirstElement (selector).attribute ("src");
