@@ -52,3 +52,4 @@
 /** Extensions of the web browser. */
 #define VELNOR_PLUGINCLASS_MIRVAST "org.Velnor.Mirvast.Plugins/1.0"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
+#define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"
