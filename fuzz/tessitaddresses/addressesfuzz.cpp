@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as the stored custom-site list, alone and as the settings store
-// holds it (a QVariant of the registered type). A list that reads back must write and read
-// again to itself; a bad one must read as empty without reserving what its count claims.
+// holds it (a QVariant of the registered type). A list that reads must write and read again
+// with the same names (an address may come back in another form: QUrl reads tolerantly); a
+// bad one must read as empty without reserving what its count claims.
 #include <QDataStream>
 #include <QVariant>
 #include <plugins/mirvast/tessit/addrlist.h>
@@ -35,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 			QDataStream in2 { again };
 			AddrList_t list2;
 			VELNOR_FUZZ_CHECK (Util::ReadUrlPairList (in2, list2));
-			VELNOR_FUZZ_CHECK (list2 == list);
+			VELNOR_FUZZ_CHECK (list2.size () == list.size ());
+			for (int i = 0; i < list.size (); ++i)
+				VELNOR_FUZZ_CHECK (list2.at (i).first == list.at (i).first);
 		}
 		else
 			VELNOR_FUZZ_CHECK (list.isEmpty ());
