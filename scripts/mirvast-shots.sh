@@ -4,7 +4,7 @@
 set -euo pipefail
 build=${1:?usage: mirvast-shots.sh <build-dir>}
 here=$(cd "$(dirname "$0")/.." && pwd)
-shots=$(find "$build/tests/programs" -name '*_shots' -type f | head -1)
+shots=$(find "$build/tests/programs" -name '*mirvast_tessit_shots' -type f | head -1)
 shot () {
 	local mode=$1 out=$2
 	HOME=$(mktemp -d) xvfb-run -a -s '-screen 0 1280x800x24' sh -c "
