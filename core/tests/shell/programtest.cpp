@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QtTest>
+#include <interfaces/interfaceids.h>
 #include <QLocalSocket>
 #include <shell/localsockethandler.h>
 #include <shell/startuppassword.h>
@@ -212,10 +213,12 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// Sub-plug-ins of the messenger host, which lies outside the program.
+						// Sub-plug-ins of the messenger host and the browser's extensions, whose
+						// hosts lie outside the program.
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
-										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"))) &&
+										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin") ||
+										line.contains (VELNOR_PLUGINCLASS_MIRVAST))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
