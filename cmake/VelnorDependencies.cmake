@@ -23,6 +23,8 @@ if(VELNOR_BENCH)
   find_package(benchmark REQUIRED)
   # The start-up benchmark waits for the main window's MapNotify (bench/startup).
   find_package(X11 REQUIRED)
+  # The chat highlighter's benchmark compares with Sonnet's highlighter (bench/tolvekwendmark).
+  find_package(KF5Sonnet REQUIRED COMPONENTS Core Ui)
 endif()
 # Qwt draws the QML plot; Debian ships it without a CMake package.
 find_path(QWT_INCLUDE_DIR qwt_plot.h PATH_SUFFIXES qwt REQUIRED)

@@ -41,6 +41,7 @@
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
 #define VELNOR_IID_ITABWIDGET "org.Morvane.Velnor.ITabWidget/1.0"
 #define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
+#define VELNOR_IID_MEDIA_IAUDIOSCROBBLER "org.Velnor.Media.IAudioScrobbler/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and
  * IPluginReady::GetExpectedPluginClasses accepts.

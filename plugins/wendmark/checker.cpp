@@ -1,4 +1,5 @@
 #include "checker.h"
+#include <memory>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +7,7 @@
 #include <QTextCodec>
 #include <QtDebug>
 #include <hunspell.hxx>
+#include <util/util/settingsstorefile.h>
 #include <util/util/stringsettype.h>
 #include <xsd/namedsettingsmanager.h>
 #include "knowndictsmanager.h"
@@ -25,9 +27,9 @@ namespace Velnor::Wendmark
 			return codec->fromUnicode (word).toStdString ();
 		}
 
-		QSettings MakeLearntWordsSettings ()
+		std::unique_ptr<QSettings> OpenLearntWordsStore ()
 		{
-			return QSettings { QCoreApplication::organizationName (), Checker::GetLearntWordsStoreName () };
+			return Util::OpenSettingsStore (QCoreApplication::organizationName (), Checker::GetLearntWordsStoreName ());
 		}
 	}
 
@@ -43,7 +45,7 @@ namespace Velnor::Wendmark
 				&Checker::setLanguages);
 		setLanguages (KnownMgr_->GetLanguages ());
 
-		LearntWords_ = MakeLearntWordsSettings ().value (LearntWordsKey).value<QSet<QString>> ();
+		LearntWords_ = OpenLearntWordsStore ()->value (LearntWordsKey).value<QSet<QString>> ();
 	}
 
 	Checker::~Checker () = default;
@@ -86,15 +88,15 @@ namespace Velnor::Wendmark
 		LearntWords_ << word;
 
 		// Other checkers may have stored words since this one was made: keep theirs.
-		auto settings = MakeLearntWordsSettings ();
-		auto stored = settings.value (LearntWordsKey).value<QSet<QString>> ();
+		const auto settings = OpenLearntWordsStore ();
+		auto stored = settings->value (LearntWordsKey).value<QSet<QString>> ();
 		stored.unite (LearntWords_);
-		settings.setValue (LearntWordsKey, QVariant::fromValue (stored));
-		settings.sync ();
-		if (settings.status () != QSettings::NoError)
+		settings->setValue (LearntWordsKey, QVariant::fromValue (stored));
+		settings->sync ();
+		if (settings->status () != QSettings::NoError)
 			qWarning () << Q_FUNC_INFO
 					<< "cannot store the learnt words:"
-					<< settings.status ();
+					<< settings->status ();
 	}
 
 	void Checker::setLanguages (const QStringList& languages)

@@ -607,6 +607,11 @@ namespace Velnor::TestSupport
 	{
 		if (socket->state () != QAbstractSocket::ConnectedState)
 			return;
+		if (response.Drop_)
+		{
+			socket->abort ();
+			return;
+		}
 
 		const bool chunked = !response.Chunks_.isEmpty ();
 		socket->write (MakeHead (response.Status_, response.Body_, response.Headers_, chunked));

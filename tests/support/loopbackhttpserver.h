@@ -97,6 +97,8 @@ namespace Velnor::TestSupport
 			 */
 			QList<QByteArray> Chunks_ {};
 			int ChunkPauseMs_ = 0;
+			/** Closes the connection without an answer. */
+			bool Drop_ = false;
 		};
 
 		/** A UTF-8 HTML page with the body's markup.

@@ -31,22 +31,36 @@ namespace Velnor::TestSupport
 		return timer;
 	}
 
-	/** Answers every modal dialog shown while the returned timer lives, also
-	 * dialogs opened inside others; the handler closes each.
-	 */
-	inline std::unique_ptr<QTimer> AnswerEveryModal (std::function<void (QWidget*)> handler)
+	/** Answers every widget that find () gives while the returned timer lives. */
+	inline std::unique_ptr<QTimer> AnswerEveryShown (QWidget* (*find) (), std::function<void (QWidget*)> handler)
 	{
 		auto timer = std::make_unique<QTimer> ();
 		timer->setInterval (10);
 		QObject::connect (timer.get (),
 				&QTimer::timeout,
-				[handler]
+				[find, handler]
 				{
-					const auto modal = QApplication::activeModalWidget ();
-					if (modal && modal->isVisible ())
-						handler (modal);
+					const auto widget = find ();
+					if (widget && widget->isVisible ())
+						handler (widget);
 				});
 		timer->start ();
 		return timer;
+	}
+
+	/** Answers every modal dialog shown while the returned timer lives, also
+	 * dialogs opened inside others; the handler closes each.
+	 */
+	inline std::unique_ptr<QTimer> AnswerEveryModal (std::function<void (QWidget*)> handler)
+	{
+		return AnswerEveryShown (&QApplication::activeModalWidget, std::move (handler));
+	}
+
+	/** Answers every pop-up (a menu run with exec) shown while the returned timer lives;
+	 * the handler gets the pop-up and closes it.
+	 */
+	inline std::unique_ptr<QTimer> AnswerEveryPopup (std::function<void (QWidget*)> handler)
+	{
+		return AnswerEveryShown (&QApplication::activePopupWidget, std::move (handler));
 	}
 }

@@ -47,6 +47,22 @@ namespace
 	}
 }
 
+namespace
+{
+	bool IsOrderedSubset (const QStringList& part, const QStringList& whole)
+	{
+		int pos = 0;
+		for (const auto& item : part)
+		{
+			pos = whole.indexOf (item, pos);
+			if (pos < 0)
+				return false;
+			++pos;
+		}
+		return true;
+	}
+}
+
 class ReferenceTest : public QObject
 {
 	Q_OBJECT
@@ -96,9 +112,9 @@ private slots:
 		}
 		QVERIFY2 (disagreements.isEmpty (), qPrintable (disagreements.mid (0, 20).join (' ')));
 
-		// Hunspell stops its slower suggestion phases after a fixed CPU time, so under the
-		// sanitizers or a loaded machine a list may come out shorter: a head of the
-		// program's list. Every other difference fails.
+		// Hunspell stops each of its slower suggestion phases after a fixed CPU time, so under
+		// the sanitizers or a loaded machine a list may come out shorter: the program's list
+		// with the items of a cut phase left out, in the same order. Every other difference fails.
 		const auto& sample = wrong.mid (0, 800);
 		QVERIFY (sample.size () >= 800);
 		const auto& reference = Suggestions (language, sample);
@@ -114,7 +130,7 @@ private slots:
 				++equal;
 			else
 			{
-				QVERIFY2 (actual.size () < expected.size () && expected.mid (0, actual.size ()) == actual,
+				QVERIFY2 (actual.size () < expected.size () && IsOrderedSubset (actual, expected),
 						qPrintable (sample [i] + ": " + actual.join (',') + " / " + expected.join (',')));
 				++shorter;
 			}

@@ -246,9 +246,9 @@ private slots:
 		QCOMPARE (w.Host_->EntryActions (w.Bob_), QList<QObject*> { &rec });
 
 		const auto tab = w.Host_->OpenChat (w.Bob_);
-		QObject *edit = nullptr;
-		QVERIFY (QMetaObject::invokeMethod (tab, "getMsgEdit", Q_RETURN_ARG (QObject*, edit)));
-		QVERIFY (qobject_cast<QTextEdit*> (edit));
+		QTextEdit *edit = nullptr;
+		QVERIFY (QMetaObject::invokeMethod (tab, "getMsgEdit", Q_RETURN_ARG (QTextEdit*, edit)));
+		QVERIFY (edit);
 		QCOMPARE (w.Host_->OpenChat (w.Bob_), tab);
 		QCOMPARE (tab->Actions_.size (), 1);
 		QCOMPARE (tab->Areas_.value (&rec), QStringList { "toolbar" });

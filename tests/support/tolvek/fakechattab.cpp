@@ -17,7 +17,7 @@ namespace Velnor::TestSupport
 		return Entry_;
 	}
 
-	QObject* FakeChatTab::getMsgEdit ()
+	QTextEdit* FakeChatTab::getMsgEdit ()
 	{
 		return Edit_;
 	}

@@ -4,9 +4,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QTextEdit>
 #include <QWidget>
-
-class QTextEdit;
 
 namespace Velnor::TestSupport
 {
@@ -30,6 +29,6 @@ namespace Velnor::TestSupport
 
 		QObject* GetEntry () const;
 
-		Q_INVOKABLE QObject* getMsgEdit ();
+		Q_INVOKABLE QTextEdit* getMsgEdit ();
 	};
 }

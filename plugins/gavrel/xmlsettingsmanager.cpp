@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Gavrel
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Gavrel" }
+	{
+	}
+}

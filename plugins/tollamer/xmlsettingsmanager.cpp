@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Tollamer
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Tollamer" }
+	{
+	}
+}
