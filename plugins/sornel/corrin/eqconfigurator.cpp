@@ -1,4 +1,5 @@
 #include "eqconfigurator.h"
+#include <algorithm>
 #include <QCoreApplication>
 #include <QSettings>
 #include <util/util/settingsstorefile.h>
@@ -14,6 +15,12 @@ namespace Velnor::SORNEL::Corrin
 			Q_ASSERT (eq);
 			return eq;
 		}
+
+		/** More stored entries than this are not read: a damaged "size" would make the
+		 * reading hang. No equalizer has that many bands, so such a store is of another
+		 * count all the same.
+		 */
+		const int MaxStoredGains = 1024;
 
 		QString GroupName (const QByteArray& id)
 		{
@@ -38,7 +45,7 @@ namespace Velnor::SORNEL::Corrin
 	{
 		const auto settings = Util::OpenSettingsStore (QCoreApplication::organizationName (), GetStoreName ());
 		settings->beginGroup (GroupName (ID_));
-		const auto size = settings->beginReadArray ("Gains");
+		const auto size = std::min (settings->beginReadArray ("Gains"), MaxStoredGains);
 
 		QList<double> result;
 		if (size <= 0)

@@ -25,7 +25,7 @@ namespace Velnor::SORNEL::Corrin
 
 		static QString GetStoreName ();
 
-		/** The stored gains, as many as stored; a 0 per band when none are. */
+		/** The stored gains, as many as stored (up to 1024); a 0 per band when none are. */
 		QList<double> ReadGains () const;
 		void WriteGains (const QList<double>&) const;
 		/** Hands the stored gains to the equalizer. */

@@ -5,6 +5,7 @@
 #include <interfaces/sornel/ifilterelement.h>
 #include <tests/support/messagerecorder.h>
 #include "../eq10bandeffect.h"
+#include "../eqconfigurator.h"
 #include "../plugin.h"
 #include "corrintest.h"
 
@@ -187,6 +188,22 @@ private slots:
 		const auto effect = MakeEffect (Plugin_);
 		QCOMPARE (warnings.Containing ("unexpected gains count: (3, 3, 3)").size (), 1);
 		QCOMPARE (Bands (effect.Element_->PipelineElement ()), Flat (0));
+	}
+
+	void damagedArraySizeIsNotReadWhole ()
+	{
+		{
+			const auto store = OpenStore ();
+			store->setValue (EffectId + "/Gains/size", std::numeric_limits<int>::max ());
+			store->setValue (EffectId + "/Gains/1/Gain", 4);
+		}
+		WarningRecorder warnings;
+		const auto effect = MakeEffect (Plugin_);
+		QCOMPARE (warnings.Containing ("unexpected gains count: (4, 0, 0").size (), 1);
+		QCOMPARE (Bands (effect.Element_->PipelineElement ()), Flat (0));
+		const auto& read = dynamic_cast<EqConfigurator*> (effect.Element_->GetConfigurator ())->ReadGains ();
+		QCOMPARE (read.size (), 1024);
+		QCOMPARE (read.front (), 4.);
 	}
 
 	void storedGainsThatAreNoNumbers ()
