@@ -41,6 +41,9 @@ namespace Velnor::SORNEL::Pravel
 	{
 		const auto page = Util::OpenXSD (tr ("HTTP streaming settings"), SettingsFile, Manager_);
 		FillAddressModel (page);
+		// The addresses came after the window took its size: room for them and the title.
+		const auto window = page->window ();
+		window->resize (window->sizeHint ().expandedTo ({ 360, 0 }));
 	}
 
 	FilterSettingsManager* FilterConfigurator::GetSettingsManager () const

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <interfaces/sornel/ifilterelement.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/lookat.h>
 #include <tests/support/sornel/fakeplaybacksource.h>
 #include <tests/support/sornel/fakesornelhost.h>
 #include <tests/support/sornel/fakesornelpath.h>
@@ -224,8 +225,15 @@ private slots:
 		// A socket stands on the freed number: the sink would write to it and read no end.
 		int pair [2];
 		QCOMPARE (socketpair (AF_UNIX, SOCK_STREAM, 0, pair), 0);
-		QCOMPARE (dup2 (pair [0], freed), freed);
-		::close (pair [0]);
+		// The lowest free number may be the freed one itself; mine is the other end.
+		int mine = pair [1];
+		if (pair [1] == freed)
+			mine = pair [0];
+		else if (pair [0] != freed)
+		{
+			QCOMPARE (dup2 (pair [0], freed), freed);
+			::close (pair [0]);
+		}
 
 		// The sink drops all its clients, reporting each as removed, and the one that left.
 		const auto sink = Filter_->GetBranch ().last ();
@@ -242,11 +250,11 @@ private slots:
 					return pos >= 0 && staying.Data_.size () > pos + 8192;
 				} (), 30000);
 		int unread = 0;
-		ioctl (pair [1], FIONREAD, &unread);
+		ioctl (mine, FIONREAD, &unread);
 		QCOMPARE (unread, 0);
 		QCOMPARE (SinkClients (Filter_), 1);
 		::close (freed);
-		::close (pair [1]);
+		::close (mine);
 	}
 
 	void encoderErrorIsDropped_data ()
@@ -350,6 +358,7 @@ private slots:
 		QCOMPARE (offered, expected);
 		QVERIFY (offered.contains ("127.0.0.1"));
 		QCOMPARE (box->currentText (), QString { "127.0.0.1" });
+		TestSupport::LookAt (box->window ());
 		box->window ()->close ();
 	}
 };
