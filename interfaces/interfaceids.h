@@ -50,6 +50,7 @@
 /** Sub-plug-ins of the core itself, handed to the core's hook relay. */
 #define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
+#define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"
 /** Sub-plug-ins of the media player: general ones and providers of audio filters. */
 #define VELNOR_PLUGINCLASS_SORNEL_GENERAL "org.Velnor.SORNEL.General"
 #define VELNOR_PLUGINCLASS_SORNEL_FILTERSPROVIDER "org.Velnor.SORNEL.FiltersProvider"

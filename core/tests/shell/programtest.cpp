@@ -214,7 +214,8 @@ else:
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
 						// Sub-plug-ins of the messenger host, which lies outside the program.
 						!(line.contains ("failed to initialize because of") &&
-								line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin")) &&
+								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
+										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))

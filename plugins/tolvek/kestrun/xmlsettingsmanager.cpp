@@ -1,4 +1,5 @@
 #include "xmlsettingsmanager.h"
+#include <algorithm>
 
 namespace Velnor::Tolvek::Kestrun
 {
@@ -21,5 +22,15 @@ namespace Velnor::Tolvek::Kestrun
 	QString XmlSettingsManager::GetWebHost ()
 	{
 		return Property ("web_host", QString { "twitter.com" }).toString ();
+	}
+
+	int XmlSettingsManager::GetPollSeconds ()
+	{
+		return std::clamp (Property ("timer", 60).toInt (), 15, 3600);
+	}
+
+	int XmlSettingsManager::GetAdditionalTwits ()
+	{
+		return std::clamp (Property ("additional_twits", 20).toInt (), 1, 200);
 	}
 }

@@ -20,5 +20,12 @@ namespace Velnor::Tolvek::Kestrun
 		/** The host (and optional port) of the service's web pages.
 		 */
 		QString GetWebHost ();
+
+		/** The poll interval, "timer" seconds within 15 to 3600.
+		 */
+		int GetPollSeconds ();
+		/** How many older statuses a page asks for, "additional_twits" within 1 to 200.
+		 */
+		int GetAdditionalTwits ();
 	};
 }

@@ -12,12 +12,14 @@
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/tolvek/iaccount.h>
 #include <interfaces/tolvek/iclentry.h>
+#include <interfaces/tolvek/iextselfinfoaccount.h>
 #include <interfaces/tolvek/iprotocol.h>
 #include <interfaces/tolvek/iproxyobject.h>
 #include <util/sys/paths.h>
 #include <util/xpc/util.h>
 extern "C"
 {
+#include <libotr/auth.h>
 #include <libotr/instag.h>
 #include <libotr/tlv.h>
 }
@@ -143,6 +145,18 @@ namespace Velnor::Tolvek::Vossic
 		return id == name ? id : QString { "%1 (%2)" }.arg (name, id);
 	}
 
+	QIcon GetAccountIcon (IAccount *account)
+	{
+		if (const auto self = qobject_cast<IExtSelfInfoAccount*> (account->AsObject ()))
+		{
+			const auto& icon = self->OwnIcon ();
+			if (!icon.isNull ())
+				return icon;
+		}
+		const auto protocol = qobject_cast<IProtocol*> (account->OwningProtocol ());
+		return protocol ? protocol->ProtocolIcon () : QIcon {};
+	}
+
 	OtrHandler::OtrHandler (ICoreProxy_ptr proxy, IProxyObject *hostProxy, const QString& dir)
 	: CoreProxy_ { std::move (proxy) }
 	, HostProxy_ { hostProxy }
@@ -162,8 +176,24 @@ namespace Velnor::Tolvek::Vossic
 
 	OtrHandler::~OtrHandler ()
 	{
+		CancelGeneration ();
+		// The records own the actions and menus, which are our children too.
 		Entry2Actions_.clear ();
 		otrl_userstate_free (UserState_);
+	}
+
+	void OtrHandler::CancelGeneration ()
+	{
+		if (!Generation_)
+			return;
+		// libotr's calculation cannot be stopped: wait for it, then drop its key.
+		const auto watcher = std::exchange (Generation_, nullptr);
+		watcher->disconnect (this);
+		watcher->waitForFinished ();
+		otrl_privkey_generate_cancelled (UserState_, PendingKey_);
+		PendingKey_ = nullptr;
+		IsGenerating_ = false;
+		delete watcher;
 	}
 
 	OtrlUserState OtrHandler::GetUserState () const
@@ -526,9 +556,13 @@ namespace Velnor::Tolvek::Vossic
 
 		IsGenerating_ = true;
 		const auto watcher = new QFutureWatcher<gcry_error_t> { this };
+		Generation_ = watcher;
+		PendingKey_ = key;
 		connect (watcher, &QFutureWatcher<gcry_error_t>::finished, this,
 				[this, watcher, key, account, proto]
 				{
+					Generation_ = nullptr;
+					PendingKey_ = nullptr;
 					watcher->deleteLater ();
 					FinishGeneration (key, account, proto);
 				});
@@ -549,7 +583,11 @@ namespace Velnor::Tolvek::Vossic
 		const bool ok = otrl_privkey_fingerprint (UserState_, fpr, account.constData (), protocol.constData ());
 		const auto waiting = QueryAfterKey_.take (account);
 		for (const auto& id : waiting)
+		{
+			if (ok)
+				DropStaleExchanges (account, protocol, id.toUtf8 ());
 			SendQuery (account, id);
+		}
 		emit keyGenerationFinished ();
 
 		if (!ok)
@@ -561,6 +599,20 @@ namespace Velnor::Tolvek::Vossic
 		emit privKeysChanged ();
 		QMessageBox::information (nullptr, "Tolvek Vossic",
 				tr ("Keys are generated. Thanks for your patience."), QMessageBox::Ok);
+	}
+
+	void OtrHandler::DropStaleExchanges (const QByteArray& account, const QByteArray& protocol,
+			const QByteArray& username)
+	{
+		// An exchange begun before the key existed waits for a reply libotr has
+		// already dropped; our earlier commit may even win over the contact's
+		// new one and leave both sides waiting. The query makes a fresh start.
+		for (auto context = UserState_->context_root; context; context = context->next)
+			if (context->msgstate != OTRL_MSGSTATE_ENCRYPTED &&
+					account == context->accountname &&
+					protocol == context->protocol &&
+					username == context->username)
+				otrl_auth_clear (&context->auth);
 	}
 
 	bool OtrHandler::IsGenerating () const
@@ -724,6 +776,11 @@ namespace Velnor::Tolvek::Vossic
 	int OtrHandler::GetMaxLibotrDepth () const
 	{
 		return MaxLibotrDepth_;
+	}
+
+	int OtrHandler::GetLibotrDepth () const
+	{
+		return LibotrDepth_;
 	}
 
 	QTimer* OtrHandler::GetPollTimer () const

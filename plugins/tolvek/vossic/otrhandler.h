@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -43,6 +45,8 @@ namespace Velnor::Tolvek::Vossic
 	};
 
 	QString GetVisibleName (ICLEntry *entry);
+	/** The icon the key and fingerprint lists show for the account. */
+	QIcon GetAccountIcon (IAccount *account);
 	std::shared_ptr<QAction> CreateToggleAction (QObject *entry, QObject *parent);
 
 	/** The OTR engine: the libotr user state and its files, libotr's
@@ -69,6 +73,9 @@ namespace Velnor::Tolvek::Vossic
 		QSet<QObject*> InjectedMsgs_;
 
 		bool IsGenerating_ = false;
+		/** The running key calculation and libotr's pending key. */
+		QFutureWatcher<gcry_error_t> *Generation_ = nullptr;
+		void *PendingKey_ = nullptr;
 		QHash<ICLEntry*, Authenticator*> Auths_;
 
 		struct KeyRequest
@@ -133,6 +140,7 @@ namespace Velnor::Tolvek::Vossic
 		bool IsOtrEnabled (QObject *entry) const;
 		int RememberedObjects () const;
 		int GetMaxLibotrDepth () const;
+		int GetLibotrDepth () const;
 		bool IsGenerating () const;
 		QTimer* GetPollTimer () const;
 		const OtrlMessageAppOps& GetOps () const;
@@ -154,7 +162,9 @@ namespace Velnor::Tolvek::Vossic
 		QByteArray GetOTRFilename (const QString& name) const;
 		void ProcessKeyRequests ();
 		void SendQuery (const QByteArray& accountId, const QString& entryId);
+		void CancelGeneration ();
 		void FinishGeneration (void *key, const QByteArray& account, const QByteArray& protocol);
+		void DropStaleExchanges (const QByteArray& account, const QByteArray& protocol, const QByteArray& username);
 		void DispatchSmpEvent (OtrlSMPEvent event, const QByteArray& account, const QByteArray& protocol,
 				const QString& username, unsigned int instance, const QString& question);
 		ConnContext* FindContext (ICLEntry *entry, unsigned int instance, bool add);

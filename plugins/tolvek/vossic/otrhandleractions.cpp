@@ -41,8 +41,12 @@ namespace Velnor::Tolvek::Vossic
 		acts.ToggleOtr_->setMenu (acts.ButtonMenu_.get ());
 
 		acts.CtxMenu_ = std::make_shared<QMenu> (tr ("OTR"));
-		acts.CtxMenu_->setProperty (GoodProp, true);
-		acts.CtxMenu_->setProperty (AreasProp, QStringList { "contactListContextMenu" });
+		// The host sees the menu through its action: the areas are asked of that.
+		for (const auto obj : { static_cast<QObject*> (acts.CtxMenu_.get ()), static_cast<QObject*> (acts.CtxMenu_->menuAction ()) })
+		{
+			obj->setProperty (GoodProp, true);
+			obj->setProperty (AreasProp, QStringList { "contactListContextMenu" });
+		}
 
 		acts.Auth_.reset (new QAction { tr ("Authenticate the contact"), this });
 		acts.Auth_->setProperty (GoodProp, true);

@@ -112,11 +112,28 @@ namespace Velnor::TestSupport
 	}
 
 	LoopbackOAuth1Service::LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret, QObject *parent)
+	: LoopbackOAuth1Service { consumerKey, consumerSecret, LoopbackHttpServer::Transport::Plain, parent }
+	{
+	}
+
+	LoopbackOAuth1Service::LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret,
+			LoopbackHttpServer::Transport transport, QObject *parent)
 	: QObject { parent }
+	, Server_ { transport }
 	, ConsumerKey_ { consumerKey }
 	, ConsumerSecret_ { consumerSecret }
 	{
 		Server_.SetHandler ([this] (const LoopbackHttpServer::Request& request) { return Handle (request); });
+	}
+
+	void LoopbackOAuth1Service::SetResourcePrefix (const QByteArray& prefix)
+	{
+		ResourcePrefix_ = prefix;
+	}
+
+	void LoopbackOAuth1Service::SetResourceHandler (ResourceHandler_f handler)
+	{
+		ResourceHandler_ = std::move (handler);
 	}
 
 	bool LoopbackOAuth1Service::Start ()
@@ -146,7 +163,10 @@ namespace Velnor::TestSupport
 
 	QUrl LoopbackOAuth1Service::GetApiUrl (const QString& pathAndQuery) const
 	{
-		return Server_.GetUrl ("/api" + pathAndQuery);
+		auto prefix = QString::fromLatin1 (ResourcePrefix_);
+		if (prefix.endsWith ('/'))
+			prefix.chop (1);
+		return Server_.GetUrl (prefix + pathAndQuery);
 	}
 
 	LoopbackOAuth1Service::TokenPair LoopbackOAuth1Service::IssueAccessToken ()
@@ -235,7 +255,7 @@ namespace Velnor::TestSupport
 
 		const bool issuesRequestToken = path == "/oauth/request_token";
 		const bool issuesAccessToken = path == "/oauth/access_token";
-		if (!issuesRequestToken && !issuesAccessToken && !path.startsWith ("/api/"))
+		if (!issuesRequestToken && !issuesAccessToken && !path.startsWith (ResourcePrefix_))
 			return { 404, "not found", { { "Content-Type", "text/plain" } } };
 		if ((issuesRequestToken || issuesAccessToken) && request.Method_ != "POST")
 			return { 405, "POST only", { { "Content-Type", "text/plain" }, { "Allow", "POST" } } };
@@ -280,9 +300,10 @@ namespace Velnor::TestSupport
 		auto host = request.GetHeader ("Host").toLower ();
 		if (host.isEmpty ())
 			host = "127.0.0.1:" + QByteArray::number (Server_.GetPort ());
-		else if (host.endsWith (":80"))
-			host.chop (3);
-		const auto& base = BaseString (request.Method_, "http://" + host + path, signedParams);
+		const bool tls = Server_.GetUrl ("/").scheme () == "https";
+		if (host.endsWith (tls ? ":443" : ":80"))
+			host.chop (tls ? 4 : 3);
+		const auto& base = BaseString (request.Method_, (tls ? "https://" : "http://") + host + path, signedParams);
 		if (!SameBytes (SignHmacSha1 (base, ConsumerSecret_, tokenSecret), signature))
 			return Refuse (401, "signature_invalid");
 
@@ -309,6 +330,8 @@ namespace Velnor::TestSupport
 			const auto& pair = IssueAccessToken ();
 			return Form ("oauth_token=" + Encode (pair.Token_) + "&oauth_token_secret=" + Encode (pair.Secret_));
 		}
+		if (ResourceHandler_)
+			return ResourceHandler_ (request, params);
 		return { 200, "authorized " + token, { { "Content-Type", "text/plain" } } };
 	}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -16,8 +17,11 @@ namespace Velnor::TestSupport
 	 * Endpoints: "/oauth/request_token" (POST, signed by the consumer, with oauth_callback),
 	 * "/oauth/authorize?oauth_token=..." (a page whose "Allow" link leads to the callback
 	 * with the verifier, or shows it for "oob"), "/oauth/access_token" (POST, signed with
-	 * the request token and oauth_verifier) and every path under "/api/", which answers
-	 * requests signed with an access token.
+	 * the request token and oauth_verifier) and every path under the resource prefix
+	 * ("/api/" unless set), which answers requests signed with an access token: with the
+	 * resource handler when one is set, otherwise with "authorized <token>". Responses set
+	 * on the server (GetServer ().SetResponse) answer their paths unsigned, like a service's
+	 * static files. Over TLS the signed base string URI is https.
 	 *
 	 * Every request is checked by the rules of RFC 5849: HMAC-SHA1 over the parameters of
 	 * the query, the Authorization header and a form body (repeated names kept and sorted
@@ -31,6 +35,12 @@ namespace Velnor::TestSupport
 	public:
 		using Params_t = QList<QPair<QByteArray, QByteArray>>;
 
+		/** Answers a signed request for a resource; params are the decoded
+		 * parameters of the query, the header and a form body.
+		 */
+		using ResourceHandler_f = std::function<LoopbackHttpServer::Response (const LoopbackHttpServer::Request&,
+				const Params_t& params)>;
+
 		struct TokenPair
 		{
 			QByteArray Token_;
@@ -38,6 +48,8 @@ namespace Velnor::TestSupport
 		};
 	private:
 		LoopbackHttpServer Server_;
+		QByteArray ResourcePrefix_ = "/api/";
+		ResourceHandler_f ResourceHandler_;
 		const QByteArray ConsumerKey_;
 		const QByteArray ConsumerSecret_;
 
@@ -55,6 +67,12 @@ namespace Velnor::TestSupport
 	public:
 		LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret,
 				QObject *parent = nullptr);
+		LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret,
+				LoopbackHttpServer::Transport transport, QObject *parent = nullptr);
+
+		/** The path prefix of the protected resources, like "/1.1/". */
+		void SetResourcePrefix (const QByteArray& prefix);
+		void SetResourceHandler (ResourceHandler_f handler);
 
 		bool Start ();
 		LoopbackHttpServer& GetServer ();
@@ -62,7 +80,7 @@ namespace Velnor::TestSupport
 		QUrl GetRequestTokenUrl () const;
 		QUrl GetAuthorizeUrl () const;
 		QUrl GetAccessTokenUrl () const;
-		/** A protected resource under "/api/". */
+		/** A protected resource under the resource prefix. */
 		QUrl GetApiUrl (const QString& pathAndQuery) const;
 
 		/** Issues an access token directly, as if a whole flow had run. */

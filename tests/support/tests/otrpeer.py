@@ -3,7 +3,14 @@
 line feed escaped). It answers every private message it decrypts with "echo: " and the text,
 encrypted. Its key is read from a libotr key file.
 
-Usage: otrpeer.py <key file> <own account> <peer account>"""
+Usage: otrpeer.py <key file> <own account> <peer account> [options]
+  --query              send an OTR query first (the peer begins the key exchange)
+  --smp-init SECRET    once private, begin a secret check with SECRET
+  --smp-question TEXT  ask TEXT with it (else a shared secret)
+  --smp-secret SECRET  answer the other side's secret check with SECRET
+The outcome of a secret check is sent as the private message "smp: succeeded" or
+"smp: failed"; a question received is sent back as "smp question: " and the text."""
+import argparse
 import re
 import sys
 
@@ -94,18 +101,75 @@ class Account(potr.context.Account):
         pass
 
 
+def parse_args():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('keys')
+    parser.add_argument('account')
+    parser.add_argument('peer')
+    parser.add_argument('--query', action='store_true')
+    parser.add_argument('--smp-init')
+    parser.add_argument('--smp-question')
+    parser.add_argument('--smp-secret')
+    return parser.parse_args()
+
+
+class SecretCheck:
+    """Drives the secret check of one context and reports how it ended."""
+
+    def __init__(self, context, args):
+        self.context = context
+        self.args = args
+        self.initiated = False
+        self.running = None
+        self.question = None
+
+    def send(self, text):
+        self.context.sendMessage(potr.context.FRAGMENT_SEND_ALL, text)
+
+    def step(self):
+        if self.context.state != potr.context.STATE_ENCRYPTED:
+            return
+        if self.args.smp_init and not self.initiated:
+            self.initiated = True
+            question = self.args.smp_question.encode('utf-8') if self.args.smp_question else None
+            self.context.smpInit(self.args.smp_init.encode('utf-8'), question)
+        smp = self.context.crypto.smp
+        if smp is None:
+            return
+        if smp.state == 0 and self.running is not smp:
+            # The other side began; state 0 waits for our secret.
+            self.running = smp
+            if smp.questionReceived:
+                self.send(b'smp question: ' + (self.question or b''))
+            if self.args.smp_secret is not None:
+                self.context.smpGotSecret(self.args.smp_secret.encode('utf-8'))
+        elif smp.state == 2 and self.running is not smp:
+            self.running = smp
+        if self.running is smp and smp.prog in (potr.crypt.SMPPROG_SUCCEEDED, potr.crypt.SMPPROG_FAILED):
+            self.running = None
+            self.send(b'smp: succeeded' if smp.prog == potr.crypt.SMPPROG_SUCCEEDED else b'smp: failed')
+            self.context.crypto.smp = None
+
+
 def main():
-    account = Account(sys.argv[2], read_key(sys.argv[1], sys.argv[2]))
-    peer = sys.argv[3]
-    context = account.getContext(peer)
+    args = parse_args()
+    account = Account(args.account, read_key(args.keys, args.account))
+    context = account.getContext(args.peer)
+    check = SecretCheck(context, args)
+    if args.query:
+        context.inject(account.getDefaultQueryMessage(context.getPolicy))
     for raw in sys.stdin.buffer:
         message = unescape(raw.rstrip(b'\n'))
         try:
-            plain, _ = context.receiveMessage(message)
+            plain, tlvs = context.receiveMessage(message)
         except Exception:
             continue
+        for tlv in tlvs or []:
+            if isinstance(tlv, potr.proto.SMP1QTLV):
+                check.question = tlv.msg
         if plain and context.state == potr.context.STATE_ENCRYPTED:
             context.sendMessage(potr.context.FRAGMENT_SEND_ALL, b'echo: ' + plain)
+        check.step()
 
 
 if __name__ == '__main__':

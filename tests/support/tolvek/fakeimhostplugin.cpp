@@ -2,6 +2,7 @@
 #include <interfaces/core/icoreproxy.h>
 #include <interfaces/core/ientitymanager.h>
 #include <interfaces/iinfo.h>
+#include <interfaces/interfaceids.h>
 #include "fakeimaccount.h"
 #include "fakeimentry.h"
 #include "fakeimhost.h"
@@ -12,13 +13,22 @@
 namespace Velnor::TestSupport
 {
 	const QByteArray FakeImHostPlugin::GeneralClass = "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin";
-	const QByteArray FakeImHostPlugin::ProtocolClass = "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin";
+	const QByteArray FakeImHostPlugin::ProtocolClass = VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL;
 
 	FakeImHostPlugin::FakeImHostPlugin (const QByteArray& id, QObject *parent)
 	: FakeHostPlugin { id, {}, {}, parent }
 	, Host_ { new FakeImHost { this } }
 	{
 		Expects_ = { GeneralClass, ProtocolClass };
+	}
+
+	TabClasses_t FakeImHostPlugin::GetTabClasses () const
+	{
+		return {};
+	}
+
+	void FakeImHostPlugin::TabOpenRequested (const QByteArray&)
+	{
 	}
 
 	FakeImHost* FakeImHostPlugin::GetHost () const

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QVariantList>
+#include <interfaces/ihavetabs.h>
 #include <tests/support/core/fakehostplugin.h>
 
 namespace Velnor::TestSupport
@@ -20,12 +21,17 @@ namespace Velnor::TestSupport
 	 * with the account "bob@example.org" and the contact "alice@example.net";
 	 * a wire between the two contacts.
 	 *
+	 * Like the messenger, it is a tab plug-in, though one without classes opened on
+	 * request: the New-tab menu lists its sub-plug-ins' classes in its submenu.
+	 *
 	 * The invokable members let a test that sees this object only through
 	 * the plug-in manager drive it by name.
 	 */
 	class FakeImHostPlugin : public FakeHostPlugin
+						   , public IHaveTabs
 	{
 		Q_OBJECT
+		Q_INTERFACES (Velnor::IHaveTabs)
 
 		FakeImHost *Host_;
 		FakeImHost *Peer_ = nullptr;
@@ -44,6 +50,9 @@ namespace Velnor::TestSupport
 
 		void Init (ICoreProxy_ptr proxy) override;
 		void AddPlugin (QObject *plugin) override;
+
+		TabClasses_t GetTabClasses () const override;
+		void TabOpenRequested (const QByteArray& tabClass) override;
 
 		Q_INVOKABLE QStringList AddedIds () const;
 		Q_INVOKABLE QStringList HostLog () const;
@@ -68,5 +77,12 @@ namespace Velnor::TestSupport
 		Q_INVOKABLE QStringList ProxyCalls () const;
 	private:
 		FakeImEntry* Find (const QString& entryId, bool peer) const;
+	signals:
+		void addNewTab (const QString& name, QWidget *tab);
+		void removeTab (QWidget *tab);
+		void changeTabName (QWidget *tab, const QString& name);
+		void changeTabIcon (QWidget *tab, const QIcon& icon);
+		void statusBarChanged (QWidget *tab, const QString& text);
+		void raiseTab (QWidget *tab);
 	};
 }

@@ -15,12 +15,6 @@ using namespace Velnor::Tolvek::Kestrun::Test;
 
 namespace
 {
-	QByteArray Status (const QByteArray& id, const QByteArray& text, const QByteArray& extra = {},
-			const QByteArray& user = "{\"screen_name\":\"bob\"}")
-	{
-		return "{\"id\":" + id + ",\"text\":\"" + text + "\",\"user\":" + user + extra + "}";
-	}
-
 	QByteArray Photo (const QByteArray& fields)
 	{
 		return ",\"entities\":{\"media\":[{\"type\":\"photo\"" + fields + "}]}";
@@ -31,18 +25,8 @@ class ParseReplyTest : public QObject
 {
 	Q_OBJECT
 
-	TestSupport::FakeCoreProxy_ptr Proxy_;
+	ProxyScope Proxy_;
 private slots:
-	void initTestCase ()
-	{
-		Proxy_ = TestSupport::FakeCoreProxy::Make ();
-		Core::Instance ().SetProxy (Proxy_);
-	}
-
-	void cleanupTestCase ()
-	{
-		Core::Instance ().SetProxy ({});
-	}
 
 	void parse_data ()
 	{
@@ -52,15 +36,15 @@ private slots:
 		QTest::addColumn<QString> ("text");
 		QTest::addColumn<QString> ("warning");
 
-		const auto& abc = "[" + Status ("1", "A") + "," + Status ("2", "B") + "," + Status ("3", "C") + "]";
+		const auto& abc = "[" + StatusJson ("1", "A") + "," + StatusJson ("2", "B") + "," + StatusJson ("3", "C") + "]";
 		QTest::newRow ("A, B, C as C, B, A") << int { FMHomeTimeline } << abc
 				<< QStringList { "3", "2", "1" } << "A" << QString {};
-		const auto& search = "{\"statuses\":[" + Status ("1", "A") + "," + Status ("2", "B") + "]}";
+		const auto& search = "{\"statuses\":[" + StatusJson ("1", "A") + "," + StatusJson ("2", "B") + "]}";
 		QTest::newRow ("search after a search") << int { FMSearchResult } << search
 				<< QStringList { "2", "1" } << "A" << QString {};
 		QTest::newRow ("search after home") << int { FMHomeTimeline } << search
 				<< QStringList {} << QString {} << QString {};
-		QTest::newRow ("top-level object") << int { FMHomeTimeline } << Status ("1", "A")
+		QTest::newRow ("top-level object") << int { FMHomeTimeline } << StatusJson ("1", "A")
 				<< QStringList {} << QString {} << QString {};
 		QTest::newRow ("unparsable") << int { FMHomeTimeline } << QByteArray { "[{\"id\":1," }
 				<< QStringList {} << QString {} << "cannot parse";
@@ -72,57 +56,57 @@ private slots:
 				<< QByteArray { "[{\"id\":1,\"a\":[1],\"\\u0061\":2}]" }
 				<< QStringList {} << QString {} << "an object repeats a key";
 		QTest::newRow ("same key in two objects") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "A") + "," + Status ("2", "B") + "]"
+				<< "[" + StatusJson ("1", "A") + "," + StatusJson ("2", "B") + "]"
 				<< QStringList { "2", "1" } << "A" << QString {};
 		QTest::newRow ("photo url twice") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "a http://t.co/x b http://t.co/x",
+				<< "[" + StatusJson ("1", "a http://t.co/x b http://t.co/x",
 						Photo (",\"url\":\"http://t.co/x\",\"media_url_https\":\"https://pbs/p.jpg\",\"media_url\":\"http://pbs/q.jpg\"")) + "]"
 				<< QStringList { "1" }
 				<< "a <a class=\"link\" href=\"twitter://media/photo/https://pbs/p.jpg\">https://pbs/p.jpg</a> b "
 				   "<a class=\"link\" href=\"twitter://media/photo/https://pbs/p.jpg\">https://pbs/p.jpg</a>"
 				<< QString {};
 		QTest::newRow ("photo over http only") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "a http://t.co/x", Photo (",\"url\":\"http://t.co/x\",\"media_url\":\"http://pbs/q.jpg\"")) + "]"
+				<< "[" + StatusJson ("1", "a http://t.co/x", Photo (",\"url\":\"http://t.co/x\",\"media_url\":\"http://pbs/q.jpg\"")) + "]"
 				<< QStringList { "1" }
 				<< "a <a class=\"link\" href=\"twitter://media/photo/http://pbs/q.jpg\">http://pbs/q.jpg</a>"
 				<< QString {};
 		QTest::newRow ("photo without an address") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "a http://t.co/x", Photo (",\"url\":\"http://t.co/x\"")) + "]"
+				<< "[" + StatusJson ("1", "a http://t.co/x", Photo (",\"url\":\"http://t.co/x\"")) + "]"
 				<< QStringList { "1" } << "a http://t.co/x" << "Found photo without an url";
 		QTest::newRow ("photo without a url") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "ab", Photo (",\"media_url_https\":\"https://pbs/p.jpg\"")) + "]"
+				<< "[" + StatusJson ("1", "ab", Photo (",\"media_url_https\":\"https://pbs/p.jpg\"")) + "]"
 				<< QStringList { "1" } << "ab" << "Found photo without an url";
 		QTest::newRow ("photo with an empty url") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "ab", Photo (",\"url\":\"\",\"media_url_https\":\"https://pbs/p.jpg\"")) + "]"
+				<< "[" + StatusJson ("1", "ab", Photo (",\"url\":\"\",\"media_url_https\":\"https://pbs/p.jpg\"")) + "]"
 				<< QStringList { "1" } << "ab" << "Found photo without an url";
 		QTest::newRow ("photo address with markup") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "a http://t.co/x",
+				<< "[" + StatusJson ("1", "a http://t.co/x",
 						Photo (",\"url\":\"http://t.co/x\",\"media_url_https\":\"x\\\"><img src=/tmp/a.png>\"")) + "]"
 				<< QStringList { "1" }
 				<< "a <a class=\"link\" href=\"twitter://media/photo/x&quot;&gt;&lt;img src=/tmp/a.png&gt;\">"
 				   "x&quot;&gt;&lt;img src=/tmp/a.png&gt;</a>"
 				<< QString {};
 		QTest::newRow ("other media") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "a http://t.co/x",
+				<< "[" + StatusJson ("1", "a http://t.co/x",
 						",\"entities\":{\"media\":[{\"type\":\"video\",\"url\":\"http://t.co/x\",\"media_url\":\"v\"}]}") + "]"
 				<< QStringList { "1" } << "a http://t.co/x" << QString {};
 		QTest::newRow ("entities stay") << int { FMHomeTimeline }
-				<< "[" + Status ("1", "fish &amp; chips &lt;3") + "]"
+				<< "[" + StatusJson ("1", "fish &amp; chips &lt;3") + "]"
 				<< QStringList { "1" } << "fish &amp; chips &lt;3" << QString {};
 
-		QTest::newRow ("18-digit id") << int { FMHomeTimeline } << "[" + Status ("1234567890123456789", "A") + "]"
+		QTest::newRow ("18-digit id") << int { FMHomeTimeline } << "[" + StatusJson ("1234567890123456789", "A") + "]"
 				<< QStringList { "1234567890123456789" } << "A" << QString {};
-		QTest::newRow ("2^64-1") << int { FMHomeTimeline } << "[" + Status ("18446744073709551615", "A") + "]"
+		QTest::newRow ("2^64-1") << int { FMHomeTimeline } << "[" + StatusJson ("18446744073709551615", "A") + "]"
 				<< QStringList { "18446744073709551615" } << "A" << QString {};
-		QTest::newRow ("2^64") << int { FMHomeTimeline } << "[" + Status ("18446744073709551616", "A") + "]"
+		QTest::newRow ("2^64") << int { FMHomeTimeline } << "[" + StatusJson ("18446744073709551616", "A") + "]"
 				<< QStringList { "0" } << "A" << "bad status id";
-		QTest::newRow ("-1") << int { FMHomeTimeline } << "[" + Status ("-1", "A") + "]"
+		QTest::newRow ("-1") << int { FMHomeTimeline } << "[" + StatusJson ("-1", "A") + "]"
 				<< QStringList { "0" } << "A" << "bad status id";
-		QTest::newRow ("1.5") << int { FMHomeTimeline } << "[" + Status ("1.5", "A") + "]"
+		QTest::newRow ("1.5") << int { FMHomeTimeline } << "[" + StatusJson ("1.5", "A") + "]"
 				<< QStringList { "0" } << "A" << "bad status id";
-		QTest::newRow ("1e30") << int { FMHomeTimeline } << "[" + Status ("1e30", "A") + "]"
+		QTest::newRow ("1e30") << int { FMHomeTimeline } << "[" + StatusJson ("1e30", "A") + "]"
 				<< QStringList { "0" } << "A" << "bad status id";
-		QTest::newRow ("string id") << int { FMHomeTimeline } << "[" + Status ("\"12\"", "A") + "]"
+		QTest::newRow ("string id") << int { FMHomeTimeline } << "[" + StatusJson ("\"12\"", "A") + "]"
 				<< QStringList { "0" } << "A" << "without a numeric id";
 	}
 
@@ -165,7 +149,7 @@ private slots:
 	void markupStaysText ()
 	{
 		const QString text = "<a href='file:///etc/passwd'>x</a> <img src=/tmp/a.png>";
-		const auto& body = "[" + Status ("1", "<a href='file:///etc/passwd'>x</a> <img src=/tmp/a.png>") + "]";
+		const auto& body = "[" + StatusJson ("1", "<a href='file:///etc/passwd'>x</a> <img src=/tmp/a.png>") + "]";
 		const auto& statuses = ParseStatuses (body, FMHomeTimeline);
 		QCOMPARE (statuses.size (), 1);
 
@@ -193,7 +177,7 @@ private slots:
 		QFETCH (QString, text);
 		QFETCH (QDateTime, expected);
 
-		const auto& statuses = ParseStatuses ("[" + Status ("1", "A", ",\"created_at\":\"" + text.toUtf8 () + "\"") + "]",
+		const auto& statuses = ParseStatuses ("[" + StatusJson ("1", "A", ",\"created_at\":\"" + text.toUtf8 () + "\"") + "]",
 				FMHomeTimeline);
 		QCOMPARE (statuses.size (), 1);
 		const auto& got = statuses [0].Tweet_->GetDateTime ();
@@ -207,16 +191,17 @@ private slots:
 
 	void avatarsOfParsedStatuses ()
 	{
-		TestSupport::LoopbackHttpServer server;
-		QVERIFY (server.Start ());
+		MicroblogService service;
+		QVERIFY (service.Start ());
+		auto& server = service.GetServer ();
 		server.SetResponse ("/a.png", MakePng (), 200, "image/png");
 
 		FakeTab tab;
 		TwitterInterface ti { &tab };
 		const auto& body = "[" +
-				Status ("1", "A", {}, "{\"screen_name\":\"a\",\"profile_image_url\":\"" +
+				StatusJson ("1", "A", {}, "{\"screen_name\":\"a\",\"profile_image_url\":\"" +
 						server.GetUrl ("/a.png").toEncoded () + "\"}") + "," +
-				Status ("2", "B", {}, "{\"screen_name\":\"b\",\"profile_image_url\":\"file:///etc/passwd\"}") + "]";
+				StatusJson ("2", "B", {}, "{\"screen_name\":\"b\",\"profile_image_url\":\"file:///etc/passwd\"}") + "]";
 		WarningRecorder recorder;
 		const auto& tweets = ti.ParseReply (body);
 		QCOMPARE (tweets.size (), 2);

@@ -15,18 +15,8 @@ class TweetTest : public QObject
 {
 	Q_OBJECT
 
-	TestSupport::FakeCoreProxy_ptr Proxy_;
+	ProxyScope Proxy_;
 private slots:
-	void initTestCase ()
-	{
-		Proxy_ = TestSupport::FakeCoreProxy::Make ();
-		Core::Instance ().SetProxy (Proxy_);
-	}
-
-	void cleanupTestCase ()
-	{
-		Core::Instance ().SetProxy ({});
-	}
 
 	void setText_data ()
 	{
@@ -159,9 +149,9 @@ private slots:
 		QFETCH (int, warningCount);
 		QFETCH (int, requestCount);
 
-		TestSupport::LoopbackHttpServer server;
-		QVERIFY (server.Start ());
-
+		MicroblogService service;
+		QVERIFY (service.Start ());
+		auto& server = service.GetServer ();
 		server.SetResponse (path, MakePng (), status, "image/png");
 
 		TwitterUser user { "bob" };
@@ -195,7 +185,7 @@ private slots:
 		QVERIFY (!TwitterUser::IsFetchableAvatar (QUrl { address, QUrl::TolerantMode }));
 
 		QNetworkAccessManager nam;
-		Proxy_->SetNetworkAccessManager (&nam);
+		Proxy_.Get ()->SetNetworkAccessManager (&nam);
 		int started = 0;
 		connect (&nam, &QNetworkAccessManager::finished, this, [&started] { ++started; });
 		TwitterUser user;
@@ -205,7 +195,7 @@ private slots:
 			user.DownloadAvatar (address);
 		}
 		QCOMPARE (nam.findChildren<QNetworkReply*> ().size (), 0);
-		Proxy_->SetNetworkAccessManager (nullptr);
+		Proxy_.Get ()->SetNetworkAccessManager (nullptr);
 		QCOMPARE (ready.size (), 0);
 	}
 };

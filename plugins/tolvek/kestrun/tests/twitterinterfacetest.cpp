@@ -16,6 +16,7 @@
 #include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/loopbackhttpserver.h>
+#include <tests/support/oauth/loopbackoauth1service.h>
 #include "kestruntestkit.h"
 
 using namespace Velnor;
@@ -34,41 +35,10 @@ namespace
 		return WarningRecorder::Has (part);
 	}
 
-	QUrlQuery FormQuery (const QByteArray& form)
-	{
-		auto text = QString::fromLatin1 (form);
-		text.replace ('+', ' ');
-		return QUrlQuery { text };
-	}
-
-	// The request's query and form parameters, "name=value", sorted.
-	QStringList Params (const Server::Request& request)
-	{
-		QStringList result;
-		const auto qpos = request.Target_.indexOf ('?');
-		QList<QPair<QString, QString>> items;
-		if (qpos >= 0)
-			items += FormQuery (request.Target_.mid (qpos + 1)).queryItems (QUrl::FullyDecoded);
-		items += FormQuery (request.Body_).queryItems (QUrl::FullyDecoded);
-		for (const auto& [name, value] : items)
-			result << name + "=" + value;
-		result.sort ();
-		return result;
-	}
-
 	QByteArray Path (const Server::Request& request)
 	{
-		const auto qpos = request.Target_.indexOf ('?');
-		return qpos >= 0 ? request.Target_.left (qpos) : request.Target_;
+		return request.GetPath ();
 	}
-
-	const QString ConsumerKey = "ckey";
-	const QString ConsumerSecret = "csecret&+";
-	const QString AccessToken = "atoken";
-	const QString AccessSecret = "asecret";
-	const QString TempToken = "ttoken";
-	const QString TempSecret = "tsecret";
-	const QString Verifier = "verifier 1";
 }
 
 class TwitterInterfaceTest : public QObject
@@ -76,57 +46,30 @@ class TwitterInterfaceTest : public QObject
 	Q_OBJECT
 
 	TestSupport::FakeCoreProxy_ptr Proxy_;
-	std::unique_ptr<Server> Server_;
-	int TempTokenStatus_ = 200;
-	int AccessTokenStatus_ = 200;
-	// What the peer verifies: method, uri, header, body and the two secrets.
-	QJsonArray Signed_;
+	std::unique_ptr<MicroblogService> Service_;
+	QString AccessToken_;
+	QString AccessSecret_;
+	// The refusals a test provokes; every other request must pass the service's checks.
+	QList<QByteArray> ExpectedProblems_;
 
-	Server::Response Answer (const Server::Request& request)
+	// oauthlib checks the signatures of the recorded requests, independently of our signer.
+	void VerifyWithPeer (const QList<Server::Request>& requests)
 	{
-		const auto& path = Path (request);
-		auto secretFor = [&] () -> QString
-		{
-			if (path == "/oauth/request_token")
-				return {};
-			if (path == "/oauth/access_token")
-				return TempSecret;
-			return AccessSecret;
-		};
-		if (path != "/oauth/authorize")
-			Signed_.append (QJsonObject {
+		QJsonArray entries;
+		for (const auto& request : requests)
+			entries.append (QJsonObject {
 					{ "method", QString::fromLatin1 (request.Method_) },
-					{ "uri", Server_->GetUrl (QString::fromLatin1 (request.Target_)).toString (QUrl::FullyEncoded) },
+					{ "uri", Service_->GetServer ().GetUrl (QString::fromLatin1 (request.Target_)).toString (QUrl::FullyEncoded) },
 					{ "authorization", QString::fromLatin1 (request.GetHeader ("Authorization")) },
 					{ "body", QString::fromLatin1 (request.Body_) },
-					{ "client_secret", ConsumerSecret },
-					{ "token_secret", secretFor () }
+					{ "client_secret", QString::fromUtf8 (MicroblogService::ConsumerSecret) },
+					{ "token_secret", AccessSecret_ }
 				});
 
-		if (path == "/oauth/request_token")
-			return { TempTokenStatus_, "oauth_token=" + TempToken.toLatin1 () +
-					"&oauth_token_secret=" + TempSecret.toLatin1 () + "&oauth_callback_confirmed=true", {} };
-		if (path == "/oauth/authorize")
-		{
-			const auto& header = Signed_.isEmpty () ? QString {} : Signed_.first ().toObject () ["authorization"].toString ();
-			const auto start = header.indexOf ("oauth_callback=\"") + 16;
-			const auto& callback = QUrl::fromPercentEncoding (header.mid (start, header.indexOf ('"', start) - start).toLatin1 ());
-			const auto& location = callback + "?oauth_token=" + TempToken + "&oauth_verifier=" +
-					QString::fromLatin1 (QUrl::toPercentEncoding (Verifier));
-			return { 302, {}, { { "Location", location.toLatin1 () } } };
-		}
-		if (path == "/oauth/access_token")
-			return { AccessTokenStatus_, "oauth_token=" + AccessToken.toLatin1 () +
-					"&oauth_token_secret=" + AccessSecret.toLatin1 (), {} };
-		return { 200, "[]", { { "Content-Type", "application/json" } } };
-	}
-
-	void VerifyWithPeer ()
-	{
 		QTemporaryDir dir;
 		QFile file { dir.filePath ("requests.json") };
 		QVERIFY (file.open (QIODevice::WriteOnly));
-		file.write (QJsonDocument { Signed_ }.toJson ());
+		file.write (QJsonDocument { entries }.toJson ());
 		file.close ();
 
 		QProcess peer;
@@ -134,31 +77,30 @@ class TwitterInterfaceTest : public QObject
 		QVERIFY (peer.waitForFinished (60000));
 		const auto& output = peer.readAllStandardOutput () + peer.readAllStandardError ();
 		QVERIFY2 (peer.exitCode () == 0, output.constData ());
-		QCOMPARE (output.count ("ok "), Signed_.size ());
+		QCOMPARE (output.count ("ok "), entries.size ());
 	}
 private slots:
 	void initTestCase ()
 	{
-		Server::TrustTestCertificate ();
 		Proxy_ = TestSupport::FakeCoreProxy::Make ();
 		Proxy_->GetFakeEntityManager ()->Dispatch_ = false;
 		Core::Instance ().SetProxy (Proxy_);
-
-		auto& xsm = XmlSettingsManager::Instance ();
-		xsm.setProperty ("consumer_key", ConsumerKey);
-		xsm.setProperty ("consumer_key_secret", ConsumerSecret);
 	}
 
 	void init ()
 	{
-		Server_ = std::make_unique<Server> (Server::Transport::Tls);
-		QVERIFY (Server_->Start ());
-		Server_->SetHandler ([this] (const Server::Request& r) { return Answer (r); });
-		XmlSettingsManager::Instance ().setProperty ("api_host", "127.0.0.1:" + QString::number (Server_->GetPort ()));
-		TempTokenStatus_ = 200;
-		AccessTokenStatus_ = 200;
-		Signed_ = {};
+		Service_ = std::make_unique<MicroblogService> ();
+		QVERIFY (Service_->Start ());
+		const auto& pair = Service_->Get ().IssueAccessToken ();
+		AccessToken_ = QString::fromLatin1 (pair.Token_);
+		AccessSecret_ = QString::fromLatin1 (pair.Secret_);
 		Proxy_->GetFakeEntityManager ()->HandleCalls_.clear ();
+		ExpectedProblems_.clear ();
+	}
+
+	void cleanup ()
+	{
+		QCOMPARE (Service_->Get ().GetProblems (), ExpectedProblems_);
 	}
 
 	void cleanupTestCase ()
@@ -169,12 +111,15 @@ private slots:
 	void defaultHosts ()
 	{
 		auto& xsm = XmlSettingsManager::Instance ();
-		const auto& saved = xsm.property ("api_host");
+		const auto& savedApi = xsm.property ("api_host");
+		const auto& savedWeb = xsm.property ("web_host");
 		xsm.setProperty ("api_host", QVariant {});
+		xsm.setProperty ("web_host", QVariant {});
 		QCOMPARE (xsm.GetApiHost (), QString { "api.twitter.com" });
 		QCOMPARE (xsm.GetWebHost (), QString { "twitter.com" });
 		QCOMPARE (TwitterInterface::MakeApiUrl ("/1.1/x.json").toString (), QString { "https://api.twitter.com/1.1/x.json" });
-		xsm.setProperty ("api_host", saved);
+		xsm.setProperty ("api_host", savedApi);
+		xsm.setProperty ("web_host", savedWeb);
 	}
 
 	void requests_data ()
@@ -255,32 +200,32 @@ private slots:
 
 		FakeTab tab;
 		TwitterInterface ti { &tab };
-		ti.Login (AccessToken, AccessSecret);
+		ti.Login (AccessToken_, AccessSecret_);
 		QSignalSpy ready { &ti, &TwitterInterface::tweetsReady };
 		action (ti);
 		QTRY_COMPARE_WITH_TIMEOUT (ready.size (), 1, 30000);
 
-		const auto& requests = Server_->GetRequests ();
+		const auto& requests = Service_->GetServer ().GetRequests ();
 		QCOMPARE (requests.size (), 1);
 		QCOMPARE (requests [0].Method_, method);
 		QCOMPARE (Path (requests [0]), path);
-		QCOMPARE (Params (requests [0]), params);
-		QVERIFY (requests [0].GetHeader ("Authorization").contains ("oauth_token=\"atoken\""));
+		QCOMPARE (RequestParams (requests [0]), params);
+		QVERIFY (requests [0].GetHeader ("Authorization").contains ("oauth_token=\"" + AccessToken_.toLatin1 () + "\""));
 
-		VerifyWithPeer ();
+		VerifyWithPeer (requests);
 	}
 
 	void overlappingRequests ()
 	{
 		FakeTab tab;
 		TwitterInterface ti { &tab };
-		ti.Login (AccessToken, AccessSecret);
+		ti.Login (AccessToken_, AccessSecret_);
 		QSignalSpy ready { &ti, &TwitterInterface::tweetsReady };
 		ti.request ({}, FMHomeTimeline);
 		ti.MakeFavorite (1);
 		ti.SendTweet ("x");
 		QTRY_COMPARE_WITH_TIMEOUT (ready.size (), 3, 30000);
-		QCOMPARE (Server_->GetRequests ().size (), 3);
+		QCOMPARE (Service_->GetServer ().GetRequests ().size (), 3);
 	}
 
 	void nothingSent_data ()
@@ -324,7 +269,7 @@ private slots:
 		TwitterInterface ti { &tab };
 		ti.SetLastRequestMode (FMSearchResult);
 		if (login)
-			ti.Login (AccessToken, AccessSecret);
+			ti.Login (AccessToken_, AccessSecret_);
 
 		QNetworkAccessManager *nam = Proxy_->GetNetworkAccessManager ();
 		{
@@ -338,7 +283,7 @@ private slots:
 		}
 		QCOMPARE (static_cast<int> (ti.GetLastRequestMode ()), mode);
 		QCoreApplication::processEvents ();
-		QCOMPARE (Server_->GetRequests ().size (), 0);
+		QCOMPARE (Service_->GetServer ().GetRequests ().size (), 0);
 	}
 
 	void authorization ()
@@ -355,16 +300,16 @@ private slots:
 		QVERIFY (!calls [0].Desired_);
 		const auto& page = entity.Payload_.toUrl ();
 		QCOMPARE (page.path (), QString { "/oauth/authorize" });
-		QCOMPARE (QUrlQuery { page }.queryItemValue ("oauth_token"), TempToken);
+		const auto& requestToken = QUrlQuery { page }.queryItemValue ("oauth_token");
+		QVERIFY (requestToken.startsWith ("request-"));
 
-		// The browser: the page redirects to the loopback callback.
-		QNetworkAccessManager browser;
-		const auto pageReply = browser.get (QNetworkRequest { page });
-		QTRY_VERIFY_WITH_TIMEOUT (pageReply->isFinished (), 30000);
-		const auto& callback = pageReply->header (QNetworkRequest::LocationHeader).toUrl ();
+		// The user allows access; the service redirects to the loopback callback.
+		const auto& callback = Service_->Allow (page);
 		QCOMPARE (callback.host (), QString { "127.0.0.1" });
+		QCOMPARE (QUrlQuery { callback }.queryItemValue ("oauth_token"), requestToken);
 
 		// A forged callback first: another token gets 400 and changes nothing.
+		QNetworkAccessManager browser;
 		auto forged = callback;
 		forged.setQuery ("oauth_token=forged&oauth_verifier=evil");
 		const auto forgedReply = browser.get (QNetworkRequest { forged });
@@ -378,32 +323,37 @@ private slots:
 		QCOMPARE (callbackReply->attribute (QNetworkRequest::HttpStatusCodeAttribute).toInt (), 200);
 
 		QTRY_COMPARE_WITH_TIMEOUT (authorized.size (), 1, 30000);
-		QCOMPARE (authorized [0] [0].toString (), AccessToken);
-		QCOMPARE (authorized [0] [1].toString (), AccessSecret);
+		const auto& token = authorized [0] [0].toString ();
+		QVERIFY (token.startsWith ("access-"));
+		QVERIFY (authorized [0] [1].toString ().startsWith ("access-secret-"));
 
 		// The same callback again is refused: the temporary token is used up.
 		const auto replayReply = browser.get (QNetworkRequest { callback });
 		QTRY_VERIFY_WITH_TIMEOUT (replayReply->isFinished (), 30000);
 		QCOMPARE (replayReply->attribute (QNetworkRequest::HttpStatusCodeAttribute).toInt (), 400);
 
-		// The access token request carries the verifier.
-		const auto& requests = Server_->GetRequests ();
-		QCOMPARE (Path (requests.last ()), QByteArray { "/oauth/access_token" });
-		QVERIFY (requests.last ().GetHeader ("Authorization").contains ("oauth_verifier=\"verifier%201\""));
-		VerifyWithPeer ();
+		// The access token request carried the verifier.
+		const auto& exchanges = Service_->GetRequests ("/oauth/access_token");
+		QCOMPARE (exchanges.size (), 1);
+		QVERIFY (exchanges [0].GetHeader ("Authorization").contains ("oauth_verifier=\"verifier-"));
 
-		// Signed requests now go out with the new pair.
+		// Signed requests now go out with the new pair, which the service accepts.
 		QSignalSpy ready { &ti, &TwitterInterface::tweetsReady };
 		ti.request ({}, FMHomeTimeline);
 		QTRY_COMPARE_WITH_TIMEOUT (ready.size (), 1, 30000);
-		QVERIFY (Server_->GetRequests ().last ().GetHeader ("Authorization").contains ("oauth_token=\"atoken\""));
+		const auto& timeline = Service_->GetRequests ("/1.1/statuses/home_timeline.json");
+		QCOMPARE (timeline.size (), 1);
+		QVERIFY (timeline [0].GetHeader ("Authorization").contains ("oauth_token=\"" + token.toLatin1 () + "\""));
 	}
 
 	void temporaryTokenError ()
 	{
-		TempTokenStatus_ = 401;
+		// The service does not know the application's secret: 401.
+		auto& xsm = XmlSettingsManager::Instance ();
+		xsm.setProperty ("consumer_key_secret", "wrong");
 		FakeTab tab;
 		TwitterInterface ti { &tab };
+		xsm.setProperty ("consumer_key_secret", QString::fromUtf8 (MicroblogService::ConsumerSecret));
 		QSignalSpy authorized { &ti, &TwitterInterface::authorized };
 		WarningRecorder recorder;
 		ti.GetAccess ();
@@ -411,12 +361,12 @@ private slots:
 		QCoreApplication::processEvents ();
 		QCOMPARE (Proxy_->GetFakeEntityManager ()->HandleCalls_.size (), 0);
 		QCOMPARE (authorized.size (), 0);
-		QCOMPARE (Server_->GetRequests ().size (), 1);
+		QCOMPARE (Service_->GetServer ().GetRequests ().size (), 1);
+		ExpectedProblems_ = { "signature_invalid" };
 	}
 
 	void accessTokenError ()
 	{
-		AccessTokenStatus_ = 401;
 		FakeTab tab;
 		TwitterInterface ti { &tab };
 		QSignalSpy authorized { &ti, &TwitterInterface::authorized };
@@ -425,16 +375,22 @@ private slots:
 
 		auto& calls = Proxy_->GetFakeEntityManager ()->HandleCalls_;
 		QTRY_COMPARE_WITH_TIMEOUT (calls.size (), 1, 30000);
+		auto callback = Service_->Allow (calls [0].Entity_.Payload_.toUrl ());
+		QUrlQuery query { callback };
+		QVERIFY (query.hasQueryItem ("oauth_verifier"));
+		// The right token with a verifier the service did not give: the exchange is refused.
+		query.removeQueryItem ("oauth_verifier");
+		query.addQueryItem ("oauth_verifier", "guessed");
+		callback.setQuery (query);
 		QNetworkAccessManager browser;
-		const auto pageReply = browser.get (QNetworkRequest { calls [0].Entity_.Payload_.toUrl () });
-		QTRY_VERIFY_WITH_TIMEOUT (pageReply->isFinished (), 30000);
-		const auto callbackReply = browser.get (QNetworkRequest { pageReply->header (QNetworkRequest::LocationHeader).toUrl () });
+		const auto callbackReply = browser.get (QNetworkRequest { callback });
 		QTRY_VERIFY_WITH_TIMEOUT (callbackReply->isFinished (), 30000);
 
 		QTRY_VERIFY_WITH_TIMEOUT (HasWarning ("Authorization error"), 30000);
 		QCOMPARE (authorized.size (), 0);
 		for (const auto& w : Warnings)
-			QVERIFY2 (!w.contains (AccessSecret) && !w.contains (TempSecret), qPrintable (w));
+			QVERIFY2 (!w.contains ("secret-"), qPrintable (w));
+		ExpectedProblems_ = { "verifier_invalid" };
 	}
 };
 

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -23,8 +24,10 @@
 #include <tests/support/tolvek/fakeimmessage.h>
 #include <tests/support/tolvek/fakeimproxy.h>
 #include <tests/support/tolvek/fakeimwire.h>
+#include <tests/support/tolvek/otrpair.h>
 #include <interfaces/priority.h>
 #include <util/sys/paths.h>
+#include <util/xpc/defaulthookproxy.h>
 extern "C"
 {
 #include <libotr/privkey.h>
@@ -36,65 +39,6 @@ using namespace Velnor::Tolvek::Vossic;
 
 namespace
 {
-	/** The plug-in root's hook slots, forwarding to one handler. */
-	class HookShim : public QObject
-	{
-		Q_OBJECT
-	public:
-		OtrHandler *H_ = nullptr;
-	public slots:
-		void hookMessageCreated (Velnor::IHookProxy_ptr proxy, QObject*, QObject *message)
-		{
-			H_->HandleMessageCreated (proxy, qobject_cast<Tolvek::IMessage*> (message));
-		}
-
-		void hookGotMessage (Velnor::IHookProxy_ptr proxy, QObject *message)
-		{
-			H_->HandleGotMessage (proxy, message);
-		}
-
-		void hookEntryActionsRequested (Velnor::IHookProxy_ptr proxy, QObject *entry)
-		{
-			H_->HandleEntryActionsRequested (proxy, entry);
-		}
-
-		void hookEntryActionAreasRequested (Velnor::IHookProxy_ptr proxy, QObject *action, QObject*)
-		{
-			H_->HandleEntryActionAreasRequested (proxy, action);
-		}
-
-		void hookEntryActionsRemoved (Velnor::IHookProxy_ptr, QObject *entry)
-		{
-			H_->HandleEntryActionsRemoved (entry);
-		}
-	};
-
-	/** One side of a chat: a fake host, its handler and the shim between them. */
-	struct Side
-	{
-		std::shared_ptr<FakeCoreProxy> Core_ = std::make_shared<FakeCoreProxy> ();
-		std::unique_ptr<OtrHandler> H_;
-		HookShim Shim_;
-
-		Side (FakeImHost *host, const QString& dir, bool withKeys)
-		{
-			const auto& path = Util::CreateIfNotExists (dir).absoluteFilePath ("privkey");
-			QFile::remove (path);
-			QDir {}.rmdir (path);
-			if (withKeys)
-				QFile::copy (VELNOR_OTR_TEST_KEYS, path);
-			H_ = std::make_unique<OtrHandler> (Core_, host->GetProxy (), dir);
-			Shim_.H_ = H_.get ();
-			host->AddPlugin (&Shim_);
-		}
-	};
-
-	QAction* Toggle (FakeImHost *host, QObject *entry)
-	{
-		const auto actions = host->EntryActions (entry);
-		return actions.isEmpty () ? nullptr : qobject_cast<QAction*> (actions.first ());
-	}
-
 	void Click (QWidget *w, QMessageBox::StandardButton button)
 	{
 		qobject_cast<QMessageBox*> (w)->button (button)->click ();
@@ -141,13 +85,41 @@ namespace
 				});
 	};
 
-	bool ShownContains (FakeImHost *host, QObject *entry, const QString& part)
+	/** Alice's handler against the outside OTR peer as Bob, on a pipe. */
+	struct PeerChat
 	{
-		for (const auto& line : host->Shown (entry))
-			if (line.contains (part))
-				return true;
-		return false;
-	}
+		FakeImHostPlugin Plugin_ { "org.Velnor.Test.TolvekHost" };
+		FakeImHost *A_;
+		FakeImEntry *Bob_;
+		std::unique_ptr<OtrSide> Alice_;
+		QProcess Peer_;
+		std::unique_ptr<FakeImWire> Pipe_;
+
+		explicit PeerChat (const QStringList& options)
+		{
+			Plugin_.BuildPairedWorld ();
+			A_ = Plugin_.GetHost ();
+			Bob_ = A_->GetAccounts ().first ()->FindEntry ("bob@example.org");
+			Alice_ = std::make_unique<OtrSide> (A_, "tolvek/otr-alice/", true);
+			Peer_.setProcessChannelMode (QProcess::ForwardedErrorChannel);
+			Peer_.start ("/usr/bin/python3", QStringList { VELNOR_OTR_PEER, OtrTestKeys (),
+					"bob@example.org", "alice@example.net" } + options);
+			Peer_.waitForStarted ();
+			Pipe_ = std::make_unique<FakeImWire> (Bob_, &Peer_);
+		}
+
+		~PeerChat ()
+		{
+			Peer_.closeWriteChannel ();
+			if (!Peer_.waitForFinished ())
+				Peer_.kill ();
+		}
+
+		bool WaitPrivate ()
+		{
+			return QTest::qWaitFor ([this] { return ShownContains (A_, Bob_, "Private conversation started"); }, 60000);
+		}
+	};
 
 	QString Parse (const QString& message)
 	{
@@ -160,47 +132,6 @@ namespace
 		parse.waitForFinished ();
 		return QString::fromUtf8 (parse.readAllStandardOutput ());
 	}
-
-	/** Two hosts on one wire, one handler each, both with keys. */
-	struct Pair
-	{
-		FakeImHostPlugin Plugin_ { "org.Velnor.Test.TolvekHost" };
-		FakeImHost *A_;
-		FakeImHost *B_;
-		FakeImWire *Wire_;
-		FakeImEntry *BobAtAlice_;
-		FakeImEntry *AliceAtBob_;
-		std::unique_ptr<Side> Alice_;
-		std::unique_ptr<Side> Bob_;
-
-		explicit Pair (bool aliceKeys = true)
-		{
-			Plugin_.BuildPairedWorld ();
-			A_ = Plugin_.GetHost ();
-			B_ = Plugin_.GetPeer ();
-			Wire_ = Plugin_.GetWire ();
-			BobAtAlice_ = A_->GetAccounts ().first ()->FindEntry ("bob@example.org");
-			AliceAtBob_ = B_->GetAccounts ().first ()->FindEntry ("alice@example.net");
-			BobAtAlice_->Resources_ << "home";
-			AliceAtBob_->Resources_ << "home";
-			Alice_ = std::make_unique<Side> (A_, "tolvek/otr-alice/", aliceKeys);
-			Bob_ = std::make_unique<Side> (B_, "tolvek/otr-bob/", true);
-		}
-
-		bool StartPrivate ()
-		{
-			const auto toggle = Toggle (A_, BobAtAlice_);
-			if (!toggle)
-				return false;
-			toggle->trigger ();
-			return QTest::qWaitFor ([this]
-					{
-						return ShownContains (A_, BobAtAlice_, "Private conversation started") &&
-								ShownContains (B_, AliceAtBob_, "Private conversation started") &&
-								!Wire_->Pending ();
-					}, 30000);
-		}
-	};
 }
 
 class OtrHandlerTest : public QObject
@@ -214,7 +145,7 @@ private slots:
 
 	void privateChatBetweenTwoHandlers ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		QVERIFY (p.Bob_->H_->IsOtrEnabled (p.AliceAtBob_));
 
@@ -231,7 +162,7 @@ private slots:
 		p.B_->Type (p.AliceAtBob_, "and the reply");
 		QTRY_VERIFY (ShownContains (p.A_, p.BobAtAlice_, "< and the reply"));
 
-		Toggle (p.A_, p.BobAtAlice_)->trigger ();
+		OtrToggle (p.A_, p.BobAtAlice_)->trigger ();
 		QVERIFY (ShownContains (p.A_, p.BobAtAlice_, "Private conversation closed"));
 		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_,
 				"Alice (alice@example.net) has ended the private conversation with you, you should do the same."));
@@ -260,7 +191,7 @@ private slots:
 		QFETCH (QString, reply);
 		QFETCH (QString, outcome);
 
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 
 		QString prompt;
@@ -279,7 +210,7 @@ private slots:
 
 	void emptyReplyAbortsAndNextEventMakesNewAuthenticator ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 
 		QString prompt;
@@ -298,6 +229,91 @@ private slots:
 		QTRY_VERIFY_WITH_TIMEOUT (!prompt.isEmpty (), 30000);
 	}
 
+	void outsidePeer_data ()
+	{
+		QTest::addColumn<bool> ("peerBegins");
+		QTest::newRow ("we begin") << false;
+		QTest::newRow ("the peer begins") << true;
+	}
+
+	void outsidePeer ()
+	{
+		QFETCH (bool, peerBegins);
+		PeerChat chat { peerBegins ? QStringList { "--query" } : QStringList {} };
+		QVERIFY (chat.Peer_.state () == QProcess::Running);
+		if (!peerBegins)
+			OtrToggle (chat.A_, chat.Bob_)->trigger ();
+		QVERIFY2 (chat.WaitPrivate (), qPrintable (chat.A_->Shown (chat.Bob_).join ('\n')));
+		QVERIFY (chat.Alice_->H_->IsOtrEnabled (chat.Bob_));
+
+		const QString secret { "the key is under the third stone" };
+		chat.A_->Type (chat.Bob_, secret);
+		QVERIFY (ShownContains (chat.A_, chat.Bob_, "> " + secret));
+		QTRY_VERIFY_WITH_TIMEOUT (ShownContains (chat.A_, chat.Bob_, "< echo: " + secret), 30000);
+		for (const auto& record : chat.Pipe_->Records_)
+			QVERIFY2 (!record.contains (secret), qPrintable (record));
+		QCOMPARE (chat.Alice_->H_->GetMaxLibotrDepth (), 1);
+	}
+
+	void outsidePeerSmp_data ()
+	{
+		QTest::addColumn<bool> ("peerAsks");
+		QTest::addColumn<int> ("method");
+		QTest::addColumn<QString> ("ours");
+		QTest::addColumn<QString> ("theirs");
+		QTest::addColumn<bool> ("success");
+
+		QTest::newRow ("we ask a question, equal") << false << 0 << "blue" << "blue" << true;
+		QTest::newRow ("we ask a question, different") << false << 0 << "blue" << "red" << false;
+		QTest::newRow ("we share a secret, equal") << false << 1 << "s3cret" << "s3cret" << true;
+		QTest::newRow ("the peer asks a question, equal") << true << 0 << "blue" << "blue" << true;
+		QTest::newRow ("the peer shares a secret, different") << true << 1 << "s3cret" << "other" << false;
+	}
+
+	void outsidePeerSmp ()
+	{
+		QFETCH (bool, peerAsks);
+		QFETCH (int, method);
+		QFETCH (QString, ours);
+		QFETCH (QString, theirs);
+		QFETCH (bool, success);
+
+		const QString question { "Favourite colour?" };
+		QStringList options;
+		if (peerAsks)
+		{
+			options << "--smp-init" << theirs;
+			if (!method)
+				options << "--smp-question" << question;
+		}
+		else
+			options << "--smp-secret" << theirs;
+
+		PeerChat chat { options };
+		BoxCollector boxes;
+		QString prompt;
+		if (peerAsks)
+			AnswerText (ours, &prompt);
+		OtrToggle (chat.A_, chat.Bob_)->trigger ();
+		QVERIFY (chat.WaitPrivate ());
+		if (!peerAsks)
+			chat.Alice_->H_->startAuth (chat.Bob_, static_cast<SmpMethod> (method), question, ours);
+
+		const auto& peerOutcome = success ? "< smp: succeeded" : "< smp: failed";
+		QTRY_VERIFY2_WITH_TIMEOUT (ShownContains (chat.A_, chat.Bob_, peerOutcome),
+				qPrintable (chat.A_->Shown (chat.Bob_).join ('\n')), 60000);
+		// The peer also aborts after a failed check: a second failure box then.
+		QTRY_VERIFY_WITH_TIMEOUT (!boxes.Texts_.isEmpty (), 30000);
+		for (const auto& text : boxes.Texts_)
+			QVERIFY2 (text.contains (success ? "authenticated successfully" : "Failed to authenticate"),
+					qPrintable (boxes.Texts_.join ('\n')));
+		if (peerAsks)
+			QVERIFY2 (prompt.contains (method ? "shared secret" : "<em>" + question + "</em>"), qPrintable (prompt));
+		else if (!method)
+			QVERIFY (ShownContains (chat.A_, chat.Bob_, "< smp question: " + question));
+		QCOMPARE (chat.Alice_->H_->GetMaxLibotrDepth (), 1);
+	}
+
 	void bypassedText_data ()
 	{
 		QTest::addColumn<QString> ("text");
@@ -311,7 +327,7 @@ private slots:
 	{
 		QFETCH (QString, text);
 		QFETCH (bool, hidden);
-		Pair p;
+		OtrPair p;
 		p.A_->Receive (p.BobAtAlice_, text, {}, true);
 		QCOMPARE (p.A_->Shown (p.BobAtAlice_).contains ("< " + text), !hidden);
 		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 0);
@@ -327,9 +343,9 @@ private slots:
 	void outgoingWithoutSwitch ()
 	{
 		QFETCH (bool, record);
-		Pair p;
+		OtrPair p;
 		if (record)
-			QVERIFY (Toggle (p.A_, p.BobAtAlice_));
+			QVERIFY (OtrToggle (p.A_, p.BobAtAlice_));
 		p.A_->Type (p.BobAtAlice_, "in the clear");
 		QTRY_COMPARE (p.Wire_->Records_, QStringList { "in the clear" });
 	}
@@ -349,7 +365,7 @@ private slots:
 		QFETCH (QString, entry);
 		QFETCH (bool, resources);
 		QFETCH (int, expected);
-		Pair p;
+		OtrPair p;
 		if (!resources)
 			p.BobAtAlice_->Resources_.clear ();
 		const auto& ops = p.Alice_->H_->GetOps ();
@@ -358,7 +374,7 @@ private slots:
 
 	void accountName ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto& ops = p.Alice_->H_->GetOps ();
 		const auto known = ops.account_name (p.Alice_->H_.get (), "alice@example.net", "xmpp");
 		QCOMPARE (QByteArray { known }, QByteArray { "alice@example.net" });
@@ -370,7 +386,7 @@ private slots:
 
 	void timerControl ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto& ops = p.Alice_->H_->GetOps ();
 		ops.timer_control (p.Alice_->H_.get (), 0);
 		QVERIFY (!p.Alice_->H_->GetPollTimer ()->isActive ());
@@ -399,7 +415,7 @@ private slots:
 		QFETCH (int, event);
 		QFETCH (QString, message);
 		QFETCH (QString, expected);
-		Pair p;
+		OtrPair p;
 		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "bob@example.org",
 				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
 		const auto& bytes = message.toUtf8 ();
@@ -411,7 +427,7 @@ private slots:
 
 	void escapedNames ()
 	{
-		Pair p;
+		OtrPair p;
 		p.BobAtAlice_->setProperty ("unused", 0);
 		const auto evil = p.A_->AddEntry (p.A_->GetAccounts ().first (), Tolvek::EntryKindContact,
 				"<b>x</b>", "evil@example.org");
@@ -440,7 +456,7 @@ private slots:
 
 	void initiateDialogNeedsAnAnswer ()
 	{
-		Pair p;
+		OtrPair p;
 		InitiateAuthDialog dia { p.BobAtAlice_ };
 		const auto ok = dia.findChild<QDialogButtonBox*> ("buttonBox")->button (QDialogButtonBox::Ok);
 		QVERIFY (!ok->isEnabled ());
@@ -455,12 +471,140 @@ private slots:
 		QVERIFY (!question->isEnabled ());
 		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
 		dia.findChild<QComboBox*> ("MethodBox_")->setCurrentIndex (-1);
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown UI method" });
 		QCOMPARE (dia.GetMethod (), SmpMethod::SharedSecret);
+	}
+
+	void entryActions ()
+	{
+		OtrPair p;
+		const auto first = p.A_->EntryActions (p.BobAtAlice_);
+		QCOMPARE (first.size (), 3);
+		QCOMPARE (p.A_->EntryActions (p.BobAtAlice_), first);
+
+		QCOMPARE (p.A_->EntryActionAreas (first [0], p.BobAtAlice_), (QStringList { "tabContextMenu", "toolbar" }));
+		QCOMPARE (p.A_->EntryActionAreas (first [1], p.BobAtAlice_), QStringList { "contactListContextMenu" });
+		QCOMPARE (p.A_->EntryActionAreas (first [2], p.BobAtAlice_), QStringList { "contactListContextMenu" });
+		QAction foreign { "foreign" };
+		QVERIFY (p.A_->EntryActionAreas (&foreign, p.BobAtAlice_).isEmpty ());
+
+		// The tab's switch and the contact list's switch are twins.
+		const auto tabToggle = qobject_cast<QAction*> (first [0]);
+		const auto listToggle = qobject_cast<QAction*> (first [1]);
+		listToggle->setChecked (true);
+		QVERIFY (tabToggle->isChecked ());
+		tabToggle->setChecked (false);
+		QVERIFY (!listToggle->isChecked ());
+
+		// Removed actions are destroyed; the next request makes new ones.
+		QList<QPointer<QObject>> old;
+		for (const auto action : first)
+			old << action;
+		p.A_->RemoveEntryActions (p.BobAtAlice_);
+		for (const auto& action : old)
+			QVERIFY (!action);
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), 0);
+		QCOMPARE (p.A_->EntryActions (p.BobAtAlice_).size (), 3);
+	}
+
+	void rooms ()
+	{
+		OtrPair p;
+		const auto account = p.A_->GetAccounts ().first ();
+		const auto room = account->FindEntry ("room@conference.example.net");
+		const auto carol = account->FindEntry ("room@conference.example.net/carol");
+		QVERIFY (p.A_->EntryActions (room).isEmpty ());
+
+		p.A_->Receive (carol, "?OTRv23?", {}, false, true);
+		QCOMPARE (p.A_->Shown (room), QStringList { "< ?OTRv23?" });
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 0);
+	}
+
+	void authenticateAnsweredNo ()
+	{
+		OtrPair p;
+		const auto actions = p.A_->EntryActions (p.BobAtAlice_);
+		const auto menu = qobject_cast<QAction*> (actions [2])->menu ();
+		QVERIFY (menu);
+		const auto auth = menu->actions ().first ();
+		QCOMPARE (auth->text (), QString { "Authenticate the contact" });
+
+		QString question;
+		AnswerNextModal ([&question] (QWidget *w)
+				{
+					const auto box = qobject_cast<QMessageBox*> (w);
+					question = box->text ();
+					box->button (QMessageBox::No)->click ();
+				});
+		auth->trigger ();
+		QVERIFY (question.contains ("start a private conversation"));
+		QVERIFY (!p.Alice_->H_->IsOtrEnabled (p.BobAtAlice_));
+		QVERIFY (!p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		QVERIFY (p.Wire_->Records_.isEmpty ());
+	}
+
+	void smpEvents_data ()
+	{
+		QTest::addColumn<int> ("event");
+		QTest::addColumn<QString> ("box");
+		QTest::newRow ("error") << static_cast<int> (OTRL_SMPEVENT_ERROR) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("abort") << static_cast<int> (OTRL_SMPEVENT_ABORT) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("cheated") << static_cast<int> (OTRL_SMPEVENT_CHEATED)
+				<< "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>): cheating detected.";
+		QTest::newRow ("in progress") << static_cast<int> (OTRL_SMPEVENT_IN_PROGRESS) << QString {};
+		QTest::newRow ("success") << static_cast<int> (OTRL_SMPEVENT_SUCCESS)
+				<< "Congratulations! Contact <em>Bob</em> (<em>bob@example.org</em>) authenticated successfully!";
+		QTest::newRow ("failure") << static_cast<int> (OTRL_SMPEVENT_FAILURE) << "Failed to authenticate <em>Bob</em> (<em>bob@example.org</em>).";
+		QTest::newRow ("another event") << static_cast<int> (OTRL_SMPEVENT_NONE) << QString {};
+	}
+
+	void smpEvents ()
+	{
+		QFETCH (int, event);
+		QFETCH (QString, box);
+		OtrPair p;
+		const auto context = otrl_context_find (p.Alice_->H_->GetUserState (), "bob@example.org",
+				"alice@example.net", "xmpp", OTRL_INSTAG_BEST, 1, nullptr, nullptr, nullptr);
+		BoxCollector boxes;
+		if (event == OTRL_SMPEVENT_NONE)
+			QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "unknown SMP event" });
+		p.Alice_->H_->HandleSmpEvent (static_cast<OtrlSMPEvent> (event), context, 0, {});
+		// The event reaches the authenticator after the call returned.
+		QVERIFY (!p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		QTRY_VERIFY (p.Alice_->H_->GetAuthenticator (p.BobAtAlice_));
+		if (box.isEmpty ())
+		{
+			QCoreApplication::processEvents ();
+			QVERIFY (boxes.Texts_.isEmpty ());
+		}
+		else
+			QTRY_VERIFY2 (boxes.Texts_.size () == 1 && boxes.Texts_.first ().contains (box),
+					qPrintable (boxes.Texts_.join ('\n')));
+	}
+
+	void generationKeepsPrivateChatsEncrypted ()
+	{
+		OtrPair p;
+		QVERIFY (p.StartPrivate ());
+		// A key for another protocol is made while the chat goes on.
+		p.Alice_->H_->generateKeys ("alice@example.net", "irc");
+		QVERIFY (p.Alice_->H_->IsGenerating ());
+		p.A_->Type (p.BobAtAlice_, "while the key is made");
+		QVERIFY (p.Alice_->H_->IsGenerating ());
+		QVERIFY (!p.Wire_->Records_.last ().contains ("while the key is made"));
+		QVERIFY (p.Wire_->Records_.last ().startsWith ("?OTR:"));
+		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< while the key is made"));
+
+		BoxCollector boxes;
+		QTRY_VERIFY_WITH_TIMEOUT (!p.Alice_->H_->IsGenerating (), 240000);
+		char fpr [OTRL_PRIVKEY_FPRINT_HUMAN_LEN];
+		QVERIFY (otrl_privkey_fingerprint (p.Alice_->H_->GetUserState (), fpr, "alice@example.net", "irc"));
+		QTRY_COMPARE (boxes.Texts_, QStringList { "Keys are generated. Thanks for your patience." });
 	}
 
 	void failingWriteKeys ()
 	{
-		Pair p;
+		OtrPair p;
 		const auto dir = Util::CreateIfNotExists ("tolvek/otr-alice/");
 		QFile::remove (dir.absoluteFilePath ("privkey"));
 		QVERIFY (dir.mkdir ("privkey"));
@@ -474,10 +618,7 @@ private slots:
 
 	void keyQuestionAfterTheHook ()
 	{
-		if (qEnvironmentVariableIsEmpty ("VELNOR_OTR_KEY_QUESTION"))
-			QSKIP ("now and then the private conversation never starts after the key is made: "
-					"the cause is not found yet (VELNOR_OTR_KEY_QUESTION=1 runs it)");
-		Pair p { false };
+		OtrPair p { false };
 		int ticks = 0;
 		QTimer gui;
 		connect (&gui, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -488,13 +629,16 @@ private slots:
 		AnswerNextModal ([&] (QWidget *w)
 				{
 					asked = true;
-					depthWhenAsked = p.Alice_->H_->GetMaxLibotrDepth ();
+					depthWhenAsked = p.Alice_->H_->GetLibotrDepth ();
+					// A message arriving while the question is open enters libotr afresh.
+					p.A_->Receive (p.BobAtAlice_, "are you there?");
 					Click (w, QMessageBox::Yes);
 				});
 		// Bob starts; Alice has no key yet.
-		Toggle (p.B_, p.AliceAtBob_)->trigger ();
+		OtrToggle (p.B_, p.AliceAtBob_)->trigger ();
 		QTRY_VERIFY_WITH_TIMEOUT (asked, 30000);
-		QCOMPARE (depthWhenAsked, 1);
+		QCOMPARE (depthWhenAsked, 0);
+		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
 		QTRY_VERIFY (p.Alice_->H_->IsGenerating ());
 		const auto ticksAtStart = ticks;
 
@@ -521,16 +665,24 @@ private slots:
 		QCOMPARE (p.Alice_->H_->GetMaxLibotrDepth (), 1);
 	}
 
+	void entryDestroyedWhilePromptOpen_data ()
+	{
+		QTest::addColumn<QString> ("answer");
+		QTest::newRow ("answered") << "late";
+		QTest::newRow ("empty answer") << QString {};
+	}
+
 	void entryDestroyedWhilePromptOpen ()
 	{
-		Pair p;
+		QFETCH (QString, answer);
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		bool opened = false;
 		AnswerNextModal ([&] (QWidget *w)
 				{
 					opened = true;
 					p.B_->RemoveEntry (p.AliceAtBob_);
-					qobject_cast<QInputDialog*> (w)->setTextValue ("late");
+					qobject_cast<QInputDialog*> (w)->setTextValue (answer);
 					qobject_cast<QInputDialog*> (w)->accept ();
 				});
 		p.Alice_->H_->startAuth (p.BobAtAlice_, SmpMethod::SharedSecret, {}, "s3cret");
@@ -540,10 +692,20 @@ private slots:
 
 	void removedEntriesAndMessagesLeaveNoRecord ()
 	{
-		Pair p;
+		OtrPair p;
 		QVERIFY (p.StartPrivate ());
 		p.A_->Type (p.BobAtAlice_, "one");
 		QTRY_VERIFY (ShownContains (p.B_, p.AliceAtBob_, "< one"));
+
+		// A message encrypted but destroyed before the host showed it.
+		const auto before = p.Alice_->H_->RememberedObjects ();
+		const auto msg = p.BobAtAlice_->MakeOutgoingMessage (Tolvek::IMessage::Type::ChatMessage, {}, "never shown");
+		p.Alice_->H_->HandleMessageCreated (std::make_shared<Util::DefaultHookProxy> (), msg);
+		QVERIFY (msg->OtrProcessed_);
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), before + 1);
+		delete msg->AsObject ();
+		QCOMPARE (p.Alice_->H_->RememberedObjects (), before);
+
 		p.A_->RemoveEntry (p.BobAtAlice_);
 		QTRY_COMPARE (p.Alice_->H_->RememberedObjects (), 0);
 	}
