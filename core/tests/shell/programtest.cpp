@@ -196,7 +196,7 @@ else:
 
 		// A clean first start and the next one warn of nothing but the translations that are
 		// not installed, the colour themes the program does not ship and the sub-plug-ins
-		// whose host is not there.
+		// whose host (the messenger, the media player) is not there.
 		void cleanStartsWarnOfNothingElse ()
 		{
 			Sandbox sandbox;
@@ -216,6 +216,10 @@ else:
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
 										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"))) &&
+						// Sub-plug-ins of the media player, which lies outside the program too.
+						!(line.contains ("failed to initialize because of") &&
+								(line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
+										line.contains ("org.Velnor.SORNEL.General"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
