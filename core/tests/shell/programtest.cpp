@@ -196,7 +196,7 @@ else:
 
 		// A clean first start and the next one warn of nothing but the translations that are
 		// not installed, the colour themes the program does not ship and the sub-plug-ins
-		// whose host (the messenger, the media player) is not there.
+		// whose host is not there.
 		void cleanStartsWarnOfNothingElse ()
 		{
 			Sandbox sandbox;
@@ -212,14 +212,13 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// Sub-plug-ins of the messenger host, which lies outside the program.
+						// Sub-plug-ins of the messenger host and of the media player, which lie
+						// outside the program.
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
-										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"))) &&
-						// Sub-plug-ins of the media player, which lies outside the program too.
-						!(line.contains ("failed to initialize because of") &&
-								(line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
-										line.contains ("org.Velnor.SORNEL.General"))) &&
+								 line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin") ||
+								 line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
+								 line.contains ("org.Velnor.SORNEL.General"))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))

@@ -19,12 +19,6 @@ using namespace Velnor::SORNEL::Pravel;
 
 namespace
 {
-	const QByteArray StreamHeader = "HTTP/1.0 200 OK\r\n"
-			"Content-Type: audio/ogg\r\n"
-			"Cache-Control: no-cache\r\n"
-			"Server: Velnor SORNEL\r\n"
-			"\r\n";
-
 	/** Runs the program while this thread serves the server; its output and exit code. */
 	int Run (const QString& program, const QStringList& args, QByteArray *out = nullptr)
 	{

@@ -6,18 +6,13 @@
 #include <linux/sockios.h>
 #include <tests/support/childprocess.h>
 #include "../httpserver.h"
+#include "streamclient.h"
 
 using namespace Velnor;
 using namespace Velnor::SORNEL::Pravel;
 
 namespace
 {
-	const QByteArray StreamHeader = "HTTP/1.0 200 OK\r\n"
-			"Content-Type: audio/ogg\r\n"
-			"Cache-Control: no-cache\r\n"
-			"Server: Velnor SORNEL\r\n"
-			"\r\n";
-
 	// Stands in for the filter's sink: it writes to the descriptor it is handed.
 	const QByteArray Audio = "OggS-audio";
 

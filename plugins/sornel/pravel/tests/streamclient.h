@@ -5,6 +5,13 @@
 
 namespace Velnor::SORNEL::Pravel
 {
+	/** The streaming answer's header, its empty line included. */
+	inline const QByteArray StreamHeader = "HTTP/1.0 200 OK\r\n"
+			"Content-Type: audio/ogg\r\n"
+			"Cache-Control: no-cache\r\n"
+			"Server: Velnor SORNEL\r\n"
+			"\r\n";
+
 	/** A client of the stream on 127.0.0.1: sends GET / and keeps what arrives. */
 	class StreamClient : public QObject
 	{
