@@ -167,7 +167,6 @@ namespace Velnor
 						static_cast<MainWindow*> (window)->catchError (text);
 				});
 
-		StorageBackend_->Prepare ();
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
 		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
@@ -318,6 +317,9 @@ namespace Velnor
 		QTimer::singleShot (1000, LocalSocketHandler_.get (), SLOT (pullCommandLine ()));
 		QTimer::singleShot (2000, this, &Core::pullEntityQueue);
 		QTimer::singleShot (10000, this, &Core::handlePluginLoadErrors);
+		// After the window: a first start creates the store's table, a durable write. A
+		// login asked for before then prepares the store at once.
+		QTimer::singleShot (1000, StorageBackend_.get (), [backend = StorageBackend_.get ()] { backend->Prepare (); });
 	}
 
 	void Core::Release ()

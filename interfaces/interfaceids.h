@@ -31,6 +31,7 @@
 #define VELNOR_IID_IPLUGINADAPTOR "org.Morvane.Velnor.IPluginAdaptor/1.0"
 #define VELNOR_IID_IPLUGINREADY "org.Morvane.Velnor.IPluginReady/1.0"
 #define VELNOR_IID_IPLUGINSMANAGER "org.Morvane.Velnor.IPluginsManager/1.0"
+#define VELNOR_IID_IQUARKCOMPONENTPROVIDER "org.Morvane.Velnor.IQuarkComponentProvider/1.0"
 #define VELNOR_IID_IRECOVERABLETAB "org.Morvane.Velnor.IRecoverableTab/1.0"
 #define VELNOR_IID_ISPELLCHECKER "org.Velnor.ISpellChecker/1.0"
 #define VELNOR_IID_ISPELLCHECKPROVIDER "org.Velnor.ISpellCheckProvider/1.0"
@@ -41,6 +42,7 @@
 #define VELNOR_IID_ISUMMARYREPRESENTATION "org.Morvane.Velnor.ISummaryRepresentation/1.0"
 #define VELNOR_IID_ITABWIDGET "org.Morvane.Velnor.ITabWidget/1.0"
 #define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
+#define VELNOR_IID_IWEBFILESTORAGE "org.Morvane.Velnor.IWebFileStorage/1.0"
 #define VELNOR_IID_MEDIA_IAUDIOSCROBBLER "org.Velnor.Media.IAudioScrobbler/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and

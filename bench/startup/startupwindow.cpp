@@ -9,8 +9,12 @@
 // with its real plug-ins and 30 fixture plug-ins, and the program with the fixtures only.
 // Each gets a first start (a new HOME) and a second start (the same HOME again, after the
 // first quit); all share one private runtime directory. It prints the medians and their
-// ratios to the bare program's.
+// ratios to the bare program's, for the wall time and for the CPU time the process used
+// until its window was mapped (which a loaded machine blurs much less).
 // VELNOR_BENCH_PROGRAM and VELNOR_BENCH_REAL_PLUGINS (a directory) override the built ones.
+// VELNOR_BENCH_BASELINE names a copy of another build (its bin/ and lib/ directories): its
+// program with its real plug-ins then takes its turn in every round as well, so that two
+// builds are compared in one run.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -140,11 +144,34 @@ namespace
 		std::string Name_;
 		std::string Path_;
 		std::vector<std::string> Args_;
+		// LD_LIBRARY_PATH for the child, if not empty.
+		std::string LibraryPath_;
 	};
 
 	std::string RuntimeDir;
 
-	double MeasureOnce (Display_& display, const Program& program, const QString& home)
+	// The CPU time all threads of the process have used so far, in ms: on a loaded machine
+	// it moves much less than the wall time.
+	double CpuMs (pid_t pid)
+	{
+		const QDir tasks { QString { "/proc/%1/task" }.arg (pid) };
+		double ns = 0;
+		for (const auto& task : tasks.entryList (QDir::Dirs | QDir::NoDotAndDotDot))
+		{
+			QFile stat { tasks.filePath (task + "/schedstat") };
+			if (stat.open (QIODevice::ReadOnly))
+				ns += stat.readAll ().split (' ').value (0).toDouble ();
+		}
+		return ns / 1e6;
+	}
+
+	struct Sample
+	{
+		double Wall_;
+		double Cpu_;
+	};
+
+	Sample MeasureOnce (Display_& display, const Program& program, const QString& home)
 	{
 		display.Drain ();
 
@@ -165,6 +192,8 @@ namespace
 			setenv ("XDG_DATA_HOME", (homeBytes + "/.local/share").c_str (), 1);
 			setenv ("XDG_CACHE_HOME", (homeBytes + "/.cache").c_str (), 1);
 			setenv ("XDG_RUNTIME_DIR", RuntimeDir.c_str (), 1);
+			if (!program.LibraryPath_.empty ())
+				setenv ("LD_LIBRARY_PATH", program.LibraryPath_.c_str (), 1);
 			const int null = open ("/dev/null", O_WRONLY);
 			dup2 (null, STDOUT_FILENO);
 			dup2 (null, STDERR_FILENO);
@@ -173,6 +202,7 @@ namespace
 		}
 
 		const auto mapped = display.WaitMainWindow (start + 60000);
+		const auto cpu = CpuMs (pid);
 		// A clean quit, so that the second start finds what the first one wrote.
 		kill (pid, SIGTERM);
 		int status = 0;
@@ -187,16 +217,32 @@ namespace
 			}
 			usleep (2000);
 		}
-		return mapped < 0 ? -1 : mapped - start;
+		return { mapped < 0 ? -1 : mapped - start, cpu };
 	}
 
-	double Median (std::vector<double> v)
+	// The value below which the share q of the samples lies (linear between neighbours).
+	double Quantile (std::vector<double> v, double q)
 	{
 		if (v.empty ())
 			return -1;
 		std::sort (v.begin (), v.end ());
-		const auto n = v.size ();
-		return n % 2 ? v [n / 2] : (v [n / 2 - 1] + v [n / 2]) / 2;
+		const auto pos = q * (v.size () - 1);
+		const auto below = static_cast<size_t> (pos);
+		const auto above = std::min (below + 1, v.size () - 1);
+		return v [below] + (pos - below) * (v [above] - v [below]);
+	}
+
+	double Median (const std::vector<double>& v)
+	{
+		return Quantile (v, 0.5);
+	}
+
+	// "q1-q3" of the samples, the spread printed beside each median.
+	std::string Spread (const std::vector<double>& v)
+	{
+		char buf [64];
+		std::snprintf (buf, sizeof (buf), "%.0f-%.0f", Quantile (v, 0.25), Quantile (v, 0.75));
+		return buf;
 	}
 
 	QString MakeAppDir (const QString& base, const QString& name, const QString& program,
@@ -239,41 +285,68 @@ int main (int argc, char **argv)
 	if (readlink ("/proc/self/exe", self, sizeof (self) - 1) < 0)
 		return 1;
 
-	const std::vector<Program> programs
+	std::vector<Program> programs
 	{
-		{ "bare QMainWindow", self, { BareWindowArg } },
-		{ "real plug-ins", MakeAppDir (base.path (), "real", programPath, { realPlugins }).toStdString (), { "--nolog" } },
-		{ "real + 30 fixtures", MakeAppDir (base.path (), "realfix", programPath, { realPlugins, fixtures }).toStdString (), { "--nolog" } },
-		{ "30 fixtures only", MakeAppDir (base.path (), "fix", programPath, { fixtures }).toStdString (), { "--nolog" } },
+		{ "bare QMainWindow", self, { BareWindowArg }, {} },
+		{ "real plug-ins", MakeAppDir (base.path (), "real", programPath, { realPlugins }).toStdString (), { "--nolog" }, {} },
+		{ "real + 30 fixtures", MakeAppDir (base.path (), "realfix", programPath, { realPlugins, fixtures }).toStdString (), { "--nolog" }, {} },
+		{ "30 fixtures only", MakeAppDir (base.path (), "fix", programPath, { fixtures }).toStdString (), { "--nolog" }, {} },
 	};
+	if (qEnvironmentVariableIsSet ("VELNOR_BENCH_BASELINE"))
+	{
+		const auto& baseline = qEnvironmentVariable ("VELNOR_BENCH_BASELINE");
+		const auto& program = MakeAppDir (base.path (), "baseline", baseline + "/bin/velnor-qt5",
+				{ baseline + "/bin/plugins/bin" });
+		programs.push_back ({ "baseline real plug-ins", program.toStdString (), { "--nolog" },
+				(baseline + "/lib").toStdString () });
+	}
 
 	Display_ display;
-	std::map<std::string, std::vector<double>> first, second;
+	std::map<std::string, std::vector<double>> first, second, firstCpu, secondCpu;
 	int failures = 0;
+	// Each round starts with the next program, so that no program always follows the same one
+	// (a start right after another program's quit can be slower).
 	for (int round = 0; round < rounds; ++round)
-		for (const auto& program : programs)
+		for (size_t i = 0; i < programs.size (); ++i)
 		{
+			const auto& program = programs [(i + round) % programs.size ()];
 			QTemporaryDir home { base.path () + "/home-XXXXXX" };
 			const auto a = MeasureOnce (display, program, home.path ());
 			const auto b = MeasureOnce (display, program, home.path ());
-			if (a < 0 || b < 0)
+			if (a.Wall_ < 0 || b.Wall_ < 0)
 				++failures;
-			if (a >= 0)
-				first [program.Name_].push_back (a);
-			if (b >= 0)
-				second [program.Name_].push_back (b);
+			if (a.Wall_ >= 0)
+			{
+				first [program.Name_].push_back (a.Wall_);
+				firstCpu [program.Name_].push_back (a.Cpu_);
+			}
+			if (b.Wall_ >= 0)
+			{
+				second [program.Name_].push_back (b.Wall_);
+				secondCpu [program.Name_].push_back (b.Cpu_);
+			}
 		}
 
-	const auto bareFirst = Median (first [programs [0].Name_]);
-	const auto bareSecond = Median (second [programs [0].Name_]);
-	std::printf ("exec -> main window mapped, medians of %d rounds (ms); ratio to the bare program\n", rounds);
-	std::printf ("%-22s %10s %7s %10s %7s\n", "program", "first", "ratio", "second", "ratio");
-	for (const auto& program : programs)
+	const auto print = [&] (const char *title,
+			std::map<std::string, std::vector<double>>& firsts,
+			std::map<std::string, std::vector<double>>& seconds)
 	{
-		const auto f = Median (first [program.Name_]);
-		const auto s = Median (second [program.Name_]);
-		std::printf ("%-22s %10.1f %7.2f %10.1f %7.2f\n", program.Name_.c_str (), f, f / bareFirst, s, s / bareSecond);
-	}
+		const auto bareFirst = Median (firsts [programs [0].Name_]);
+		const auto bareSecond = Median (seconds [programs [0].Name_]);
+		std::printf ("%s, medians of %d rounds (ms) with the quartiles; ratio to the bare program\n", title, rounds);
+		std::printf ("%-22s %10s %11s %7s %10s %11s %7s\n", "program", "first", "q1-q3", "ratio", "second", "q1-q3", "ratio");
+		for (const auto& program : programs)
+		{
+			const auto& fs = firsts [program.Name_];
+			const auto& ss = seconds [program.Name_];
+			const auto f = Median (fs);
+			const auto s = Median (ss);
+			std::printf ("%-22s %10.1f %11s %7.2f %10.1f %11s %7.2f\n", program.Name_.c_str (),
+					f, Spread (fs).c_str (), f / bareFirst, s, Spread (ss).c_str (), s / bareSecond);
+		}
+	};
+	print ("exec -> main window mapped", first, second);
+	print ("CPU time of all threads until then", firstCpu, secondCpu);
 	if (failures)
 		std::printf ("%d rounds without a main window\n", failures);
 	return failures ? 1 : 0;

@@ -31,7 +31,7 @@ namespace Velnor
 			QObject *parent)
 	: StorageBackend { parent }
 	, Credentials_ { std::move (credentials) }
-	, DB_ { QSqlDatabase::addDatabase ("QSQLITE", ConnectionName) }
+	, DbPath_ { dbPath }
 	{
 		QDir {}.mkpath (QFileInfo { dbPath }.absolutePath ());
 
@@ -44,7 +44,30 @@ namespace Velnor
 			::fchmod (fd, 0600);
 			::close (fd);
 		}
-		DB_.setDatabaseName (dbPath);
+	}
+
+	SQLStorageBackend::~SQLStorageBackend ()
+	{
+		if (!Prepared_)
+			return;
+
+		AuthGetter_ = QSqlQuery {};
+		AuthInserter_ = QSqlQuery {};
+		AuthUpdater_ = QSqlQuery {};
+		DB_.close ();
+		DB_ = QSqlDatabase {};
+		QSqlDatabase::removeDatabase (ConnectionName);
+	}
+
+	void SQLStorageBackend::Prepare ()
+	{
+		if (Prepared_)
+			return;
+		Prepared_ = true;
+
+		// The connection too waits for the first use: it loads the SQL driver plug-in.
+		DB_ = QSqlDatabase::addDatabase ("QSQLITE", ConnectionName);
+		DB_.setDatabaseName (DbPath_);
 		if (!DB_.open ())
 			Util::DBLock::DumpError (DB_.lastError ());
 
@@ -57,26 +80,15 @@ namespace Velnor
 			else if (RunStatement (DB_, "CREATE TABLE sitesAuth (realm TEXT PRIMARY KEY, login TEXT, password TEXT);") &&
 					RunStatement (DB_, "CREATE UNIQUE INDEX sitesAuth_realm ON sitesAuth (realm);"))
 			{
-				if (!DB_.commit ())
+				if (DB_.commit ())
+					qDebug () << VELNOR_FUNC_INFO << "created the table of logins";
+				else
 					Util::DBLock::DumpError (DB_.lastError ());
 			}
 			else
 				DB_.rollback ();
 		}
-	}
 
-	SQLStorageBackend::~SQLStorageBackend ()
-	{
-		AuthGetter_ = QSqlQuery {};
-		AuthInserter_ = QSqlQuery {};
-		AuthUpdater_ = QSqlQuery {};
-		DB_.close ();
-		DB_ = QSqlDatabase {};
-		QSqlDatabase::removeDatabase (ConnectionName);
-	}
-
-	void SQLStorageBackend::Prepare ()
-	{
 		RunStatement (DB_, "PRAGMA journal_mode = TRUNCATE;");
 		RunStatement (DB_, "PRAGMA synchronous = OFF;");
 		RunStatement (DB_, "PRAGMA temp_store = MEMORY;");
@@ -132,6 +144,7 @@ namespace Velnor
 
 	void SQLStorageBackend::GetAuth (const QString& realm, QString& login, QString& password)
 	{
+		Prepare ();
 		AuthGetter_.bindValue (":realm", realm);
 		if (!AuthGetter_.exec ())
 		{
@@ -154,6 +167,7 @@ namespace Velnor
 
 	bool SQLStorageBackend::SetAuth (const QString& realm, const QString& login, const QString& password)
 	{
+		Prepare ();
 		AuthGetter_.bindValue (":realm", realm);
 		if (!AuthGetter_.exec ())
 		{

@@ -20,7 +20,8 @@ namespace Velnor
 	public:
 		using QObject::QObject;
 
-		/** Creates what the store needs before first use.
+		/** Creates what the store needs before first use; once. GetAuth and SetAuth call it
+		 * when nothing did before them.
 		 */
 		virtual void Prepare () = 0;
 
@@ -44,12 +45,14 @@ namespace Velnor
 		Q_OBJECT
 
 		const std::shared_ptr<Util::ICredentialStore> Credentials_;
+		const QString DbPath_;
 		QSqlDatabase DB_;
 		QSqlQuery AuthGetter_;
 		QSqlQuery AuthInserter_;
 		QSqlQuery AuthUpdater_;
+		bool Prepared_ = false;
 	public:
-		/** Opens (and creates when missing) the database file.
+		/** Creates the database file when missing; Prepare opens it and makes its table.
 		 */
 		SQLStorageBackend (std::shared_ptr<Util::ICredentialStore> credentials,
 				const QString& dbPath,

@@ -9,26 +9,42 @@
 
 namespace Velnor::TestSupport
 {
-	/** Answers the next modal dialog once it is shown: the handler gets the dialog (from
-	 * the event loop the dialog runs) and closes it.
+	/** Answers the first widget that find () gives once it is shown: the handler gets it
+	 * (from the event loop it runs) and closes it.
 	 */
-	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
+	inline QPointer<QTimer> AnswerNextShown (QWidget* (*find) (), std::function<void (QWidget*)> handler)
 	{
 		const auto timer = new QTimer;
 		timer->setInterval (10);
 		QObject::connect (timer,
 				&QTimer::timeout,
-				[timer, handler]
+				[timer, find, handler]
 				{
-					const auto modal = QApplication::activeModalWidget ();
-					if (!modal || !modal->isVisible ())
+					const auto widget = find ();
+					if (!widget || !widget->isVisible ())
 						return;
 					timer->stop ();
 					timer->deleteLater ();
-					handler (modal);
+					handler (widget);
 				});
 		timer->start ();
 		return timer;
+	}
+
+	/** Answers the next modal dialog once it is shown: the handler gets the dialog (from
+	 * the event loop the dialog runs) and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextModal (std::function<void (QWidget*)> handler)
+	{
+		return AnswerNextShown (&QApplication::activeModalWidget, std::move (handler));
+	}
+
+	/** Answers the next pop-up (a menu run with exec) once it is shown: the handler gets
+	 * the pop-up and closes it.
+	 */
+	inline QPointer<QTimer> AnswerNextPopup (std::function<void (QWidget*)> handler)
+	{
+		return AnswerNextShown (&QApplication::activePopupWidget, std::move (handler));
 	}
 
 	/** Answers every widget that find () gives while the returned timer lives. */

@@ -1,9 +1,41 @@
 #include "findnotificationwk.h"
+#include <dlfcn.h>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QWebView>
+#include <QtDebug>
 #include <util/sll/slotclosure.h>
 
 namespace Velnor::Util
 {
+	namespace
+	{
+		using FindInWebView_f = bool (*) (QWebView*, const QString&, QWebPage::FindFlags);
+
+		// The one call into the web engine lives in a module beside this library, loaded
+		// at the first search: only a program that has a web view maps the engine.
+		FindInWebView_f GetFindInWebView ()
+		{
+			static const auto function = [] () -> FindInWebView_f
+			{
+				Dl_info info {};
+				if (!dladdr (reinterpret_cast<void*> (&GetFindInWebView), &info) || !info.dli_fname)
+				{
+					qWarning () << Q_FUNC_INFO << "cannot tell where the GUI library is";
+					return nullptr;
+				}
+
+				const auto& dir = QFileInfo { QString::fromLocal8Bit (info.dli_fname) }.absolutePath ();
+				QLibrary module { dir + "/libvelnor-util-gui-wk-qt5.so" };
+				const auto found = reinterpret_cast<FindInWebView_f> (module.resolve ("velnor_find_in_web_view"));
+				if (!found)
+					qWarning () << Q_FUNC_INFO << "cannot load the web find module:" << module.errorString ();
+				return found;
+			} ();
+			return function;
+		}
+	}
+
 	FindNotificationWk::FindNotificationWk (const ICoreProxy_ptr& proxy, QWebView *view)
 	: FindNotification { proxy, view }
 	, WebView_ { view }
@@ -63,6 +95,7 @@ namespace Velnor::Util
 
 	bool FindNotificationWk::FindInPage (const QString& text, QWebPage::FindFlags flags)
 	{
-		return WebView_->page ()->findText (text, flags);
+		const auto find = GetFindInWebView ();
+		return find && find (WebView_, text, flags);
 	}
 }

@@ -194,6 +194,44 @@ else:
 			QCOMPARE (sandbox.ReadSetting ("FirstStart").toString (), QString { "false" });
 		}
 
+		// The web engine is mapped by whoever shows a web view, not by the program's start,
+		// also with the plug-ins that use the GUI and settings-page libraries.
+		void startMapsNoWebEngine ()
+		{
+			Sandbox sandbox;
+			QVERIFY (!sandbox.InstallProgram ({ "velnor_dravik", "velnor_fennory", "velnor_wendmark" }).isEmpty ());
+			const auto process = sandbox.Start ({});
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+
+			QFile maps { QString { "/proc/%1/maps" }.arg (process->processId ()) };
+			QVERIFY (maps.open (QIODevice::ReadOnly));
+			const auto& mapped = maps.readAll ();
+			QVERIFY (mapped.contains ("libvelnor_fennory.so"));
+			QVERIFY (mapped.contains ("libvelnor-util-gui-qt5.so"));
+			QVERIFY (!mapped.contains ("libQt5WebKit"));
+			QCOMPARE (Terminate (*process), 0);
+		}
+
+		// A first start creates the table of the logins' store (a durable write) after its
+		// window is shown, not before; a second start finds it.
+		void firstStartCreatesTheStoreAfterTheWindow ()
+		{
+			const QString created = "created the table of logins";
+			Sandbox sandbox;
+			for (int run = 1; run <= 2; ++run)
+			{
+				const auto process = sandbox.Start ({});
+				QVERIFY (QTest::qWaitFor ([&] { return sandbox.ReadLog ("debug.log").count (QString::fromLatin1 (Shown)) == run; }, 60000));
+				if (run == 1)
+					QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), created.toUtf8 ()));
+				QCOMPARE (Terminate (*process), 0);
+			}
+
+			const auto& debug = sandbox.ReadLog ("debug.log");
+			QCOMPARE (debug.count (created), 1);
+			QVERIFY (debug.indexOf (QString::fromLatin1 (Shown)) < debug.indexOf (created));
+		}
+
 		// A clean first start and the next one warn of nothing but the translations that are
 		// not installed, the colour themes the program does not ship and the sub-plug-ins
 		// whose host is not there.

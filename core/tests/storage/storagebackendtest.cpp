@@ -37,6 +37,19 @@ namespace Velnor
 			return row;
 		}
 
+		QStringList Tables ()
+		{
+			QStringList tables;
+			{
+				auto db = QSqlDatabase::addDatabase ("QSQLITE", "Inspector");
+				db.setDatabaseName (DbPath ());
+				if (db.open ())
+					tables = db.tables ();
+			}
+			QSqlDatabase::removeDatabase ("Inspector");
+			return tables;
+		}
+
 		void RunOnDb (const QString& text)
 		{
 			{
@@ -85,6 +98,45 @@ namespace Velnor
 
 			// A second start finds the table.
 			MakeBackend ();
+		}
+
+		// Opening the store writes no table (a durable write) and loads no SQL driver; the
+		// first login asked for or stored does both, when nothing prepared the store before.
+		void firstUseCreatesTheTable_data ()
+		{
+			QTest::addColumn<bool> ("store");
+			QTest::newRow ("a login read first") << false;
+			QTest::newRow ("a login stored first") << true;
+		}
+
+		void firstUseCreatesTheTable ()
+		{
+			QFETCH (bool, store);
+			const auto backend = std::make_unique<SQLStorageBackend> (Store_, DbPath ());
+			QVERIFY (QFile::exists (DbPath ()));
+			QCOMPARE (QFileInfo { DbPath () }.size (), 0);
+			QVERIFY (QSqlDatabase::connectionNames ().isEmpty ());
+
+			QString login = "none";
+			QString password;
+			if (store)
+			{
+				QVERIFY (backend->SetAuth ("realm", "user", "secret"));
+				QCOMPARE (ReadRow ("realm"), (QPair<QString, QString> { "user", "" }));
+			}
+			else
+			{
+				backend->GetAuth ("realm", login, password);
+				QCOMPARE (login, QString { "none" });
+				QCOMPARE (ReadRow ("realm"), (QPair<QString, QString> { "<no row>", {} }));
+			}
+			QCOMPARE (Tables (), QStringList { "sitesAuth" });
+			QCOMPARE (QSqlDatabase::connectionNames ().size (), 1);
+
+			// Preparing again changes nothing.
+			backend->Prepare ();
+			backend->GetAuth ("realm", login, password);
+			QCOMPARE (login, QString { store ? "user" : "none" });
 		}
 
 		// The database (and with it its journal) is private, new or left 0644 by an older version.

@@ -1,0 +1,9 @@
+#include "xmlsettingsmanager.h"
+
+namespace Velnor::Lumbrick
+{
+	XmlSettingsManager::XmlSettingsManager ()
+	: NamedSettingsManager { "Lumbrick" }
+	{
+	}
+}

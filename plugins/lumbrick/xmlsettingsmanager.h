@@ -1,0 +1,12 @@
+#pragma once
+
+#include <xsd/namedsettingsmanager.h>
+
+namespace Velnor::Lumbrick
+{
+	class XmlSettingsManager : public Util::NamedSettingsManager
+	{
+	public:
+		XmlSettingsManager ();
+	};
+}
