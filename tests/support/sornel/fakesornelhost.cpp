@@ -76,7 +76,7 @@ namespace Velnor::TestSupport
 			if (effect.ID_ != effectId)
 				continue;
 
-			const auto path = new FakeSornelPath;
+			const auto path = new FakeSornelPath { MeasureLevel_, nullptr };
 			std::unique_ptr<SORNEL::IFilterElement> element { effect.EffectFactory_ (instanceId, path) };
 			if (!element || !path->Insert (element->PipelineElement ()))
 			{
@@ -99,6 +99,11 @@ namespace Velnor::TestSupport
 			if (instance.Element_.get () == element)
 				return instance.Path_;
 		return nullptr;
+	}
+
+	void FakeSornelHost::SetMeasureLevel (bool measure)
+	{
+		MeasureLevel_ = measure;
 	}
 
 	void FakeSornelHost::RemoveEffect (SORNEL::IFilterElement *element)

@@ -38,6 +38,7 @@ namespace Velnor::TestSupport
 			FakeSornelPath *Path_;
 		};
 		std::vector<Instance> Instances_;
+		bool MeasureLevel_ = false;
 	public:
 		static const QByteArray GeneralClass;
 		static const QByteArray FiltersProviderClass;
@@ -58,6 +59,8 @@ namespace Velnor::TestSupport
 		 */
 		SORNEL::IFilterElement* AddEffect (const QByteArray& effectId, const QByteArray& instanceId = {});
 		FakeSornelPath* GetPath (SORNEL::IFilterElement*) const;
+		/** Whether the paths of later instances measure the level after the effect. */
+		void SetMeasureLevel (bool);
 		void RemoveEffect (SORNEL::IFilterElement*);
 
 		/** For tests that see the host only through the plug-in manager. */

@@ -5,6 +5,11 @@
 namespace Velnor::TestSupport
 {
 	FakeSornelPath::FakeSornelPath (QObject *parent)
+	: FakeSornelPath { false, parent }
+	{
+	}
+
+	FakeSornelPath::FakeSornelPath (bool measure, QObject *parent)
 	: QObject { parent }
 	, Pipeline_ { gst_pipeline_new (nullptr) }
 	, Source_ { gst_element_factory_make ("audiotestsrc", nullptr) }
@@ -15,6 +20,14 @@ namespace Velnor::TestSupport
 		g_object_set (Sink_, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
 		g_signal_connect (Sink_, "handoff", G_CALLBACK (&FakeSornelPath::HandleHandoff), this);
 		gst_bin_add_many (GST_BIN (Pipeline_), Source_, Sink_, nullptr);
+		if (measure)
+		{
+			g_object_set (Source_, "wave", 5, nullptr);
+			Level_ = gst_element_factory_make ("level", nullptr);
+			g_object_set (Level_, "post-messages", TRUE, "interval", static_cast<guint64> (50 * GST_MSECOND), nullptr);
+			gst_bin_add (GST_BIN (Pipeline_), Level_);
+			gst_element_link (Level_, Sink_);
+		}
 
 		const auto bus = gst_pipeline_get_bus (GST_PIPELINE (Pipeline_));
 		gst_bus_set_sync_handler (bus, &FakeSornelPath::HandleBus, this, nullptr);
@@ -34,7 +47,7 @@ namespace Velnor::TestSupport
 	{
 		Effect_ = effect;
 		gst_bin_add (GST_BIN (Pipeline_), effect);
-		if (!gst_element_link_many (Source_, effect, Sink_, nullptr))
+		if (!gst_element_link_many (Source_, effect, Level_ ? Level_ : Sink_, nullptr))
 			return false;
 		gst_element_set_state (Pipeline_, GST_STATE_READY);
 		return true;
@@ -45,7 +58,7 @@ namespace Velnor::TestSupport
 		gst_element_set_state (Pipeline_, GST_STATE_NULL);
 		if (Effect_)
 		{
-			gst_element_unlink_many (Source_, Effect_, Sink_, nullptr);
+			gst_element_unlink_many (Source_, Effect_, Level_ ? Level_ : Sink_, nullptr);
 			gst_bin_remove (GST_BIN (Pipeline_), Effect_);
 			Effect_ = nullptr;
 		}
@@ -113,6 +126,18 @@ namespace Velnor::TestSupport
 		return Buffers_;
 	}
 
+	qint64 FakeSornelPath::LevelReports () const
+	{
+		QMutexLocker locker { &Lock_ };
+		return LevelReports_;
+	}
+
+	double FakeSornelPath::LastRms () const
+	{
+		QMutexLocker locker { &Lock_ };
+		return LastRms_;
+	}
+
 	GstBusSyncReply FakeSornelPath::HandleBus (GstBus *bus, GstMessage *msg, gpointer self)
 	{
 		return static_cast<FakeSornelPath*> (self)->Dispatch (bus, msg);
@@ -136,6 +161,22 @@ namespace Velnor::TestSupport
 		}
 
 		QMutexLocker locker { &Lock_ };
+		if (Level_ && GST_MESSAGE_TYPE (msg) == GST_MESSAGE_ELEMENT && GST_MESSAGE_SRC (msg) == GST_OBJECT (Level_))
+			if (const auto rms = gst_structure_get_value (gst_message_get_structure (msg), "rms"))
+			{
+				const auto array = static_cast<GValueArray*> (g_value_get_boxed (rms));
+				double sum = 0;
+				G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+				for (guint i = 0; i < array->n_values; ++i)
+					sum += g_value_get_double (g_value_array_get_nth (array, i));
+				G_GNUC_END_IGNORE_DEPRECATIONS
+				if (array->n_values)
+				{
+					LastRms_ = sum / array->n_values;
+					++LevelReports_;
+				}
+			}
+
 		for (const auto& handler : Handlers_)
 			if (handler.Func_ (bus, msg) == GST_BUS_DROP)
 				return GST_BUS_DROP;

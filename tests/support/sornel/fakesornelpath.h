@@ -12,6 +12,9 @@ namespace Velnor::TestSupport
 
 	/** The playback path of the fake media player:
 	 * audiotestsrc is-live=true ! <effect> ! fakesink sync=true, stopped (READY) at first.
+	 * A measuring path plays white noise and puts "level" after the effect:
+	 * audiotestsrc wave=white-noise ! <effect> ! level ! fakesink; it keeps the RMS of
+	 * the last level report (LevelReports counts them).
 	 *
 	 * Its bus is dispatched synchronously, on the posting thread, to the handlers of
 	 * AddSyncHandler while their owners live, in the order they were added; a message no
@@ -27,6 +30,7 @@ namespace Velnor::TestSupport
 		GstElement *Source_;
 		GstElement *Sink_;
 		GstElement *Effect_ = nullptr;
+		GstElement *Level_ = nullptr;
 		FakePlaybackSource *PlaybackSource_;
 
 		struct Handler
@@ -38,8 +42,11 @@ namespace Velnor::TestSupport
 		QList<Handler> Handlers_;
 		QStringList HostErrors_;
 		qint64 Buffers_ = 0;
+		qint64 LevelReports_ = 0;
+		double LastRms_ = 0;
 	public:
 		explicit FakeSornelPath (QObject *parent = nullptr);
+		FakeSornelPath (bool measure, QObject *parent);
 		~FakeSornelPath () override;
 
 		/** Puts the effect between the source and the sink; the pipeline takes it. */
@@ -61,6 +68,10 @@ namespace Velnor::TestSupport
 		QStringList HostErrors () const;
 		/** Buffers that reached the fake sink so far. */
 		qint64 BuffersPlayed () const;
+		/** Level reports of a measuring path so far. */
+		qint64 LevelReports () const;
+		/** The RMS of the last level report, dB, averaged over the channels. */
+		double LastRms () const;
 	private:
 		static GstBusSyncReply HandleBus (GstBus*, GstMessage*, gpointer);
 		static void HandleHandoff (GstElement*, GstBuffer*, GstPad*, gpointer);
