@@ -250,6 +250,9 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
+						// The logger's summary of such lines once it leaves repeats out.
+						!(line.contains ("warnings like this were left out") &&
+								line.contains ("failed to initialize because of")) &&
 						// Sub-plug-ins of the messenger, network-storage and media-player hosts,
 						// which lie outside the program.
 						!(line.contains ("failed to initialize because of") &&
