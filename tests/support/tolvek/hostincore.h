@@ -1,11 +1,8 @@
 #pragma once
 
-#include <memory>
-#include <QCoreApplication>
 #include <QStringList>
 #include <core.h>
-#include <pluginmanager/pluginmanager.h>
-#include <tests/support/childprocess.h>
+#include <tests/support/modulesincore.h>
 
 namespace Velnor::TestSupport
 {
@@ -16,29 +13,19 @@ namespace Velnor::TestSupport
 	 */
 	class HostInCore
 	{
-		std::unique_ptr<PluginManager> PM_;
+		ModulesInCore Modules_;
 		QObject *Host_ = nullptr;
 	public:
 		/** Loads the host and the modules (target names) and initialises them. */
 		void Load (const QStringList& modules)
 		{
-			QCoreApplication::setOrganizationName ("Morvane");
-			QCoreApplication::setApplicationName ("Velnor");
-			Core::Instance ();
-			PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-			QStringList files { ModuleFile ("velnor_fixture_tolvekhost") };
-			for (const auto& module : modules)
-				files << ModuleFile (module);
-			PM_->CreateLoaders (files);
-			PM_->Init (false);
-			Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.TolvekHost");
+			Modules_.Load (QStringList { "velnor_fixture_tolvekhost" } + modules);
+			Host_ = Modules_.Plugin ("org.Velnor.Fixture.TolvekHost");
 		}
 
 		void Release ()
 		{
-			if (PM_)
-				PM_->Release ();
-			PM_.reset ();
+			Modules_.Release ();
 			Core::Instance ().Release ();
 		}
 
@@ -49,7 +36,7 @@ namespace Velnor::TestSupport
 
 		QObject* Plugin (const QByteArray& id) const
 		{
-			return PM_->GetPluginByID (id);
+			return Modules_.Plugin (id);
 		}
 
 		QStringList AddedIds () const

@@ -6,6 +6,7 @@
 #include <util/db/keychaincredentialstore.h>
 #include <util/util/settingsformat.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/modulesincore.h>
 #include <tests/support/secretservice.h>
 
 using namespace Velnor;
@@ -29,7 +30,7 @@ class CoreTest : public QObject
 	Q_OBJECT
 
 	std::unique_ptr<TestSupport::SecretService> Keyring_;
-	std::unique_ptr<PluginManager> PM_;
+	TestSupport::ModulesInCore Modules_;
 	QObject *Host_ = nullptr;
 
 	QStringList Call (const char *name, const QString& storage = {})
@@ -66,21 +67,16 @@ private slots:
 			store.endArray ();
 		}
 
-		Core::Instance ();
-		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-		PM_->CreateLoaders ({ ModuleFile ("velnor_fixture_cumbrelhost"), ModuleFile ("velnor_cumbrel_brunnel") });
-		PM_->Init (false);
+		Modules_.Load ({ "velnor_fixture_cumbrelhost", "velnor_cumbrel_brunnel" });
 
-		Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.CumbrelHost");
+		Host_ = Modules_.Plugin ("org.Velnor.Fixture.CumbrelHost");
 		QVERIFY (Host_);
-		QVERIFY (PM_->GetPluginByID ("org.Velnor.Cumbrel.Brunnel"));
+		QVERIFY (Modules_.Plugin ("org.Velnor.Cumbrel.Brunnel"));
 	}
 
 	void cleanupTestCase ()
 	{
-		if (PM_)
-			PM_->Release ();
-		PM_.reset ();
+		Modules_.Release ();
 		Core::Instance ().Release ();
 	}
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QPluginLoader>
 #include <core.h>
-#include <pluginmanager/pluginmanager.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/modulesincore.h>
 
 using namespace Velnor;
 
@@ -11,35 +11,25 @@ class CorrinCoreTest : public QObject
 {
 	Q_OBJECT
 
-	std::unique_ptr<PluginManager> PM_;
+	TestSupport::ModulesInCore Modules_;
 	QObject *Host_ = nullptr;
 
 	template<typename T>
 	T Call (const char *name)
 	{
-		T result {};
-		QMetaObject::invokeMethod (Host_, name, Qt::DirectConnection,
-				QReturnArgument<T> { QMetaType::typeName (qMetaTypeId<T> ()), result });
-		return result;
+		return TestSupport::CallByName<T> (Host_, name);
 	}
 private slots:
 	void initTestCase ()
 	{
-		QCoreApplication::setOrganizationName ("Morvane");
-		QCoreApplication::setApplicationName ("Velnor");
-		Core::Instance ();
-
-		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-		PM_->CreateLoaders ({ ModuleFile ("velnor_fixture_sornelhost"), ModuleFile ("velnor_sornel_corrin") });
-		PM_->Init (false);
-		Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.SornelHost");
+		Modules_.Load ({ "velnor_fixture_sornelhost", "velnor_sornel_corrin" });
+		Host_ = Modules_.Plugin ("org.Velnor.Fixture.SornelHost");
 		QVERIFY (Host_);
 	}
 
 	void cleanupTestCase ()
 	{
-		PM_->Release ();
-		PM_.reset ();
+		Modules_.Release ();
 	}
 
 	void metadata ()
@@ -47,7 +37,7 @@ private slots:
 		const auto& meta = QPluginLoader { ModuleFile ("velnor_sornel_corrin") }.metaData ();
 		QCOMPARE (meta.value ("IID").toString (), QString { "org.Velnor.SORNEL.CorRin" });
 		QCOMPARE (meta.value ("className").toString (), QString { "Plugin" });
-		QVERIFY (PM_->GetPluginByID ("org.Velnor.SORNEL.Corrin"));
+		QVERIFY (Modules_.Plugin ("org.Velnor.SORNEL.Corrin"));
 	}
 
 	void hostAdoptsAndPlaysTheEqualizer ()

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QTcpSocket>
 #include <core.h>
-#include <pluginmanager/pluginmanager.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/modulesincore.h>
 #include <util/util/settingsstorefile.h>
 #include "streamclient.h"
 
@@ -15,35 +15,25 @@ class PravelCoreTest : public QObject
 {
 	Q_OBJECT
 
-	std::unique_ptr<PluginManager> PM_;
+	TestSupport::ModulesInCore Modules_;
 	QObject *Host_ = nullptr;
 
 	template<typename T>
 	T Call (const char *name)
 	{
-		T result {};
-		QMetaObject::invokeMethod (Host_, name, Qt::DirectConnection,
-				QReturnArgument<T> { QMetaType::typeName (qMetaTypeId<T> ()), result });
-		return result;
+		return TestSupport::CallByName<T> (Host_, name);
 	}
 private slots:
 	void initTestCase ()
 	{
-		QCoreApplication::setOrganizationName ("Morvane");
-		QCoreApplication::setApplicationName ("Velnor");
-		Core::Instance ();
-
-		PM_ = std::make_unique<PluginManager> (Core::Instance (), QStringList {}, nullptr);
-		PM_->CreateLoaders ({ ModuleFile ("velnor_fixture_sornelhost"), ModuleFile ("velnor_sornel_pravel") });
-		PM_->Init (false);
-		Host_ = PM_->GetPluginByID ("org.Velnor.Fixture.SornelHost");
+		Modules_.Load ({ "velnor_fixture_sornelhost", "velnor_sornel_pravel" });
+		Host_ = Modules_.Plugin ("org.Velnor.Fixture.SornelHost");
 		QVERIFY (Host_);
 	}
 
 	void cleanupTestCase ()
 	{
-		PM_->Release ();
-		PM_.reset ();
+		Modules_.Release ();
 	}
 
 	void hostAdoptsTheFilterPlugin ()
