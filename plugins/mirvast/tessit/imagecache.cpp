@@ -103,14 +103,22 @@ namespace Velnor::Mirvast::Tessit
 
 	void ImageCache::handleLoadFinished ()
 	{
-		// The step ends with the cache (the timer's context) or with the page.
+		// The step's timer is the cache's child, so the step and its code go with the
+		// cache. (A single shot with the cache as context would outlive the cache until
+		// it fires and destroy its functor then, maybe after this library is unloaded.)
 		QPointer<QWebPage> page { qobject_cast<QWebPage*> (sender ()) };
-		QTimer::singleShot (RenderDelayMs, this,
-				[this, page]
+		const auto timer = new QTimer { this };
+		timer->setSingleShot (true);
+		connect (timer,
+				&QTimer::timeout,
+				this,
+				[this, page, timer]
 				{
+					timer->deleteLater ();
 					if (page)
 						Snapshot (page);
 				});
+		timer->start (RenderDelayMs);
 	}
 
 	void ImageCache::Snapshot (QWebPage *page)

@@ -1,25 +1,22 @@
 #include "pendingstatistics.h"
+#include <QtConcurrentRun>
 
 namespace Velnor::Mirvast::Tessit
 {
-	void PendingStatistics::Add (const QFuture<LoadResult>& future)
+	QFuture<LoadResult> PendingStatistics::Run (IProxyObject *proxy, const QDateTime& now)
 	{
-		Futures_.erase (std::remove_if (Futures_.begin (), Futures_.end (),
-					[] (const auto& f) { return f.isFinished (); }),
-				Futures_.end ());
-		Futures_ << future;
+		return QtConcurrent::run (&Pool_, &CollectStatistics, proxy, now);
 	}
 
 	void PendingStatistics::WaitForAll ()
 	{
-		for (auto& future : Futures_)
-			future.waitForFinished ();
-		Futures_.clear ();
+		// A future reports finished before its task returns and is deleted; the pool
+		// is done only after both.
+		Pool_.waitForDone ();
 	}
 
-	int PendingStatistics::GetRunningCount () const
+	int PendingStatistics::GetActiveCount () const
 	{
-		return std::count_if (Futures_.begin (), Futures_.end (),
-				[] (const auto& f) { return !f.isFinished (); });
+		return Pool_.activeThreadCount ();
 	}
 }

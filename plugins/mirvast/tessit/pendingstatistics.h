@@ -1,23 +1,24 @@
 #pragma once
 
 #include <QFuture>
-#include <QList>
-#include <algorithm>
+#include <QThreadPool>
 #include "statistics.h"
 
 namespace Velnor::Mirvast::Tessit
 {
-	/** The statistics computations still running in the global pool: the plug-in
-	 * waits for them before its library is unloaded.
+	/** The plug-in's own pool for the statistics computations, so that it can wait
+	 * for them before its library is unloaded: a task's code, its end and its
+	 * deletion included, lies in this library.
 	 */
 	class PendingStatistics
 	{
-		QList<QFuture<LoadResult>> Futures_;
+		QThreadPool Pool_;
 	public:
-		/** Keeps the future, dropping those already finished. */
-		void Add (const QFuture<LoadResult>& future);
-		/** Waits for every kept computation. */
+		/** Collects the statistics of the proxy's history in the pool. */
+		QFuture<LoadResult> Run (IProxyObject *proxy, const QDateTime& now);
+		/** Waits until every task has ended and has been deleted. */
 		void WaitForAll ();
-		int GetRunningCount () const;
+		/** The pool's threads still running a task. */
+		int GetActiveCount () const;
 	};
 }

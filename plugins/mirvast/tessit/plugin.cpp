@@ -48,7 +48,8 @@ namespace Velnor::Mirvast::Tessit
 
 	void Plugin::Release ()
 	{
-		// The computations' code lies in this library, unloaded next.
+		// The computations' code lies in this library, unloaded next: their tasks must
+		// have ended, not just reported their results.
 		if (Pending_)
 			Pending_->WaitForAll ();
 		delete Cache_;
@@ -93,6 +94,11 @@ namespace Velnor::Mirvast::Tessit
 	CustomSitesManager* Plugin::GetCustomSitesManager () const
 	{
 		return Sites_.get ();
+	}
+
+	PendingStatistics* Plugin::GetPendingStatistics () const
+	{
+		return Pending_.get ();
 	}
 
 	void Plugin::initPlugin (QObject *proxy)

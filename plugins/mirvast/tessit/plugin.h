@@ -52,6 +52,7 @@ namespace Velnor::Mirvast::Tessit
 
 		ImageCache* GetImageCache () const;
 		CustomSitesManager* GetCustomSitesManager () const;
+		PendingStatistics* GetPendingStatistics () const;
 	public slots:
 		void initPlugin (QObject *proxy);
 		void hookBrowserWidgetInitialized (Velnor::IHookProxy_ptr proxy,

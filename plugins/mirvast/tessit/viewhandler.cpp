@@ -57,10 +57,9 @@ namespace Velnor::Mirvast::Tessit
 				this,
 				&ViewHandler::handleLoaded);
 
-		const auto& future = QtConcurrent::run (&CollectStatistics, Proxy_, clock ());
-		if (pending)
-			pending->Add (future);
-		Watcher_->setFuture (future);
+		Watcher_->setFuture (pending ?
+				pending->Run (Proxy_, clock ()) :
+				QtConcurrent::run (&CollectStatistics, Proxy_, clock ()));
 	}
 
 	void ViewHandler::handleLoadStarted ()

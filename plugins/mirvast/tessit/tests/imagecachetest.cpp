@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAbstractEventDispatcher>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWebFrame>
@@ -35,6 +36,18 @@ namespace
 	}
 
 	const QDateTime Now = QDateTime::currentDateTime ();
+
+	/** Qt's own timers of QTimer::singleShot with a context: they outlive their context
+	 * until they fire and hold the functor (the caller's code) until then.
+	 */
+	QSet<QObject*> SingleShotTimers ()
+	{
+		QSet<QObject*> result;
+		for (const auto child : QAbstractEventDispatcher::instance ()->children ())
+			if (!qstrcmp (child->metaObject ()->className (), "QSingleShotTimer"))
+				result << child;
+		return result;
+	}
 }
 
 /** The snapshot cache against pages of a loopback server. */
@@ -226,6 +239,7 @@ private slots:
 		const auto& url = Server_.GetUrl ("/p9");
 		const auto& path = Cache_->GetSnapshotPath (url);
 		Nam_.Pages_.clear ();
+		const auto& timersBefore = SingleShotTimers ();
 		QVERIFY (Cache_->GetSnapshot (url).isNull ());
 		QTRY_VERIFY_WITH_TIMEOUT (!Nam_.Pages_.isEmpty (), 60000);
 		const QPointer<QWebPage> page = Nam_.Pages_.first ();
@@ -238,6 +252,8 @@ private slots:
 
 		Cache_.reset ();
 		const bool pageGone = page.isNull ();
+		// Nothing of the cache's is left to run, or to be destroyed, after its library is unloaded.
+		QVERIFY (SingleShotTimers ().subtract (timersBefore).isEmpty ());
 		// Past the render delay: nothing is rendered or written.
 		QTest::qWait (2 * ImageCache::RenderDelayMs);
 		QVERIFY (!QFile::exists (path));

@@ -8,15 +8,24 @@ using namespace Velnor::Mirvast::Tessit;
 
 // Both browser extensions in the program beside the fake browser host, which opens a tab;
 // the stored custom-site list is loaded, so the settings cache keeps a value of the list's
-// type to the end: the program must still quit cleanly.
+// type to the end, and the custom site's snapshot is under way when the program quits:
+// the program must still quit cleanly, with its window minimized or shown.
 class ProgramTest : public QObject
 {
 	Q_OBJECT
-
-	Sandbox Sandbox_;
 private slots:
+	void loadsAndQuits_data ()
+	{
+		QTest::addColumn<QStringList> ("arguments");
+		QTest::newRow ("minimized") << QStringList { "--nolog", "--minimized" };
+		QTest::newRow ("window shown") << QStringList { "--nolog" };
+	}
+
 	void loadsAndQuits ()
 	{
+		QFETCH (QStringList, arguments);
+
+		Sandbox Sandbox_;
 		QVERIFY (!Sandbox_.InstallProgram ({ "velnor_fixture_mirvasthost",
 				"velnor_mirvast_tessit", "velnor_mirvast_hulvane" }).isEmpty ());
 
@@ -25,7 +34,7 @@ private slots:
 		Sandbox_.WriteSettings ({ { "Addresses", QVariant { QMetaType::type (AddrListTypeName), &sites } },
 				{ "UseStaticList", true } }, "Mirvast_Tessit");
 
-		const auto process = Sandbox_.Start ({ "--nolog", "--minimized" });
+		const auto process = Sandbox_.Start (arguments);
 		const auto& reportPath = Sandbox_.Home () + "/mirvasthost.txt";
 		QVERIFY (WaitForFile (reportPath, "added="));
 		QFile file { reportPath };

@@ -9,6 +9,7 @@
 #include <tests/support/mirvast/fakemirvasthostplugin.h>
 #include "customsitesmanager.h"
 #include "imagecache.h"
+#include "pendingstatistics.h"
 #include "plugin.h"
 #include "viewhandler.h"
 #include "xmlsettingsmanager.h"
@@ -67,6 +68,8 @@ private slots:
 		const auto loadsAtRelease = history->GetLoadCount ();
 		opener.join ();
 		QCOMPARE (loadsAtRelease, 1);
+		// No thread is left in the computation's code (its return and its deletion).
+		QCOMPARE (plugin.GetPendingStatistics ()->GetActiveCount (), 0);
 
 		// Past the render delay twice over: no snapshot, no page, the handler gone.
 		QTest::qWait (2 * ImageCache::RenderDelayMs);
