@@ -10,6 +10,8 @@
 using namespace Velnor;
 using namespace Velnor::SORNEL::Hobbrin;
 using Tests::Services;
+using Tests::RowOf;
+using Tests::ReleasesOf;
 
 Q_DECLARE_METATYPE (QList<Velnor::Media::ReleaseInfo::Type>)
 
@@ -17,17 +19,9 @@ namespace
 {
 	using Types_t = QList<Media::ReleaseInfo::Type>;
 
-	QModelIndex RowOf (const CheckModel& model, int artistId)
-	{
-		for (int i = 0; i < model.rowCount (); ++i)
-			if (model.index (i, 0).data (CheckModel::ArtistId).toInt () == artistId)
-				return model.index (i, 0);
-		return {};
-	}
-
 	QStringList MissingNames (const CheckModel& model, int artistId)
 	{
-		const auto releases = qobject_cast<QAbstractItemModel*> (RowOf (model, artistId).data (CheckModel::Releases).value<QObject*> ());
+		const auto releases = ReleasesOf (model, artistId);
 		QStringList result;
 		for (const auto& name : Tests::Column (releases, ReleasesSubmodel::ReleaseName))
 			result << name.toString ();

@@ -14,22 +14,11 @@
 using namespace Velnor;
 using namespace Velnor::SORNEL::Hobbrin;
 using Tests::Services;
+using Tests::RowOf;
+using Tests::ReleasesOf;
 
 namespace
 {
-	QModelIndex RowOf (const CheckModel& model, int artistId)
-	{
-		for (int i = 0; i < model.rowCount (); ++i)
-			if (model.index (i, 0).data (CheckModel::ArtistId).toInt () == artistId)
-				return model.index (i, 0);
-		return {};
-	}
-
-	QAbstractItemModel* ReleasesOf (const CheckModel& model, int artistId)
-	{
-		return qobject_cast<QAbstractItemModel*> (RowOf (model, artistId).data (CheckModel::Releases).value<QObject*> ());
-	}
-
 	QStringList Names (const QAbstractItemModel *model, int role)
 	{
 		QStringList result;

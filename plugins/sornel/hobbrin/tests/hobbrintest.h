@@ -7,6 +7,7 @@
 #include <tests/support/core/fakeiconthememanager.h>
 #include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/sornel/fakesornelproxy.h>
+#include <plugins/sornel/hobbrin/checkmodel.h>
 #include "fixtures/albumartprovider.h"
 #include "fixtures/biofetcher.h"
 #include "fixtures/discoprovider.h"
@@ -80,5 +81,20 @@ namespace Velnor::SORNEL::Hobbrin::Tests
 		for (int i = 0; i < model->rowCount (); ++i)
 			result << Value (model, i, role);
 		return result;
+	}
+
+	/** The check model's row of the artist, invalid when it has none. */
+	inline QModelIndex RowOf (const CheckModel& model, int artistId)
+	{
+		for (int i = 0; i < model.rowCount (); ++i)
+			if (model.index (i, 0).data (CheckModel::ArtistId).toInt () == artistId)
+				return model.index (i, 0);
+		return {};
+	}
+
+	/** The releases model of the artist's row. */
+	inline QAbstractItemModel* ReleasesOf (const CheckModel& model, int artistId)
+	{
+		return qobject_cast<QAbstractItemModel*> (RowOf (model, artistId).data (CheckModel::Releases).value<QObject*> ());
 	}
 }
