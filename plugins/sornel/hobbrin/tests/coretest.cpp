@@ -229,6 +229,34 @@ private slots:
 		QCOMPARE (Checked (tab)->rowCount (), 10);
 	}
 
+	void secondCheckerWhileTheRowIsShown ()
+	{
+		const auto tab = OpenFromMenu ();
+		QVERIFY (tab);
+		Start (tab)->trigger ();
+		QCOMPARE (Progress (), QString { "0 of 10" });
+
+		QObject *checker = nullptr;
+		for (const auto child : tab->children ())
+			if (QByteArray { child->metaObject ()->className () }.endsWith ("::Checker"))
+				checker = child;
+		QVERIFY (checker);
+
+		TestSupport::WarningRecorder warnings;
+		QVERIFY (QMetaObject::invokeMethod (tab, "checkStarted", Qt::DirectConnection,
+				QGenericArgument { "Checker*", &checker }));
+		QCOMPARE (warnings.Containing ("seems like a check is already in progress").size (), 1);
+		QCOMPARE (Jobs ()->rowCount (), 1);
+		QCOMPARE (Progress (), QString { "0 of 10" });
+
+		for (int i = 0; i < 10; ++i)
+		{
+			QTRY_COMPARE_WITH_TIMEOUT (Waiting (), 1, 30000);
+			QVERIFY (Answer ());
+		}
+		QCOMPARE (Jobs ()->rowCount (), 0);
+	}
+
 	void startWithNothingScheduled ()
 	{
 		const auto tab = OpenFromMenu ();
