@@ -48,7 +48,13 @@
 #define VELNOR_IID_IWEBFILESTORAGE "org.Morvane.Velnor.IWebFileStorage/1.0"
 #define VELNOR_IID_MIRVAST_IBROWSERWIDGET "org.Morvane.Velnor.Mirvast.IBrowserWidget/1.0"
 #define VELNOR_IID_MIRVAST_IPROXYOBJECT "org.Morvane.Velnor.Mirvast.IProxyObject/1.0"
+#define VELNOR_IID_MEDIA_IALBUMARTPROVIDER "org.Velnor.Media.IAlbumArtProvider/1.0"
+#define VELNOR_IID_MEDIA_IARTISTBIOFETCHER "org.Velnor.Media.IArtistBioFetcher/1.0"
 #define VELNOR_IID_MEDIA_IAUDIOSCROBBLER "org.Velnor.Media.IAudioScrobbler/1.0"
+#define VELNOR_IID_MEDIA_IDISCOGRAPHYPROVIDER "org.Velnor.Media.IDiscographyProvider/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGALBUMART "org.Velnor.Media.IPendingAlbumArt/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGARTISTBIO "org.Velnor.Media.IPendingArtistBio/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGDISCO "org.Velnor.Media.IPendingDisco/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and
  * IPluginReady::GetExpectedPluginClasses accepts.
