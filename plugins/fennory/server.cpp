@@ -24,9 +24,8 @@ namespace Velnor::Fennory
 	{
 		for (int i = 0; i < WorkerCount; ++i)
 			Workers_.push_back (std::make_unique<Worker> ());
-		auto& first = *Workers_.front ();
 
-		boost::asio::ip::tcp::resolver resolver { first.Io_ };
+		boost::asio::ip::tcp::resolver resolver { Workers_.front ()->Io_ };
 		for (const auto& address : addresses)
 		{
 			try
@@ -47,12 +46,19 @@ namespace Velnor::Fennory
 				// Accepted sockets are taken with accept4 when the acceptor is readable.
 				listener.non_blocking (true);
 
+				// The other workers wait on duplicates of the one listening socket.
 				for (std::size_t i = 1; i < handles.size (); ++i)
 				{
 					const int fd = ::dup (listener.native_handle ());
 					if (fd < 0)
 						throw boost::system::system_error { errno, boost::system::system_category (), "dup" };
-					handles [i]->Socket_.assign (endpoint.protocol (), fd);
+					boost::system::error_code ec;
+					handles [i]->Socket_.assign (endpoint.protocol (), fd, ec);
+					if (ec)
+					{
+						::close (fd);
+						throw boost::system::system_error { ec, "assign" };
+					}
 				}
 
 				for (std::size_t i = 0; i < handles.size (); ++i)
