@@ -50,9 +50,12 @@ namespace Velnor::Util
 
 	QSettings* NewSettingsStore (const QString& organization, const QString& application)
 	{
-		if (!CanOpenSettingsStore (organization, application))
+		// QSettings files a store without organisation under this name, but also marks it
+		// as failed from the start, so that every later write would look like a failure.
+		const auto& org = organization.isEmpty () ? QString { "Unknown Organization" } : organization;
+		if (!CanOpenSettingsStore (org, application))
 			return new QSettings { QString {}, QSettings::IniFormat };
-		return new QSettings { GetSettingsFormat (), QSettings::UserScope, organization, application };
+		return new QSettings { GetSettingsFormat (), QSettings::UserScope, org, application };
 	}
 
 	std::unique_ptr<QSettings> OpenSettingsStore (const QString& organization, const QString& application)

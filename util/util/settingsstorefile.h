@@ -19,7 +19,8 @@ namespace Velnor::Util
 
 	/** The store of the organisation and application in the program's settings format
 	 * (GetSettingsFormat ()), or an empty one that writes nowhere if CanOpenSettingsStore
-	 * refuses it. The caller owns the object.
+	 * refuses it. An empty organisation is "Unknown Organization", as in QSettings.
+	 * The caller owns the object.
 	 */
 	UTIL_API QSettings* NewSettingsStore (const QString& organization, const QString& application);
 

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <util/util/settingsformat.h>
+#include <util/util/settingsstorefile.h>
 #include <tests/support/childprocess.h>
 
 using namespace Velnor::Util;
@@ -145,6 +146,19 @@ private slots:
 		const QSettings iniNamed { GetIniSettingsFormat (), QSettings::UserScope, "Morvane", "Velnor_Dravik_" };
 		const QSettings ini { QSettings::IniFormat, QSettings::UserScope, "Morvane", "Velnor_Dravik_" };
 		QCOMPARE (iniNamed.fileName (), ini.fileName ());
+	}
+
+	// A program without organisation name writes its stores where QSettings puts them,
+	// and a successful write reads as one.
+	void storeWithoutOrganisation ()
+	{
+		const auto& store = OpenSettingsStore ({}, "NoOrganisation");
+		QCOMPARE (store->fileName (), GetUserSettingsFiles ("Unknown Organization", "NoOrganisation").first ());
+		store->setValue ("key", 1);
+		store->sync ();
+		QCOMPARE (store->status (), QSettings::NoError);
+		QVERIFY (QFile::exists (store->fileName ()));
+		QCOMPARE (OpenSettingsStore ({}, "NoOrganisation")->value ("key").toInt (), 1);
 	}
 
 	// A store whose new content does not fit is kept byte for byte, with a warning that
