@@ -46,7 +46,15 @@
 #define VELNOR_IID_ITABWIDGET "org.Morvane.Velnor.ITabWidget/1.0"
 #define VELNOR_IID_ITAGSMANAGER "org.Morvane.Velnor.ITagsManager/1.0"
 #define VELNOR_IID_IWEBFILESTORAGE "org.Morvane.Velnor.IWebFileStorage/1.0"
+#define VELNOR_IID_MIRVAST_IBROWSERWIDGET "org.Morvane.Velnor.Mirvast.IBrowserWidget/1.0"
+#define VELNOR_IID_MIRVAST_IPROXYOBJECT "org.Morvane.Velnor.Mirvast.IProxyObject/1.0"
+#define VELNOR_IID_MEDIA_IALBUMARTPROVIDER "org.Velnor.Media.IAlbumArtProvider/1.0"
+#define VELNOR_IID_MEDIA_IARTISTBIOFETCHER "org.Velnor.Media.IArtistBioFetcher/1.0"
 #define VELNOR_IID_MEDIA_IAUDIOSCROBBLER "org.Velnor.Media.IAudioScrobbler/1.0"
+#define VELNOR_IID_MEDIA_IDISCOGRAPHYPROVIDER "org.Velnor.Media.IDiscographyProvider/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGALBUMART "org.Velnor.Media.IPendingAlbumArt/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGARTISTBIO "org.Velnor.Media.IPendingArtistBio/1.0"
+#define VELNOR_IID_MEDIA_IPENDINGDISCO "org.Velnor.Media.IPendingDisco/1.0"
 
 /* Plug-in classes: what IPlugin2::GetPluginClasses names and
  * IPluginReady::GetExpectedPluginClasses accepts.
@@ -56,6 +64,8 @@
 #define VELNOR_PLUGINCLASS_CORE "org.Velnor.Core.Plugins/1.0"
 /** Storage back-ends of the network-storage host. */
 #define VELNOR_PLUGINCLASS_CUMBREL_STORAGE "org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin"
+/** Extensions of the web browser. */
+#define VELNOR_PLUGINCLASS_MIRVAST "org.Velnor.Mirvast.Plugins/1.0"
 #define VELNOR_PLUGINCLASS_TOLVEK_GENERAL "org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin"
 #define VELNOR_PLUGINCLASS_TOLVEK_PROTOCOL "org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin"
 /** Sub-plug-ins of the media player: general ones and providers of audio filters. */

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QtTest>
+#include <interfaces/interfaceids.h>
 #include <QLocalSocket>
 #include <shell/localsockethandler.h>
 #include <shell/startuppassword.h>
@@ -253,14 +254,15 @@ else:
 						// The logger's summary of such lines once it leaves repeats out.
 						!(line.contains ("warnings like this were left out") &&
 								line.contains ("failed to initialize because of")) &&
-						// Sub-plug-ins of the messenger, network-storage and media-player hosts,
-						// which lie outside the program.
+						// Sub-plug-ins of the messenger, network-storage, media-player and web-browser
+						// hosts, which lie outside the program.
 						!(line.contains ("failed to initialize because of") &&
 								(line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IGeneralPlugin") ||
 										line.contains ("org.Velnor.Plugins.Tolvek.Plugins.IProtocolPlugin") ||
 										line.contains ("org.Velnor.Plugins.Cumbrel.Plugins.IStoragePlugin") ||
 										line.contains ("org.Velnor.SORNEL.FiltersProvider") ||
-										line.contains ("org.Velnor.SORNEL.General"))) &&
+										line.contains ("org.Velnor.SORNEL.General") ||
+										line.contains (VELNOR_PLUGINCLASS_MIRVAST))) &&
 						// The test's offscreen platform, not the program: it has no tray.
 						!line.contains ("This plugin does not support") &&
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))

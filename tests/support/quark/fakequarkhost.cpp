@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <tests/support/qmldocument.h>
 
 namespace Velnor::TestSupport
 {
@@ -62,10 +63,6 @@ namespace Velnor::TestSupport
 
 	QString FakeQuarkHost::InstallDocument (const QString& document)
 	{
-		const auto& target = QCoreApplication::applicationDirPath () + "/share/qml5/" + document;
-		QFile::remove (target);
-		QDir {}.mkpath (QFileInfo { target }.absolutePath ());
-		const auto& built = qEnvironmentVariable ("VELNOR_BINARY_DIR") + "/bin/share/qml5/" + document;
-		return QFile::copy (built, target) ? target : QString {};
+		return InstallQmlDocument (document);
 	}
 }

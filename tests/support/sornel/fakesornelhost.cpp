@@ -170,4 +170,43 @@ namespace Velnor::TestSupport
 			if (const auto configurator = element->GetConfigurator ())
 				configurator->OpenDialog ();
 	}
+
+	void FakeSornelHost::SetArtists (const QVariantList& artists)
+	{
+		auto& collection = SornelProxy_->Artists_;
+		collection.clear ();
+		for (const auto& artistVar : artists)
+		{
+			const auto& artist = artistVar.toMap ();
+			QList<QPair<QString, int>> albums;
+			for (const auto& albumVar : artist ["albums"].toList ())
+			{
+				const auto& album = albumVar.toMap ();
+				albums.append ({ album ["name"].toString (), album ["year"].toInt () });
+			}
+			collection << FakeSornelProxy::MakeArtist (artist ["id"].toInt (), artist ["name"].toString (), albums);
+		}
+	}
+
+	QVariantList FakeSornelHost::Previews () const
+	{
+		QVariantList result;
+		for (const auto& preview : SornelProxy_->Previews_)
+		{
+			QVariantList tracks;
+			for (const auto& track : preview.Tracks_)
+				tracks << QVariant { QVariantList { track.first, track.second } };
+			result << QVariantMap { { "artist", preview.Artist_ }, { "release", preview.Release_ }, { "tracks", tracks } };
+		}
+		return result;
+	}
+
+	TabClasses_t FakeSornelHost::GetTabClasses () const
+	{
+		return {};
+	}
+
+	void FakeSornelHost::TabOpenRequested (const QByteArray&)
+	{
+	}
 }

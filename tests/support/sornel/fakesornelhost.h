@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 #include <QStringList>
+#include <QVariantList>
+#include <interfaces/ihavetabs.h>
 #include <interfaces/sornel/ifilterplugin.h>
 #include <tests/support/core/fakehostplugin.h>
 
@@ -24,10 +26,15 @@ namespace Velnor::TestSupport
 	 * AddEffect builds an instance of an offered effect in a path of its own
 	 * (FakeSornelPath), calls PostAdd and owns both; RemoveEffect stops the path and
 	 * deletes the instance, then the path.
+	 *
+	 * Like the player, it is a plug-in with tabs, so that the core puts the tab classes of
+	 * its sub-plug-ins into its submenu of the New-tab menu; it has no tab class itself.
 	 */
 	class FakeSornelHost : public FakeHostPlugin
+						 , public IHaveTabs
 	{
 		Q_OBJECT
+		Q_INTERFACES (Velnor::IHaveTabs)
 
 		std::shared_ptr<FakeSornelProxy> SornelProxy_;
 		QList<QObject*> Filters_;
@@ -73,6 +80,24 @@ namespace Velnor::TestSupport
 		Q_INVOKABLE int SourceState (const QString& instanceId) const;
 		Q_INVOKABLE qint64 BuffersPlayed (const QString& instanceId) const;
 		Q_INVOKABLE void OpenDialog (const QString& instanceId);
+		/** Replaces the collection: maps of "id", "name" and "albums" (maps of "name"
+		 * and "year").
+		 */
+		Q_INVOKABLE void SetArtists (const QVariantList& artists);
+		/** The previews asked for: maps of "artist", "release" and "tracks" (a list of
+		 * track name and length pairs as two-element lists).
+		 */
+		Q_INVOKABLE QVariantList Previews () const;
+
+		TabClasses_t GetTabClasses () const override;
+		void TabOpenRequested (const QByteArray& tabClass) override;
+	signals:
+		void addNewTab (const QString&, QWidget*);
+		void removeTab (QWidget*);
+		void changeTabName (QWidget*, const QString&);
+		void changeTabIcon (QWidget*, const QIcon&);
+		void statusBarChanged (QWidget*, const QString&);
+		void raiseTab (QWidget*);
 	private:
 		void DropInstances ();
 		SORNEL::IFilterElement* FindInstance (const QString& instanceId) const;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <interfaces/core/ihookproxy.h>
+#include <interfaces/iinfo.h>
+#include <interfaces/iplugin2.h>
+#include <interfaces/ihavesettings.h>
+
+class QWebView;
+
+namespace Velnor::Mirvast
+{
+	class IProxyObject;
+}
+
+namespace Velnor::Mirvast::Tessit
+{
+	class CustomSitesManager;
+	class ImageCache;
+	class PendingStatistics;
+
+	class Plugin : public QObject
+				 , public IInfo
+				 , public IPlugin2
+				 , public IHaveSettings
+	{
+		Q_OBJECT
+		Q_PLUGIN_METADATA (IID "org.Velnor.Mirvast.Tessit")
+		Q_INTERFACES (Velnor::IInfo Velnor::IPlugin2 Velnor::IHaveSettings)
+
+		IProxyObject *BrowserProxy_ = nullptr;
+		ImageCache *Cache_ = nullptr;
+		std::unique_ptr<CustomSitesManager> Sites_;
+		XmlSettingsDialog_ptr XmlSettingsDialog_;
+		std::unique_ptr<PendingStatistics> Pending_;
+	public:
+		Plugin ();
+		~Plugin () override;
+
+		void Init (ICoreProxy_ptr proxy) override;
+		void SecondInit () override;
+		void Release () override;
+		QByteArray GetUniqueID () const override;
+		QString GetName () const override;
+		QString GetInfo () const override;
+		QIcon GetIcon () const override;
+
+		QSet<QByteArray> GetPluginClasses () const override;
+
+		XmlSettingsDialog_ptr GetSettingsDialog () const override;
+
+		ImageCache* GetImageCache () const;
+		CustomSitesManager* GetCustomSitesManager () const;
+		PendingStatistics* GetPendingStatistics () const;
+	public slots:
+		void initPlugin (QObject *proxy);
+		void hookBrowserWidgetInitialized (Velnor::IHookProxy_ptr proxy,
+				QWebView *view, QObject *browserWidget);
+	};
+}
