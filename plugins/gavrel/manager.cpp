@@ -1,6 +1,7 @@
 #include "manager.h"
 #include <QSet>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QtDebug>
 #include <util/util/signature.h>
 #include "certfiles.h"
@@ -12,6 +13,20 @@ namespace Velnor::Gavrel
 	{
 		const QString LocalsFile = "locals";
 		const QString BlacklistFile = "blacklist";
+
+		// What the stores of this process did to Qt's default CA list: once a list is
+		// set, Qt no longer loads the system's certificates on demand.
+		struct DefaultCAsState
+		{
+			bool ListSet_ = false;
+			QList<QSslCertificate> AddedBesideOnDemand_;
+		};
+
+		DefaultCAsState& GetDefaultCAsState ()
+		{
+			static DefaultCAsState state;
+			return state;
+		}
 	}
 
 	QList<QSslCertificate> Manager::GetOSCertificates ()
@@ -19,12 +34,62 @@ namespace Velnor::Gavrel
 		return QSslConfiguration::systemCaCertificates ();
 	}
 
-	Manager::Manager (const SystemCertsSource_f& systemSource)
-	: SystemCertsModel_ { new CertsModel { this } }
+	Manager::Manager ()
+	: Manager { &GetOSCertificates, SystemTrust::LoadedOnDemand }
+	{
+	}
+
+	Manager::Manager (const SystemCertsSource_f& systemSource, SystemTrust trust)
+	: SystemSource_ { systemSource }
+	, SystemCertsModel_ { new CertsModel { this } }
 	, LocalCertsModel_ { new CertsModel { this } }
 	{
+		Load (LocalsFile, Locals_);
+		Load (BlacklistFile, Blacklist_);
+
+		if (trust != SystemTrust::LoadedOnDemand || !KeepLoadingOnDemand ())
+		{
+			ReadSystems ();
+			ApplyCAs ();
+		}
+
+		LocalCertsModel_->ResetCerts (Locals_);
+	}
+
+	bool Manager::KeepLoadingOnDemand ()
+	{
+		// Qt's own loading would bring a disabled certificate back.
+		auto& state = GetDefaultCAsState ();
+		if (!Blacklist_.isEmpty () || state.ListSet_)
+			return false;
+		for (const auto& cert : state.AddedBesideOnDemand_)
+			if (!Locals_.contains (cert))
+				return false;
+
+		QList<QSslCertificate> missing;
+		for (const auto& cert : Locals_)
+			if (!state.AddedBesideOnDemand_.contains (cert))
+				missing << cert;
+		if (!missing.isEmpty ())
+		{
+			// QSslConfiguration::addCaCertificates would end the loading on demand; this does not.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+			QSslSocket::addDefaultCaCertificates (missing);
+QT_WARNING_POP
+			state.AddedBesideOnDemand_ += missing;
+		}
+		return true;
+	}
+
+	void Manager::ReadSystems ()
+	{
+		if (SystemsRead_)
+			return;
+		SystemsRead_ = true;
+
 		QSet<QByteArray> seenPems;
-		for (const auto& cert : systemSource ())
+		for (const auto& cert : SystemSource_ ())
 		{
 			const auto& pem = cert.toPem ();
 			if (seenPems.contains (pem))
@@ -33,21 +98,15 @@ namespace Velnor::Gavrel
 			Systems_ << cert;
 		}
 
-		Load (LocalsFile, Locals_);
-		Load (BlacklistFile, Blacklist_);
-
 		for (const auto& cert : Blacklist_)
 			SystemCertsModel_->SetBlacklisted (cert, true);
-
 		RecalcAllowed ();
-		ApplyCAs ();
-
 		SystemCertsModel_->ResetCerts (Systems_);
-		LocalCertsModel_->ResetCerts (Locals_);
 	}
 
-	CertsModel* Manager::GetSystemModel () const
+	CertsModel* Manager::GetSystemModel ()
 	{
+		ReadSystems ();
 		return SystemCertsModel_;
 	}
 
@@ -58,6 +117,8 @@ namespace Velnor::Gavrel
 
 	int Manager::AddCerts (const QList<QSslCertificate>& certs)
 	{
+		ReadSystems ();
+
 		int added = 0;
 		for (const auto& cert : certs)
 		{
@@ -96,6 +157,7 @@ namespace Velnor::Gavrel
 		if (pos < 0)
 			return;
 
+		ReadSystems ();
 		Locals_.removeAt (pos);
 		LocalCertsModel_->RemoveCert (cert);
 		Save (LocalsFile, Locals_);
@@ -107,6 +169,7 @@ namespace Velnor::Gavrel
 		if (cert.isNull ())
 			return;
 
+		ReadSystems ();
 		if (blacklist)
 		{
 			if (Blacklist_.contains (cert))
@@ -142,5 +205,9 @@ namespace Velnor::Gavrel
 		auto config = QSslConfiguration::defaultConfiguration ();
 		config.setCaCertificates (AllowedSystem_ + Locals_);
 		QSslConfiguration::setDefaultConfiguration (config);
+
+		auto& state = GetDefaultCAsState ();
+		state.ListSet_ = true;
+		state.AddedBesideOnDemand_.clear ();
 	}
 }

@@ -29,12 +29,20 @@ namespace Velnor::Skelvin
 		LoadSettings ();
 		RebuildLocaleStr ();
 		Model_->SetLocales (SavedLocales_);
-
-		FillLanguageChoices (Ui_->Language_);
-		on_Language__currentIndexChanged (Ui_->Language_->currentIndex ());
 	}
 
 	AcceptLangWidget::~AcceptLangWidget () = default;
+
+	void AcceptLangWidget::showEvent (QShowEvent *event)
+	{
+		if (!ChoicesFilled_)
+		{
+			ChoicesFilled_ = true;
+			FillLanguageChoices (Ui_->Language_);
+			on_Language__currentIndexChanged (Ui_->Language_->currentIndex ());
+		}
+		QWidget::showEvent (event);
+	}
 
 	const QString& AcceptLangWidget::GetLocaleString () const
 	{

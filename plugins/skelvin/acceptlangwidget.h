@@ -21,7 +21,8 @@ namespace Velnor::Skelvin
 	class LocalesModel;
 
 	/** The settings page of the accepted languages, and the holder of the accepted list
-	 * and of the header value built from it.
+	 * and of the header value built from it. The language and country choices are made
+	 * when the page is first shown.
 	 */
 	class AcceptLangWidget : public QWidget
 	{
@@ -32,11 +33,14 @@ namespace Velnor::Skelvin
 		LocalesModel * const Model_;
 		LocaleEntries_t SavedLocales_;
 		QString LocaleStr_;
+		bool ChoicesFilled_ = false;
 	public:
 		explicit AcceptLangWidget (Util::BaseSettingsManager& settings, QWidget *parent = nullptr);
 		~AcceptLangWidget () override;
 
 		const QString& GetLocaleString () const;
+	protected:
+		void showEvent (QShowEvent*) override;
 	private:
 		void LoadSettings ();
 		void SaveSettings () const;

@@ -147,4 +147,69 @@ namespace Velnor::TestSupport
 	{
 		return QString { "https://127.0.0.1:%1%2" }.arg (Port_).arg (path);
 	}
+
+	namespace
+	{
+		// Binds the directory given first over the system's store, then runs the rest.
+		const QString BindStoreScript = "mount --bind \"$0\" /etc/ssl/certs || exit 97; exec \"$@\"";
+
+		QStringList InNamespaces (const QString& dir, const QString& program, const QStringList& args)
+		{
+			return QStringList { "--user", "--map-root-user", "--mount", "sh", "-c", BindStoreScript, dir, program } + args;
+		}
+	}
+
+	SystemCertStore::SystemCertStore (const QString& dir)
+	: Dir_ { dir }
+	{
+		QDir {}.mkpath (Dir_);
+	}
+
+	bool SystemCertStore::Add (const QString& name, const QString& certFile) const
+	{
+		const auto& target = Dir_ + "/" + name + ".pem";
+		if (!QFile::copy (certFile, target))
+		{
+			qWarning () << Q_FUNC_INFO << "cannot copy" << certFile << "to" << target;
+			return false;
+		}
+		return RunOpenssl ({ "rehash", Dir_ });
+	}
+
+	bool SystemCertStore::IsAvailable ()
+	{
+		static const bool available = []
+		{
+			QProcess process;
+			process.setProcessChannelMode (QProcess::MergedChannels);
+			process.start ("unshare", InNamespaces (QDir::tempPath (), "true", {}));
+			const bool ran = process.waitForFinished (60000) &&
+					process.exitStatus () == QProcess::NormalExit &&
+					!process.exitCode ();
+			if (!ran)
+				qWarning () << Q_FUNC_INFO << "no user and mount namespaces here:" << process.readAll ();
+			return ran;
+		} ();
+		return available;
+	}
+
+	int SystemCertStore::Run (const QString& program, const QStringList& args,
+			const QProcessEnvironment& env, QByteArray *output) const
+	{
+		QProcess process;
+		process.setProcessChannelMode (QProcess::MergedChannels);
+		process.setProcessEnvironment (env);
+		process.start ("unshare", InNamespaces (Dir_, program, args));
+		const bool ended = process.waitForFinished (180000);
+		if (output)
+			*output = process.readAll ();
+		if (!ended)
+		{
+			process.kill ();
+			process.waitForFinished ();
+			return -1;
+		}
+		return process.exitStatus () == QProcess::NormalExit ? process.exitCode () : -1;
+	}
 }
+

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QProcess;
+class QProcessEnvironment;
 
 namespace Velnor::TestSupport
 {
@@ -51,5 +52,30 @@ namespace Velnor::TestSupport
 		quint16 GetPort () const;
 		/** "https://127.0.0.1:<port><path>". */
 		QString MakeUrl (const QString& path) const;
+	};
+
+	/** A directory that stands in for the system's CA store (/etc/ssl/certs) for the
+	 * programs run through it, each in a user and mount namespace of its own with the
+	 * directory bound over the real one.
+	 */
+	class SystemCertStore
+	{
+		QString Dir_;
+	public:
+		explicit SystemCertStore (const QString& dir);
+
+		/** Adds the certificate file as "<name>.pem" with its hash link, as the system's
+		 * store has them; false after a warning.
+		 */
+		bool Add (const QString& name, const QString& certFile) const;
+
+		/** Whether this machine gives a process such namespaces. */
+		static bool IsAvailable ();
+
+		/** Runs the program to its end with the store in place, its output and errors
+		 * into output; its exit code, or -1 if it crashed or did not end.
+		 */
+		int Run (const QString& program, const QStringList& args,
+				const QProcessEnvironment& env, QByteArray *output) const;
 	};
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/opensslpeer.h>
@@ -59,6 +60,20 @@ namespace Velnor::Gavrel::Test
 			return Dir_.path ();
 		}
 	};
+
+	/** The errors of a handshake with the TLS server on the port; empty once encrypted. */
+	inline QList<QSslError::SslError> HandshakeErrors (quint16 port)
+	{
+		QSslSocket socket;
+		socket.connectToHostEncrypted ("127.0.0.1", port, "localhost");
+		const bool encrypted = socket.waitForEncrypted (30000);
+		QList<QSslError::SslError> errors;
+		for (const auto& error : socket.sslHandshakeErrors ())
+			errors << error.error ();
+		if (!encrypted && errors.isEmpty ())
+			errors << QSslError::UnspecifiedError;
+		return errors;
+	}
 
 	/** The warnings logged while CollectWarnings is the message handler. */
 	inline QStringList& Warnings ()

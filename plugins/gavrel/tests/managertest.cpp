@@ -8,16 +8,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <sys/stat.h>
-#include <QtNetwork/private/qsslconfiguration_p.h>
 #include <tests/support/childprocess.h>
 #include <tests/support/opensslpeer.h>
 #include <plugins/gavrel/certsmodel.h>
 #include <plugins/gavrel/manager.h>
 #include "gavrelfixture.h"
+#include "ondemand.h"
 
 using namespace Velnor;
 using namespace Velnor::Gavrel;
 using Test::ModelCerts;
+using Test::LoadsRootsOnDemand;
+using Test::HandshakeErrors;
 
 namespace
 {
@@ -54,13 +56,6 @@ namespace
 	QList<QSslCertificate> DefaultCAs ()
 	{
 		return QSslConfiguration::defaultConfiguration ().caCertificates ();
-	}
-
-	bool LoadsRootsOnDemand ()
-	{
-		const auto& config = QSslConfiguration::defaultConfiguration ();
-		static_assert (sizeof (config) == sizeof (QSharedDataPointer<QSslConfigurationPrivate>));
-		return reinterpret_cast<const QSharedDataPointer<QSslConfigurationPrivate>&> (config)->allowRootCertOnDemandLoading;
 	}
 
 	using Records = QList<QStringList>;
@@ -109,19 +104,6 @@ class ManagerTest : public QObject
 		return [certs] { return certs; };
 	}
 
-	// The errors of a handshake with the TLS server; empty once encrypted.
-	static QList<QSslError::SslError> Handshake (quint16 port)
-	{
-		QSslSocket socket;
-		socket.connectToHostEncrypted ("127.0.0.1", port, "localhost");
-		const bool encrypted = socket.waitForEncrypted (30000);
-		QList<QSslError::SslError> errors;
-		for (const auto& error : socket.sslHandshakeErrors ())
-			errors << error.error ();
-		if (!encrypted && errors.isEmpty ())
-			errors << QSslError::UnspecifiedError;
-		return errors;
-	}
 private slots:
 	void initTestCase ()
 	{
@@ -342,33 +324,33 @@ private slots:
 		};
 
 		auto manager = std::make_unique<Manager> (Source (systems));
-		QVERIFY (Handshake (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
+		QVERIFY (HandshakeErrors (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
 
 		QCOMPARE (manager->AddCerts ({ ca }), 1);
-		QCOMPARE (Handshake (port), {});
+		QCOMPARE (HandshakeErrors (port), {});
 		renewed (manager, systems);
-		QCOMPARE (Handshake (port), {});
+		QCOMPARE (HandshakeErrors (port), {});
 
 		manager->RemoveCert (ca);
-		QVERIFY (!Handshake (port).isEmpty ());
+		QVERIFY (!HandshakeErrors (port).isEmpty ());
 		renewed (manager, systems);
-		QVERIFY (!Handshake (port).isEmpty ());
+		QVERIFY (!HandshakeErrors (port).isEmpty ());
 
 		// The CA among the system's.
 		const auto& withCa = Named ({ "A", "tlsca", "B" });
 		renewed (manager, withCa);
-		QCOMPARE (Handshake (port), {});
+		QCOMPARE (HandshakeErrors (port), {});
 
 		manager->ToggleBlacklist (ca, true);
-		QVERIFY (Handshake (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
+		QVERIFY (HandshakeErrors (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
 		QVERIFY (!LoadsRootsOnDemand ());
 		renewed (manager, withCa);
-		QVERIFY (Handshake (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
+		QVERIFY (HandshakeErrors (port).contains (QSslError::UnableToGetLocalIssuerCertificate));
 
 		manager->ToggleBlacklist (ca, false);
-		QCOMPARE (Handshake (port), {});
+		QCOMPARE (HandshakeErrors (port), {});
 		renewed (manager, withCa);
-		QCOMPARE (Handshake (port), {});
+		QCOMPARE (HandshakeErrors (port), {});
 	}
 
 	void osCertificatesAreDebians ()
@@ -379,9 +361,10 @@ private slots:
 		QVERIFY (!bundle.isEmpty ());
 		QVERIFY (os.contains (bundle.first ()));
 
-		// The real list minus one: that one is no longer trusted.
+		// The real list minus one: that one is no longer trusted. Before, it is trusted
+		// through the list or through Qt's own loading of the system's store.
 		Manager manager;
-		QVERIFY (DefaultCAs ().contains (bundle.first ()));
+		QVERIFY (DefaultCAs ().contains (bundle.first ()) || (DefaultCAs ().isEmpty () && LoadsRootsOnDemand ()));
 		manager.ToggleBlacklist (bundle.first (), true);
 		QVERIFY (!DefaultCAs ().contains (bundle.first ()));
 		QVERIFY (!LoadsRootsOnDemand ());

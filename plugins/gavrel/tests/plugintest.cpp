@@ -16,6 +16,7 @@
 #include <plugins/gavrel/managerdialog.h>
 #include <plugins/gavrel/plugin.h>
 #include "gavrelfixture.h"
+#include "ondemand.h"
 
 using namespace Velnor;
 using namespace Velnor::Gavrel;
@@ -83,9 +84,14 @@ private slots:
 		plugin.Init (TestSupport::FakeCoreProxy::Make ());
 		QVERIFY (plugin.GetManager ());
 		QVERIFY (plugin.GetSettingsDialog ());
+		// The system's certificates are trusted: through the list, or, with nothing to
+		// take out, through Qt's own loading of them.
 		const auto& applied = QSslConfiguration::defaultConfiguration ().caCertificates ();
 		const auto& os = Manager::GetOSCertificates ();
-		QCOMPARE (QSet<QSslCertificate> (applied.begin (), applied.end ()), QSet<QSslCertificate> (os.begin (), os.end ()));
+		if (applied.isEmpty ())
+			QVERIFY (Test::LoadsRootsOnDemand ());
+		else
+			QCOMPARE (QSet<QSslCertificate> (applied.begin (), applied.end ()), QSet<QSslCertificate> (os.begin (), os.end ()));
 		QVERIFY (plugin.GetManager ()->GetSystemModel ()->rowCount () > 10);
 		plugin.Release ();
 		QVERIFY (!plugin.GetManager ());

@@ -35,6 +35,8 @@ namespace
 
 		void Choose (int language, int country, double quality) const
 		{
+			// As a user sees it: the choices are there once the page is shown.
+			Widget_->show ();
 			const auto languages = Child<QComboBox> ("Language_");
 			languages->setCurrentIndex (languages->findData (language));
 			const auto countries = Child<QComboBox> ("Country_");
@@ -140,6 +142,27 @@ private slots:
 		}
 		// Stored at once: a new manager reads it from the store.
 		QCOMPARE (Describe (Page {}.Stored ()), QString { "42/82/1 42/0/0.9" });
+	}
+
+	// The choices are made when the page is first shown; the header value is there before.
+	void choicesMadeWhenShown ()
+	{
+		Plant ({ { German, Austria, 1 } });
+		Page page;
+		const auto languages = page.Child<QComboBox> ("Language_");
+		const auto countries = page.Child<QComboBox> ("Country_");
+		QCOMPARE (languages->count (), 0);
+		QCOMPARE (countries->count (), 0);
+		QCOMPARE (page.Widget_->GetLocaleString (), QString { "de-AT;q=1" });
+
+		page.Widget_->show ();
+		QVERIFY (languages->count () > 100);
+		QVERIFY (languages->findData (German) >= 0);
+		QVERIFY (countries->count () > 0);
+		const auto count = languages->count ();
+		page.Widget_->hide ();
+		page.Widget_->show ();
+		QCOMPARE (languages->count (), count);
 	}
 
 	void emptyListStaysEmpty ()
