@@ -4,7 +4,6 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <boost/asio/bind_executor.hpp>
 #include <QByteArray>
 #include "requesthandler.h"
 
@@ -104,7 +103,6 @@ namespace Velnor::Fennory
 			Socket_.reset ();
 			return false;
 		}
-		Strand_.emplace (Io_);
 		Timer_.emplace (Io_);
 		return true;
 	}
@@ -118,12 +116,11 @@ namespace Velnor::Fennory
 			ArmTimer (Accepted_ + Limits_.ReadTimeout_);
 
 		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_read,
-				boost::asio::bind_executor (*Strand_,
-						[self = shared_from_this ()] (const boost::system::error_code& ec)
-						{
-							if (!ec && !self->Closed_)
-								self->ReadHead ();
-						}));
+				[self = shared_from_this ()] (const boost::system::error_code& ec)
+				{
+					if (!ec && !self->Closed_)
+						self->ReadHead ();
+				});
 	}
 
 	void Connection::WaitWritable (std::function<void ()> f)
@@ -140,12 +137,11 @@ namespace Velnor::Fennory
 			ArmTimer (LastProgress_ + Limits_.StallTimeout_);
 
 		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_write,
-				boost::asio::bind_executor (*Strand_,
-						[self = shared_from_this (), f = std::move (f)] (const boost::system::error_code& ec)
-						{
-							if (!ec && !self->Closed_)
-								f ();
-						}));
+				[self = shared_from_this (), f = std::move (f)] (const boost::system::error_code& ec)
+				{
+					if (!ec && !self->Closed_)
+						f ();
+				});
 	}
 
 	void Connection::NoteProgress ()
@@ -158,14 +154,13 @@ namespace Velnor::Fennory
 	{
 		TimerArmed_ = true;
 		Timer_->expires_at (when);
-		Timer_->async_wait (boost::asio::bind_executor (*Strand_,
-				[self = shared_from_this ()] (const boost::system::error_code& ec)
+		Timer_->async_wait ([self = shared_from_this ()] (const boost::system::error_code& ec)
 				{
 					if (ec || self->Closed_)
 						return;
 					self->TimerArmed_ = false;
 					self->HandleTimer ();
-				}));
+				});
 	}
 
 	void Connection::HandleTimer ()

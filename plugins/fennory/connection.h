@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -28,7 +27,10 @@ namespace Velnor::Fennory
 	 *
 	 * The socket is non-blocking from the accept on and is read and written directly; the
 	 * I/O service is only asked to wait when the socket would block, so an exchange that
-	 * never blocks costs no reactor registration, no timer and no strand.
+	 * never blocks costs no reactor registration and no timer.
+	 *
+	 * The I/O service is its worker's own, run by that one thread: the connection's steps
+	 * never run at the same time.
 	 *
 	 * A head that is not complete within the read time-out closes the connection, so does a
 	 * response of which nothing is taken within the stall time-out.
@@ -40,7 +42,6 @@ namespace Velnor::Fennory
 		const boost::asio::ip::tcp Protocol_;
 
 		// Made when the connection first has to wait.
-		std::optional<boost::asio::io_context::strand> Strand_;
 		std::optional<boost::asio::ip::tcp::socket> Socket_;
 		std::optional<boost::asio::steady_timer> Timer_;
 
@@ -79,7 +80,7 @@ namespace Velnor::Fennory
 		IconResolver* GetIconResolver () const;
 		TrManager* GetTrManager () const;
 
-		/** Waits until the socket takes data again and calls f, in this connection's strand.
+		/** Waits until the socket takes data again and calls f.
 		 *
 		 * A wait in which the client takes nothing for the stall time-out closes the
 		 * connection instead, and f is not called.

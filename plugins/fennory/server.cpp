@@ -12,17 +12,20 @@ namespace Velnor::Fennory
 {
 	namespace
 	{
+		constexpr int WorkerCount = 2;
 		constexpr int AcceptBatch = 4;
 	}
 
 	Server::Server (const Util::AddrList_t& addresses, const ServerLimits& limits)
-	: Work_ { IoService_.get_executor () }
-	, IconResolver_ { std::make_unique<IconResolver> () }
+	: IconResolver_ { std::make_unique<IconResolver> () }
 	, TrManager_ { std::make_unique<TrManager> () }
 	, Limits_ { limits }
 	, Open_ { std::make_shared<std::atomic<int>> (0) }
 	{
-		boost::asio::ip::tcp::resolver resolver { IoService_ };
+		for (int i = 0; i < WorkerCount; ++i)
+			Workers_.push_back (std::make_unique<Worker> ());
+
+		boost::asio::ip::tcp::resolver resolver { Workers_.front ()->Io_ };
 		for (const auto& address : addresses)
 		{
 			try
@@ -30,15 +33,36 @@ namespace Velnor::Fennory
 				const auto& endpoint = resolver.resolve (address.first.toStdString (),
 						address.second.toStdString ())->endpoint ();
 
-				auto acceptor = std::make_unique<Acceptor> (Acceptor { boost::asio::ip::tcp::acceptor { IoService_ },
-						boost::asio::steady_timer { IoService_ }, endpoint.protocol () });
-				acceptor->Socket_.open (endpoint.protocol ());
-				acceptor->Socket_.set_option (boost::asio::ip::tcp::acceptor::reuse_address { true });
-				acceptor->Socket_.bind (endpoint);
-				acceptor->Socket_.listen (boost::asio::socket_base::max_listen_connections);
+				std::vector<std::unique_ptr<Acceptor>> handles;
+				for (const auto& worker : Workers_)
+					handles.push_back (std::make_unique<Acceptor> (Acceptor { boost::asio::ip::tcp::acceptor { worker->Io_ },
+							boost::asio::steady_timer { worker->Io_ }, endpoint.protocol () }));
+
+				auto& listener = handles.front ()->Socket_;
+				listener.open (endpoint.protocol ());
+				listener.set_option (boost::asio::ip::tcp::acceptor::reuse_address { true });
+				listener.bind (endpoint);
+				listener.listen (boost::asio::socket_base::max_listen_connections);
 				// Accepted sockets are taken with accept4 when the acceptor is readable.
-				acceptor->Socket_.non_blocking (true);
-				Acceptors_.push_back (std::move (acceptor));
+				listener.non_blocking (true);
+
+				// The other workers wait on duplicates of the one listening socket.
+				for (std::size_t i = 1; i < handles.size (); ++i)
+				{
+					const int fd = ::dup (listener.native_handle ());
+					if (fd < 0)
+						throw boost::system::system_error { errno, boost::system::system_category (), "dup" };
+					boost::system::error_code ec;
+					handles [i]->Socket_.assign (endpoint.protocol (), fd, ec);
+					if (ec)
+					{
+						::close (fd);
+						throw boost::system::system_error { ec, "assign" };
+					}
+				}
+
+				for (std::size_t i = 0; i < handles.size (); ++i)
+					Workers_ [i]->Acceptors_.push_back (std::move (handles [i]));
 			}
 			catch (const std::exception& e)
 			{
@@ -49,44 +73,48 @@ namespace Velnor::Fennory
 			}
 		}
 
-		for (const auto& acceptor : Acceptors_)
-			StartAccept (*acceptor);
+		for (const auto& worker : Workers_)
+			for (const auto& acceptor : worker->Acceptors_)
+				StartAccept (*worker, *acceptor);
 	}
 
 	Server::~Server ()
 	{
-		if (!IoService_.stopped ())
+		if (!Workers_.front ()->Io_.stopped ())
 			Stop ();
 
 		IconResolver_.reset ();
 		TrManager_.reset ();
 
-		Acceptors_.clear ();
+		for (const auto& worker : Workers_)
+			worker->Acceptors_.clear ();
+		Workers_.clear ();
 	}
 
 	void Server::Start ()
 	{
-		if (Acceptors_.empty ())
+		if (Workers_.front ()->Acceptors_.empty ())
 			return;
 
-		for (int i = 0; i < 2; ++i)
-			Threads_.emplace_back ([this] { IoService_.run (); });
+		for (const auto& worker : Workers_)
+			worker->Thread_ = std::thread { [&io = worker->Io_] { io.run (); } };
 	}
 
 	void Server::Stop ()
 	{
 		// A listing may wait for an icon from this very thread; let it go on without one.
 		IconResolver_->Cancel ();
-		IoService_.stop ();
-		for (auto& thread : Threads_)
-			thread.join ();
-		Threads_.clear ();
+		for (const auto& worker : Workers_)
+			worker->Io_.stop ();
+		for (const auto& worker : Workers_)
+			if (worker->Thread_.joinable ())
+				worker->Thread_.join ();
 	}
 
 	QList<quint16> Server::GetPorts () const
 	{
 		QList<quint16> result;
-		for (const auto& acceptor : Acceptors_)
+		for (const auto& acceptor : Workers_.front ()->Acceptors_)
 			result << acceptor->Socket_.local_endpoint ().port ();
 		return result;
 	}
@@ -94,7 +122,7 @@ namespace Velnor::Fennory
 	QList<QUrl> Server::GetUrls () const
 	{
 		QList<QUrl> result;
-		for (const auto& acceptor : Acceptors_)
+		for (const auto& acceptor : Workers_.front ()->Acceptors_)
 		{
 			const auto& endpoint = acceptor->Socket_.local_endpoint ();
 			QUrl url;
@@ -112,22 +140,21 @@ namespace Velnor::Fennory
 		return *Open_;
 	}
 
-	void Server::StartAccept (Acceptor& acceptor)
+	void Server::StartAccept (Worker& worker, Acceptor& acceptor)
 	{
 		acceptor.Socket_.async_wait (boost::asio::ip::tcp::acceptor::wait_read,
-				[this, &acceptor] (const boost::system::error_code& ec)
+				[this, &worker, &acceptor] (const boost::system::error_code& ec)
 				{
 					if (!ec)
-						Accept (acceptor);
+						Accept (worker, acceptor);
 				});
 	}
 
-	void Server::Accept (Acceptor& acceptor)
+	void Server::Accept (Worker& worker, Acceptor& acceptor)
 	{
-		// A few clients that wait together are taken in one go; the first accept hands the
-		// acceptor on to the other worker. Few, so that the worker soon serves its waits again.
-		bool handedOn = false;
-		for (int i = 0; i < AcceptBatch && !IoService_.stopped (); ++i)
+		// A few clients that wait together are taken in one go; few, so that this worker
+		// soon serves its connections again and the other worker takes the next ones.
+		for (int i = 0; i < AcceptBatch && !worker.Io_.stopped (); ++i)
 		{
 			const int fd = ::accept4 (acceptor.Socket_.native_handle (), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 			if (fd < 0)
@@ -135,32 +162,20 @@ namespace Velnor::Fennory
 				const auto error = errno;
 				if (error == EINTR || error == ECONNABORTED || error == EPROTO)
 					continue;
-				// Nobody waiting any more.
+				// Nobody waiting any more, or the other worker took the client.
 				if (error == EAGAIN || error == EWOULDBLOCK)
-				{
-					if (!handedOn)
-						StartAccept (acceptor);
-					return;
-				}
+					break;
 
 				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot accept:"
 						<< QString::fromStdString (std::system_category ().message (error));
-				if (handedOn)
-					return;
 				acceptor.Backoff_.expires_after (Limits_.AcceptBackoff_);
-				acceptor.Backoff_.async_wait ([this, &acceptor] (const boost::system::error_code& waitEc)
+				acceptor.Backoff_.async_wait ([this, &worker, &acceptor] (const boost::system::error_code& waitEc)
 						{
 							if (!waitEc)
-								StartAccept (acceptor);
+								StartAccept (worker, acceptor);
 						});
 				return;
-			}
-
-			if (!handedOn)
-			{
-				StartAccept (acceptor);
-				handedOn = true;
 			}
 
 			if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
@@ -170,13 +185,12 @@ namespace Velnor::Fennory
 				continue;
 			}
 
-			const auto conn = std::make_shared<Connection> (IoService_, fd, acceptor.Protocol_,
+			const auto conn = std::make_shared<Connection> (worker.Io_, fd, acceptor.Protocol_,
 					IconResolver_.get (), TrManager_.get (),
 					ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
 			conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
 		}
 
-		if (!handedOn)
-			StartAccept (acceptor);
+		StartAccept (worker, acceptor);
 	}
 }

@@ -32,20 +32,30 @@ namespace Velnor::Fennory
 	};
 
 	/** The file server of the listen addresses, served by two worker threads.
+	 *
+	 * Each worker runs its own I/O service on its own thread and waits on its own handle
+	 * (a duplicate) of every listening socket; whichever worker is free accepts a client
+	 * and serves it to the end. A connection thus never moves between threads.
 	 */
 	class Server
 	{
-		boost::asio::io_context IoService_;
-		boost::asio::executor_work_guard<boost::asio::io_context::executor_type> Work_;
-
 		struct Acceptor
 		{
 			boost::asio::ip::tcp::acceptor Socket_;
 			boost::asio::steady_timer Backoff_;
 			boost::asio::ip::tcp Protocol_;
 		};
-		std::vector<std::unique_ptr<Acceptor>> Acceptors_;
-		std::vector<std::thread> Threads_;
+
+		struct Worker
+		{
+			// One thread runs this I/O service.
+			boost::asio::io_context Io_ { 1 };
+			boost::asio::executor_work_guard<boost::asio::io_context::executor_type> Work_ { Io_.get_executor () };
+			/** The worker's handles of the listening sockets, in the order of the addresses bound. */
+			std::vector<std::unique_ptr<Acceptor>> Acceptors_;
+			std::thread Thread_;
+		};
+		std::vector<std::unique_ptr<Worker>> Workers_;
 
 		std::unique_ptr<IconResolver> IconResolver_;
 		std::unique_ptr<TrManager> TrManager_;
@@ -73,7 +83,7 @@ namespace Velnor::Fennory
 		/** The connections accepted and not closed yet. */
 		int GetOpenConnections () const;
 	private:
-		void StartAccept (Acceptor&);
-		void Accept (Acceptor&);
+		void StartAccept (Worker&, Acceptor&);
+		void Accept (Worker&, Acceptor&);
 	};
 }

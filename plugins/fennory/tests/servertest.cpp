@@ -674,7 +674,8 @@ print('ok')
 		::setrlimit (RLIMIT_NOFILE, &saved);
 		qInstallMessageHandler (previous);
 
-		QVERIFY2 (counted >= 1 && counted <= 8, QByteArray::number (counted));
+		// Each of the two workers waits on the listening socket and backs off on its own.
+		QVERIFY2 (counted >= 1 && counted <= 2 * 8, QByteArray::number (counted));
 
 		::send (client, "GET /docs/B HTTP/1.1\r\n\r\n", 24, MSG_NOSIGNAL);
 		QByteArray answer;
@@ -707,6 +708,28 @@ print('ok')
 
 		server.reset ();
 		QVERIFY (!client.get ().contains ("TIMEOUT"));
+	}
+
+	void servedWhileListingWaits ()
+	{
+		Server server { { { "127.0.0.1", "0" } } };
+		server.Start ();
+		const auto port = server.GetPorts ().first ();
+
+		// This thread serves no events, so the listing holds its worker; the other one
+		// accepts and serves every client meanwhile.
+		auto listing = std::async (std::launch::async, [port] { return Exchange (port, "GET /docs/ HTTP/1.1\r\n\r\n"); });
+		for (int i = 0; i < 8; ++i)
+		{
+			const auto& answer = std::async (std::launch::async,
+					[port] { return Exchange (port, "GET /docs/B HTTP/1.1\r\n\r\n"); }).get ();
+			QCOMPARE (ParseResponse (answer).Body_, QByteArray { "b" });
+		}
+		QVERIFY (listing.wait_for (std::chrono::seconds { 0 }) != std::future_status::ready);
+
+		while (listing.wait_for (std::chrono::milliseconds { 2 }) != std::future_status::ready)
+			QCoreApplication::processEvents ();
+		QVERIFY (ParseResponse (listing.get ()).Body_.contains ("Listing of /docs/"));
 	}
 };
 
