@@ -94,6 +94,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     elide: Text.ElideRight
                     color: colorProxy.color_TextView_TextColor
+                    // Names come from the collection and the discography service: never markup.
+                    textFormat: Text.PlainText
                     text: artistName + " (" + presentCount + ")" + (isChecked ? " \u2713" : "")
                 }
 
@@ -147,6 +149,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 font.bold: true
                 color: colorProxy.color_TextBox_TitleTextColor
+                // Names come from the collection and the discography service: never markup.
+                textFormat: Text.PlainText
                 text: artistName + "\n" + qsTr("%1 missing").arg(missingCount)
             }
 
@@ -187,6 +191,8 @@ Rectangle {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         color: colorProxy.color_TextBox_TextColor
+                        // Names come from the collection and the discography service: never markup.
+                        textFormat: Text.PlainText
                         text: releaseName + " (" + releaseYear + ")"
                     }
 

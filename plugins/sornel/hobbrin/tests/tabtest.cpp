@@ -13,6 +13,7 @@
 #include <interfaces/ijobholder.h>
 #include <util/qml/rastergraphics.h>
 #include <tests/support/flushdeletes.h>
+#include <tests/support/loopbackhttpserver.h>
 #include <tests/support/messagerecorder.h>
 #include <tests/support/qmldocument.h>
 #include <tests/support/sornel/fakesornelhost.h>
@@ -424,6 +425,60 @@ private slots:
 		QTRY_VERIFY_WITH_TIMEOUT (!tab->IsRunning (), 30000);
 		QCOMPARE (s.Disco_.Asked (), (QStringList { "Artist 1", "Artist 3", "Artist 1", "Artist 3" }));
 		QCOMPARE (a.Jobs ()->rowCount (), 0);
+	}
+
+	// Names from the collection and from the discography service are shown as text: markup
+	// in them loads nothing.
+	void outsideNamesShowAsText ()
+	{
+		TestSupport::LoopbackHttpServer server;
+		QVERIFY (server.Start ());
+		QByteArray png;
+		{
+			QBuffer buffer { &png };
+			QImage image { 8, 8, QImage::Format_RGB32 };
+			image.fill (Qt::red);
+			QVERIFY (buffer.open (QIODevice::WriteOnly) && image.save (&buffer, "PNG"));
+		}
+		for (const auto& path : { "/in-artist.png", "/in-release.png", "/picture.png" })
+			server.SetResponse (path, { 200, png, { { "Content-Type", "image/png" } } });
+		const auto& markup = [&] (const QString& path)
+		{
+			return QString { "<img src=\"%1\">" }.arg (server.GetUrl (path).toString ());
+		};
+
+		Services s { { true, false, true } };
+		const auto& artist = markup ("/in-artist.png") + "Artist";
+		s.AddArtist (1, artist, { { "Album", 2000 } });
+		s.Disco_.SetReleases (artist, { Fixture::DiscoProvider::MakeRelease ("n1", "Album", 2000),
+				Fixture::DiscoProvider::MakeRelease ("n2", markup ("/in-release.png") + "Missing", 2004) });
+		s.Disco_.SetAutoAnswer (true);
+		s.Bio_.SetPicture (artist, server.GetUrl ("/picture.png"));
+		s.Bio_.SetAutoAnswer (true);
+		Adopted a { s };
+
+		const auto tab = a.Open ();
+		tab->resize (904, 666);
+		tab->show ();
+		const auto view = tab->GetView ();
+		QTRY_COMPARE_WITH_TIMEOUT (view->status (), QQuickWidget::Ready, 30000);
+		StartAction (tab)->trigger ();
+		QTRY_VERIFY_WITH_TIMEOUT (!tab->IsRunning (), 30000);
+		const auto checked = view->rootObject ()->findChild<QQuickItem*> ("checkedListView");
+		QTRY_COMPARE_WITH_TIMEOUT (checked->property ("count").toInt (), 1, 30000);
+
+		const auto& paths = [&]
+		{
+			QList<QByteArray> result;
+			for (const auto& request : server.GetRequests ())
+				result << request.GetPath ();
+			return result;
+		};
+		// The artist's picture is loaded after the names were laid out.
+		QTRY_VERIFY_WITH_TIMEOUT (paths ().contains ("/picture.png"), 30000);
+		view->grabFramebuffer ();
+		QCoreApplication::processEvents ();
+		QCOMPARE (paths ().count ("/in-artist.png") + paths ().count ("/in-release.png"), 0);
 	}
 
 	void viewLoadsAndFollowsTheCheck ()
