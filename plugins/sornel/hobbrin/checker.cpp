@@ -17,10 +17,8 @@ namespace Velnor::SORNEL::Hobbrin
 	, SornelProxy_ { sornelProxy }
 	, Types_ { types }
 	, Artists_ { model->GetScheduledArtists () }
+	, Provider_ { proxy->GetPluginsManager ()->GetAllOfInterface<Media::IDiscographyProvider*> ().value (0) }
 	{
-		for (const auto plugin : proxy->GetPluginsManager ()->GetAllPlugins ())
-			if ((Provider_ = qobject_cast<Media::IDiscographyProvider*> (plugin)))
-				break;
 
 		const auto signature = VELNOR_FUNC_INFO;
 		QTimer::singleShot (0, this,

@@ -24,10 +24,10 @@ namespace Velnor::SORNEL::Hobbrin
 		Q_OBJECT
 
 		CheckModel * const Model_;
-		Media::IDiscographyProvider *Provider_ = nullptr;
 		const ISornelProxy_ptr SornelProxy_;
 		const QList<Media::ReleaseInfo::Type> Types_;
 		Collection::Artists_t Artists_;
+		Media::IDiscographyProvider * const Provider_;
 		Collection::Artist Current_;
 	public:
 		/** The first step comes on the next turn of the event loop, after the creator

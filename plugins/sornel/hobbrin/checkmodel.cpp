@@ -30,15 +30,6 @@ namespace Velnor::SORNEL::Hobbrin
 			return Util::GetAsBase64Src (icon.pixmap (QSize { size, size }, QIcon::Normal).toImage ());
 		}
 
-		template<typename T>
-		T* FirstPluginAs (const ICoreProxy_ptr& proxy)
-		{
-			for (const auto plugin : proxy->GetPluginsManager ()->GetAllPlugins ())
-				if (const auto result = qobject_cast<T*> (plugin))
-					return result;
-			return nullptr;
-		}
-
 		bool IsWorthChecking (const Collection::Artist& artist)
 		{
 			return !artist.Name_.contains (" vs. ") &&
@@ -54,8 +45,8 @@ namespace Velnor::SORNEL::Hobbrin
 	, SornelProxy_ { sornelProxy }
 	, DefaultReleaseArt_ { IconAsDataUrl (proxy, "media-optical", 260) }
 	, DefaultArtistImage_ { IconAsDataUrl (proxy, "view-media-artist", 380) }
-	, AlbumArtProvider_ { FirstPluginAs<Media::IAlbumArtProvider> (proxy) }
-	, BioFetcher_ { FirstPluginAs<Media::IArtistBioFetcher> (proxy) }
+	, AlbumArtProvider_ { proxy->GetPluginsManager ()->GetAllOfInterface<Media::IAlbumArtProvider*> ().value (0) }
+	, BioFetcher_ { proxy->GetPluginsManager ()->GetAllOfInterface<Media::IArtistBioFetcher*> ().value (0) }
 	{
 		RoleNames_ [ArtistId] = "artistId";
 		RoleNames_ [ArtistName] = "artistName";
