@@ -567,33 +567,27 @@ namespace Velnor::Cumbrel::Brunnel
 		emit gotNewItem (BrunnelItem::FromJson (result));
 	}
 
-	void DriveManager::handleCopyItem ()
+	void DriveManager::RefreshDestination (const char *signature, const char *done)
 	{
 		const auto reply = qobject_cast<QNetworkReply*> (sender ());
 		if (!reply)
 			return;
 		const auto& parent = Reply2DestParent_.take (reply);
-		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
+		const auto& result = ParseReply (reply, signature);
 		if (result.isNull () || ReportError (result))
 			return;
 
-		qDebug () << VELNOR_FUNC_INFO
-				<< "entry copied successfully";
+		qDebug () << signature << done;
 		RefreshListing (parent.toUtf8 ());
+	}
+
+	void DriveManager::handleCopyItem ()
+	{
+		RefreshDestination (VELNOR_FUNC_INFO, "entry copied successfully");
 	}
 
 	void DriveManager::handleMoveItem ()
 	{
-		const auto reply = qobject_cast<QNetworkReply*> (sender ());
-		if (!reply)
-			return;
-		const auto& parent = Reply2DestParent_.take (reply);
-		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
-		if (result.isNull () || ReportError (result))
-			return;
-
-		qDebug () << VELNOR_FUNC_INFO
-				<< "entry moved successfully";
-		RefreshListing (parent.toUtf8 ());
+		RefreshDestination (VELNOR_FUNC_INFO, "entry moved successfully");
 	}
 }

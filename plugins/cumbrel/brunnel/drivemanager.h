@@ -119,6 +119,8 @@ namespace Velnor::Cumbrel::Brunnel
 		QVariant ParseReply (QNetworkReply *reply, const char *signature);
 		/** Whether the reply has "error"; the user is told then. */
 		bool ReportError (const QVariant& reply);
+		/** After a copy or move: the listing of the destination folder, unless the reply failed. */
+		void RefreshDestination (const char *signature, const char *done);
 	private slots:
 		void handleGotAccountInfo ();
 		void handleGotFiles ();
