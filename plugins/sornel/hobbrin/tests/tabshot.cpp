@@ -129,8 +129,10 @@ int main (int argc, char **argv)
 				return false;
 		return true;
 	};
-	QTest::qWaitFor (loaded, 30000);
-	QTest::qWaitFor ([] { return false; }, 500);
+	if (!QTest::qWaitFor (loaded, 30000))
+		return 7;
+	// The decoded pictures reach the screen with the next frames.
+	QTest::qWait (500);
 
 	const auto& area = window.frameGeometry ();
 	const auto shot = window.screen ()->grabWindow (0, area.x (), area.y (), area.width (), area.height ());
