@@ -29,6 +29,9 @@ endmacro()
 # installed beside the library's own headers.
 set(VELNOR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 
+# Where the plug-in modules of tests are built.
+set(VELNOR_FIXTURE_DIR ${PROJECT_BINARY_DIR}/tests/fixtures/plugins)
+
 # velnor_add_library(<target> EXPORT_MACRO <macro> EXPORT_HEADER <file>
 #                    SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared utility library of the system. Its symbols are hidden unless marked with
@@ -153,7 +156,8 @@ endfunction()
 #                   [FILE_NAME <file name>] [OUTPUT_DIRECTORY <dir>] [NO_INSTALL])
 # A plug-in module, libvelnor_<name>.so (libvelnor_<FILE_NAME>.so when given), built into
 # the build's plugins/bin (or OUTPUT_DIRECTORY) and installed into the program's plug-in
-# directory unless NO_INSTALL is given. Targets:
+# directory unless NO_INSTALL is given. A NO_INSTALL module is a test fixture: it goes to
+# tests/fixtures/plugins, never beside the program's plug-ins. Targets:
 #   velnor_<name>       the module, made of the objects of
 #   velnor_<name>_code  the plug-in's code (velnor_add_plugin_code above), which is what the
 #                       plug-in's tests, fuzz targets, helper programs and benchmarks link.
@@ -168,7 +172,9 @@ function(velnor_add_plugin name)
   if(NOT P_FILE_NAME)
     set(P_FILE_NAME ${name})
   endif()
-  if(NOT P_OUTPUT_DIRECTORY)
+  if(NOT P_OUTPUT_DIRECTORY AND P_NO_INSTALL)
+    set(P_OUTPUT_DIRECTORY ${VELNOR_FIXTURE_DIR})
+  elseif(NOT P_OUTPUT_DIRECTORY)
     set(P_OUTPUT_DIRECTORY ${VELNOR_PLUGIN_OUTPUT_DIRECTORY})
   endif()
   set(target velnor_${name})
