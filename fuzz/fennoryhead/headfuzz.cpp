@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <QByteArray>
 #include <QFileInfo>
 #include <plugins/fennory/pathmapping.h>
@@ -8,7 +9,7 @@
 using namespace Velnor::Fennory;
 
 // Parses the input as a request head, maps its target and checks that whatever is
-// accepted lies inside the home directory.
+// accepted lies inside the home directory, and that the target maps as its URL does.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
 	const auto bytes = QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size));
@@ -19,17 +20,48 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	if (head->Verb_ != head->Verb_.toLower () || head->Verb_.contains (' '))
 		std::abort ();
 
-	const QString home = "/srv/home/user";
-	try
+	struct TargetReader : RequestHeadVisitor
 	{
-		const auto& path = MapPath (head->Url_, home);
-		const auto& absolute = QFileInfo { path }.absoluteFilePath ();
-		if (absolute != home && !absolute.startsWith (home + '/'))
-			std::abort ();
-		IsHiddenPath (path, home);
-	}
-	catch (const AccessDeniedException&)
+		std::string_view Target_;
+
+		void RequestLine (std::string_view, std::string_view target) override
+		{
+			Target_ = target;
+		}
+
+		void Header (std::string_view, std::string_view) override
+		{
+		}
+	} reader;
+	if (!ScanRequestHead (bytes, reader))
+		std::abort ();
+
+	for (const QString home : { "/srv/home/user", "/srv/my home" })
 	{
+		std::optional<MappedPath> expected;
+		try
+		{
+			const auto& path = MapPath (head->Url_, home);
+			const auto& absolute = QFileInfo { path }.absoluteFilePath ();
+			if (absolute != home && !absolute.startsWith (home + '/'))
+				std::abort ();
+			expected = MappedPath { path, IsHiddenPath (path, home) };
+		}
+		catch (const AccessDeniedException&)
+		{
+		}
+
+		try
+		{
+			const auto& mapped = MapTarget (reader.Target_, home);
+			if (!expected || mapped.Path_ != expected->Path_ || mapped.Hidden_ != expected->Hidden_)
+				std::abort ();
+		}
+		catch (const AccessDeniedException&)
+		{
+			if (expected)
+				std::abort ();
+		}
 	}
 
 	ParseAcceptLanguage (head->Headers_.value ("Accept-Language"));

@@ -9,11 +9,12 @@
 
 namespace Velnor::Fennory
 {
-	Connection::Connection (boost::asio::io_context& io, int fd, boost::asio::ip::tcp protocol,
+	Connection::Connection (boost::asio::io_context& io, int fd, boost::asio::ip::tcp protocol, const QString& home,
 			IconResolver *resolver, TrManager *trManager, const ConnectionLimits& limits)
 	: Io_ { io }
 	, Fd_ { fd }
 	, Protocol_ { protocol }
+	, Home_ { home }
 	, IconResolver_ { resolver }
 	, TrManager_ { trManager }
 	, Limits_ { limits }
@@ -36,6 +37,11 @@ namespace Velnor::Fennory
 	int Connection::GetFd () const
 	{
 		return Fd_;
+	}
+
+	const QString& Connection::GetHome () const
+	{
+		return Home_;
 	}
 
 	IconResolver* Connection::GetIconResolver () const
@@ -87,7 +93,7 @@ namespace Velnor::Fennory
 		// Bytes after the head (a body, a second request) or beyond a full buffer stay unread.
 		Unread_ = Have_ == static_cast<int> (sizeof (Buf_)) || (size && Have_ > size);
 
-		RequestHandler { shared_from_this () }.HandleRequest (QByteArray { Buf_, size });
+		RequestHandler { shared_from_this () }.HandleRequest (QByteArray::fromRawData (Buf_, size));
 	}
 
 	bool Connection::MakeAsync ()

@@ -7,6 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <QString>
 
 namespace Velnor::Fennory
 {
@@ -40,6 +41,7 @@ namespace Velnor::Fennory
 		boost::asio::io_context& Io_;
 		const int Fd_;
 		const boost::asio::ip::tcp Protocol_;
+		const QString& Home_;
 
 		// Made when the connection first has to wait.
 		std::optional<boost::asio::ip::tcp::socket> Socket_;
@@ -65,8 +67,10 @@ namespace Velnor::Fennory
 	public:
 		static constexpr std::size_t MaxHeadSize = sizeof (Buf_);
 
-		/** Takes the accepted non-blocking socket fd of the given protocol. */
-		Connection (boost::asio::io_context&, int fd, boost::asio::ip::tcp protocol,
+		/** Takes the accepted non-blocking socket fd of the given protocol; home is the
+		 * directory served, which outlives the connection.
+		 */
+		Connection (boost::asio::io_context&, int fd, boost::asio::ip::tcp protocol, const QString& home,
 				IconResolver*, TrManager*, const ConnectionLimits&);
 		~Connection ();
 
@@ -77,6 +81,7 @@ namespace Velnor::Fennory
 		void Start (std::shared_ptr<void> slot);
 
 		int GetFd () const;
+		const QString& GetHome () const;
 		IconResolver* GetIconResolver () const;
 		TrManager* GetTrManager () const;
 

@@ -30,12 +30,33 @@ namespace Velnor::Fennory
 
 	bool FileSender::Gather ()
 	{
+		// What this write gathers goes into one buffer of its size; a lone piece is shared.
+		qint64 total = 0;
+		for (int i = Next_; i < Pieces_.size (); ++i)
+		{
+			const auto& piece = Pieces_.at (i);
+			if (!piece.Literal_.isEmpty ())
+			{
+				total += piece.Literal_.size ();
+				continue;
+			}
+			const auto length = piece.Range_.second - piece.Range_.first + 1;
+			if (length <= 0)
+				continue;
+			if (Fd_ < 0 || length > GatherSize)
+				break;
+			total += length;
+		}
+		const bool reserved = Next_ < Pieces_.size () && total > Pieces_.at (Next_).Literal_.size ();
+		if (reserved)
+			Buf_.reserve (static_cast<int> (total));
+
 		for (; Next_ < Pieces_.size (); ++Next_)
 		{
 			auto& piece = Pieces_ [Next_];
 			if (!piece.Literal_.isEmpty ())
 			{
-				if (Buf_.isEmpty ())
+				if (Buf_.isEmpty () && !reserved)
 					Buf_ = piece.Literal_;
 				else
 					Buf_ += piece.Literal_;

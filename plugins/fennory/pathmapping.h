@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string_view>
 #include <QString>
 #include <QUrl>
 
@@ -25,4 +26,20 @@ namespace Velnor::Fennory
 	 * with '.', or it holds a NUL character.
 	 */
 	bool IsHiddenPath (const QString& localPath, const QString& home);
+
+	/** The local path of a request target and whether it must not be served. */
+	struct MappedPath
+	{
+		QString Path_;
+		bool Hidden_ = false;
+	};
+
+	/** MapPath and IsHiddenPath of the target's URL.
+	 *
+	 * A target whose path needs no decoding and no resolving under a home of the same
+	 * kind is mapped without building its URL.
+	 *
+	 * @throws AccessDeniedException as MapPath.
+	 */
+	MappedPath MapTarget (std::string_view target, const QString& home);
 }

@@ -36,44 +36,102 @@ namespace Velnor::Fennory
 	RequestHandler::RequestHandler (Connection_ptr conn)
 	: Conn_ { std::move (conn) }
 	{
+		ResponseHeaderBlock_.reserve (256);
 		AddHeader ("Accept-Ranges", "bytes");
 	}
 
 	void RequestHandler::AddHeader (const QByteArray& name, const QByteArray& value)
 	{
-		ResponseHeaders_.append ({ name, value });
+		HasLength_ = HasLength_ || !qstricmp (name.constData (), "content-length");
+		ResponseHeaderBlock_ += name;
+		ResponseHeaderBlock_ += ": ";
+		ResponseHeaderBlock_ += value;
+		ResponseHeaderBlock_ += "\r\n";
+	}
+
+	namespace
+	{
+		std::string_view ToView (const QByteArray& bytes)
+		{
+			return { bytes.constData (), static_cast<std::size_t> (bytes.size ()) };
+		}
+
+		// The method in ASCII lower case is the given one.
+		bool IsVerb (std::string_view verb, std::string_view lower)
+		{
+			return verb.size () == lower.size () &&
+					std::equal (verb.begin (), verb.end (), lower.begin (),
+							[] (char ch, char low) { return (ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch) == low; });
+		}
+	}
+
+	const QUrl& RequestHandler::GetUrl ()
+	{
+		if (!Url_)
+			Url_ = ParseTarget (ToView (Target_));
+		return *Url_;
 	}
 
 	void RequestHandler::HandleRequest (const QByteArray& head)
 	{
-		const auto& parsed = ParseRequestHead (head);
-		if (!parsed)
+		struct Reader : RequestHeadVisitor
 		{
+			RequestHandler& Handler_;
+			QByteArray Verb_;
+
+			explicit Reader (RequestHandler& handler)
+			: Handler_ { handler }
+			{
+			}
+
+			void RequestLine (std::string_view verb, std::string_view target) override
+			{
+				Verb_ = QByteArray { verb.data (), static_cast<int> (verb.size ()) };
+				Handler_.Target_ = QByteArray { target.data (), static_cast<int> (target.size ()) };
+			}
+
+			void Header (std::string_view name, std::string_view value) override
+			{
+				if (IsHeaderName (name, "Range"))
+					Handler_.Range_ = HeadText (value);
+				else if (IsHeaderName (name, "Accept-Encoding"))
+					Handler_.AcceptEncoding_ = HeadText (value);
+				else if (IsHeaderName (name, "Accept-Language"))
+					Handler_.AcceptLanguage_ = HeadText (value);
+			}
+		} reader { *this };
+
+		if (!ScanRequestHead (head, reader))
+		{
+			// Nothing of a head that is not understood counts, the lines before the fault neither.
+			AcceptEncoding_.clear ();
+			AcceptLanguage_.clear ();
+			Range_.clear ();
 			WriteError (400, "Bad Request");
 			return;
 		}
 
-		Url_ = parsed->Url_;
-		Headers_ = parsed->Headers_;
-
-		if (parsed->Verb_ == "head")
+		if (IsVerb (ToView (reader.Verb_), "head"))
 			HandleVerb (Verb::Head);
-		else if (parsed->Verb_ == "get")
+		else if (IsVerb (ToView (reader.Verb_), "get"))
 			HandleVerb (Verb::Get);
 		else
+		{
+			const auto& verb = reader.Verb_.toLower ();
 			WriteError (405, "Method Not Allowed",
-					"Method " + QString::fromUtf8 (parsed->Verb_).toHtmlEscaped () +
+					"Method " + QString::fromUtf8 (verb).toHtmlEscaped () +
 						" not supported by this server.");
+		}
 	}
 
 	void RequestHandler::HandleVerb (Verb verb)
 	{
-		const auto& home = QDir::homePath ();
+		const auto& home = Conn_->GetHome ();
 
-		QString path;
+		MappedPath mapped;
 		try
 		{
-			path = MapPath (Url_, home);
+			mapped = MapTarget (ToView (Target_), home);
 		}
 		catch (const AccessDeniedException&)
 		{
@@ -81,15 +139,16 @@ namespace Velnor::Fennory
 			WritePage (verb, "HTTP/1.1 403 Forbidden\r\n",
 					ForbiddenTemplate
 						.arg (Tr ("Access forbidden. You could return to the <a href='/'>root</a> of this server."))
-						.arg (FileNamePart (Url_.path (QUrl::FullyDecoded)).toHtmlEscaped ()));
+						.arg (FileNamePart (GetUrl ().path (QUrl::FullyDecoded)).toHtmlEscaped ()));
 			return;
 		}
+		const auto& path = mapped.Path_;
 
 		// One open and one fstat: the entry is checked through the descriptor it is sent from.
 		// Non-blocking, so that a FIFO cannot hold the worker.
 		int fd = -1;
 		struct stat st {};
-		if (!IsHiddenPath (path, home))
+		if (!mapped.Hidden_)
 		{
 			const auto& encoded = QFile::encodeName (path);
 			fd = ::open (encoded.constData (), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -140,12 +199,11 @@ namespace Velnor::Fennory
 
 	QByteArray RequestHandler::MakeResponse (Verb verb)
 	{
-		const bool hasLength = std::any_of (ResponseHeaders_.begin (), ResponseHeaders_.end (),
-				[] (const auto& header) { return header.first.toLower () == "content-length"; });
+		const bool hasLength = HasLength_;
 
 		if (verb == Verb::Get &&
 				!ResponseBody_.isEmpty () &&
-				AcceptsDeflate (Headers_.value ("Accept-Encoding")))
+				AcceptsDeflate (AcceptEncoding_))
 		{
 			AddHeader ("Content-Encoding", "deflate");
 			ResponseBody_ = qCompress (ResponseBody_, 6).mid (4);
@@ -156,13 +214,14 @@ namespace Velnor::Fennory
 		// The connection ends with this answer: a keep-alive client must not send another.
 		AddHeader ("Connection", "close");
 
-		ResponseHeaderBlock_.clear ();
-		for (const auto& header : ResponseHeaders_)
-			ResponseHeaderBlock_ += header.first + ": " + header.second + "\r\n";
-		ResponseHeaderBlock_ += "\r\n";
-
-		auto result = ResponseLine_ + ResponseHeaderBlock_;
-		if (verb == Verb::Get)
+		const bool withBody = verb == Verb::Get;
+		QByteArray result;
+		result.reserve (ResponseLine_.size () + ResponseHeaderBlock_.size () + 2 +
+				(withBody ? ResponseBody_.size () : 0));
+		result += ResponseLine_;
+		result += ResponseHeaderBlock_;
+		result += "\r\n";
+		if (withBody)
 			result += ResponseBody_;
 		return result;
 	}
@@ -174,16 +233,17 @@ namespace Velnor::Fennory
 
 	void RequestHandler::WriteDir (const QString& path, const QFileInfo& info, Verb verb)
 	{
-		const auto& decoded = Url_.path (QUrl::FullyDecoded);
+		const auto& url = GetUrl ();
+		const auto& decoded = url.path (QUrl::FullyDecoded);
 		if (decoded.endsWith ('/'))
 		{
 			ResponseLine_ = "HTTP/1.1 200 OK\r\n";
 			AddHeader ("Content-Type", "text/html; charset=utf-8");
-			ResponseBody_ = MakeDirListing (info, path, Url_);
+			ResponseBody_ = MakeDirListing (info, path, url);
 		}
 		else
 		{
-			auto target = Url_;
+			auto target = url;
 			target.setPath (decoded + '/', QUrl::DecodedMode);
 			ResponseLine_ = "HTTP/1.1 301 Moved Permanently\r\n";
 			AddHeader ("Location", target.toString ().toUtf8 ());
@@ -241,7 +301,7 @@ namespace Velnor::Fennory
 	void RequestHandler::WriteFile (const QString& path, int fd, qint64 size, Verb verb)
 	{
 		const auto& mime = Util::MimeDetector {} (path);
-		const auto& ranges = ParseRanges (Headers_.value ("Range"), size);
+		const auto& ranges = ParseRanges (Range_, size);
 
 		FileSender::Pieces_t pieces;
 		qint64 length = 0;
@@ -296,7 +356,7 @@ namespace Velnor::Fennory
 
 	QString RequestHandler::Tr (const char *source) const
 	{
-		return Conn_->GetTrManager ()->Translate (ParseAcceptLanguage (Headers_.value ("Accept-Language")),
+		return Conn_->GetTrManager ()->Translate (ParseAcceptLanguage (AcceptLanguage_),
 				"Velnor::Fennory::RequestHandler", source);
 	}
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <QByteArray>
 #include <QFileInfo>
-#include <QList>
-#include <QMap>
-#include <QPair>
 #include <QString>
 #include <QUrl>
 #include "connection.h"
@@ -17,12 +16,19 @@ namespace Velnor::Fennory
 	class RequestHandler
 	{
 		const Connection_ptr Conn_;
-		QUrl Url_;
-		QMap<QString, QString> Headers_;
+		QByteArray Target_;
+		/** Made from the target when an answer needs it. */
+		std::optional<QUrl> Url_;
+
+		// The only headers the server reads.
+		QString AcceptEncoding_;
+		QString AcceptLanguage_;
+		QString Range_;
 
 		QByteArray ResponseLine_;
-		QList<QPair<QByteArray, QByteArray>> ResponseHeaders_;
+		/** The header lines added so far, each ending with CRLF. */
 		QByteArray ResponseHeaderBlock_;
+		bool HasLength_ = false;
 		QByteArray ResponseBody_;
 	public:
 		enum class Verb
@@ -35,6 +41,7 @@ namespace Velnor::Fennory
 
 		void HandleRequest (const QByteArray& head);
 	private:
+		const QUrl& GetUrl ();
 		void AddHeader (const QByteArray& name, const QByteArray& value);
 		void HandleVerb (Verb);
 		void WriteError (int code, const QByteArray& reason, const QString& extra = {});

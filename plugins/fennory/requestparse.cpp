@@ -3,35 +3,116 @@
 
 namespace Velnor::Fennory
 {
+	RequestHeadVisitor::~RequestHeadVisitor () = default;
+
+	namespace
+	{
+		// The space of QByteArray::trimmed.
+		bool IsSpace (char ch)
+		{
+			return ch == ' ' || (ch >= '\t' && ch <= '\r');
+		}
+
+		std::string_view Trimmed (std::string_view bytes)
+		{
+			while (!bytes.empty () && IsSpace (bytes.front ()))
+				bytes.remove_prefix (1);
+			while (!bytes.empty () && IsSpace (bytes.back ()))
+				bytes.remove_suffix (1);
+			return bytes;
+		}
+
+		// A '\r' right before a '\n' is trimmed off with its line anyway; any other must go first.
+		bool HasInnerReturn (std::string_view bytes)
+		{
+			for (auto pos = bytes.find ('\r'); pos != std::string_view::npos; pos = bytes.find ('\r', pos + 1))
+				if (pos + 1 == bytes.size () || bytes [pos + 1] != '\n')
+					return true;
+			return false;
+		}
+	}
+
+	bool ScanRequestHead (const QByteArray& head, RequestHeadVisitor& visitor)
+	{
+		QByteArray withoutReturns;
+		std::string_view bytes { head.constData (), static_cast<std::size_t> (head.size ()) };
+		if (HasInnerReturn (bytes))
+		{
+			withoutReturns = QByteArray { head }.replace ('\r', QByteArray {});
+			bytes = { withoutReturns.constData (), static_cast<std::size_t> (withoutReturns.size ()) };
+		}
+
+		bool requestLine = true;
+		for (std::size_t pos = 0; pos <= bytes.size (); )
+		{
+			auto end = bytes.find ('\n', pos);
+			if (end == std::string_view::npos)
+				end = bytes.size ();
+			const auto line = Trimmed (bytes.substr (pos, end - pos));
+			pos = end + 1;
+			if (line.empty ())
+				continue;
+
+			if (requestLine)
+			{
+				requestLine = false;
+				const auto space = line.find (' ');
+				if (space == std::string_view::npos)
+					return false;
+				const auto next = line.find (' ', space + 1);
+				visitor.RequestLine (line.substr (0, space),
+						line.substr (space + 1, next == std::string_view::npos ? next : next - space - 1));
+				continue;
+			}
+
+			const auto colon = line.find (':');
+			if (colon == std::string_view::npos || !colon)
+				return false;
+			visitor.Header (line.substr (0, colon), Trimmed (line.substr (colon + 1)));
+		}
+		return !requestLine;
+	}
+
+	QString HeadText (std::string_view bytes)
+	{
+		return QString::fromUtf8 (QByteArray::fromRawData (bytes.data (), static_cast<int> (bytes.size ())));
+	}
+
+	bool IsHeaderName (std::string_view name, std::string_view wanted)
+	{
+		const auto nul = name.find ('\0');
+		const auto text = name.substr (0, nul);
+		if (std::all_of (text.begin (), text.end (), [] (char ch) { return static_cast<unsigned char> (ch) < 0x80; }))
+			return text == wanted;
+		return HeadText (name) == QLatin1String { wanted.data (), static_cast<int> (wanted.size ()) };
+	}
+
+	QUrl ParseTarget (std::string_view target)
+	{
+		return QUrl::fromEncoded (QByteArray { target.data (), static_cast<int> (target.size ()) }, QUrl::TolerantMode);
+	}
+
 	std::optional<RequestHead> ParseRequestHead (const QByteArray& head)
 	{
-		QList<QByteArray> lines;
-		for (const auto& line : QByteArray { head }.replace ('\r', QByteArray {}).split ('\n'))
+		struct Collector : RequestHeadVisitor
 		{
-			const auto& trimmed = line.trimmed ();
-			if (!trimmed.isEmpty ())
-				lines << trimmed;
-		}
-		if (lines.isEmpty ())
+			RequestHead Result_;
+
+			void RequestLine (std::string_view verb, std::string_view target) override
+			{
+				Result_.Verb_ = QByteArray { verb.data (), static_cast<int> (verb.size ()) }.toLower ();
+				Result_.Url_ = ParseTarget (target);
+			}
+
+			void Header (std::string_view name, std::string_view value) override
+			{
+				Result_.Headers_ [HeadText (name)] = HeadText (value);
+			}
+		} collector;
+
+		if (!ScanRequestHead (head, collector))
 			return {};
-
-		const auto& requestLine = lines.takeFirst ().split (' ');
-		if (requestLine.size () < 2)
-			return {};
-
-		RequestHead result;
-		result.Verb_ = requestLine.at (0).toLower ();
-		result.Url_ = QUrl::fromEncoded (requestLine.at (1), QUrl::TolerantMode);
-
-		for (const auto& line : lines)
-		{
-			const auto colon = line.indexOf (':');
-			if (colon <= 0)
-				return {};
-			result.Headers_ [QString::fromUtf8 (line.left (colon))] =
-					QString::fromUtf8 (line.mid (colon + 1).trimmed ());
-		}
-		return result;
+		return std::move (collector.Result_);
 	}
 
 	namespace
@@ -80,6 +161,9 @@ namespace Velnor::Fennory
 
 	RangeList_t ParseRanges (const QString& header, qint64 size)
 	{
+		if (header.isEmpty ())
+			return {};
+
 		auto value = header;
 		const auto eq = value.indexOf ('=');
 		if (eq >= 0)

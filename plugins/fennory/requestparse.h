@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -21,6 +22,36 @@ namespace Velnor::Fennory
 		/** Header values by name as received; a repeated header replaces the earlier one. */
 		QMap<QString, QString> Headers_;
 	};
+
+	/** Takes the parts of a request head as they are found; the views are valid during the call. */
+	class RequestHeadVisitor
+	{
+	public:
+		virtual ~RequestHeadVisitor ();
+
+		/** The method as received and the target of the request line. */
+		virtual void RequestLine (std::string_view verb, std::string_view target) = 0;
+		/** The name of a header line as received and its value without surrounding space. */
+		virtual void Header (std::string_view name, std::string_view value) = 0;
+	};
+
+	/** Walks the lines of a request head up to its empty line: every '\r' is dropped, lines
+	 * end at '\n', are trimmed and skipped when empty; the request line's method and target
+	 * are its first two words between single spaces.
+	 *
+	 * @return false for a head that is empty, has a request line without target or a header
+	 * line without name; the visitor may have been given parts of it by then.
+	 */
+	bool ScanRequestHead (const QByteArray& head, RequestHeadVisitor& visitor);
+
+	/** The text of a header name or value (UTF-8 up to the first NUL byte). */
+	QString HeadText (std::string_view bytes);
+
+	/** Whether a header name is the given one, compared as HeadText. */
+	bool IsHeaderName (std::string_view name, std::string_view wanted);
+
+	/** The URL of a request target. */
+	QUrl ParseTarget (std::string_view target);
 
 	/** Parses the bytes of a request head up to its empty line.
 	 *

@@ -2,7 +2,9 @@
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/asio/post.hpp>
 #include <QDebug>
+#include <QDir>
 #include <util/util/signature.h>
 #include "connection.h"
 #include "iconresolver.h"
@@ -17,7 +19,8 @@ namespace Velnor::Fennory
 	}
 
 	Server::Server (const Util::AddrList_t& addresses, const ServerLimits& limits)
-	: IconResolver_ { std::make_unique<IconResolver> () }
+	: Home_ { QDir::homePath () }
+	, IconResolver_ { std::make_unique<IconResolver> () }
 	, TrManager_ { std::make_unique<TrManager> () }
 	, Limits_ { limits }
 	, Open_ { std::make_shared<std::atomic<int>> (0) }
@@ -154,6 +157,7 @@ namespace Velnor::Fennory
 	{
 		// A few clients that wait together are taken in one go; few, so that this worker
 		// soon serves its connections again and the other worker takes the next ones.
+		bool drained = false;
 		for (int i = 0; i < AcceptBatch && !worker.Io_.stopped (); ++i)
 		{
 			const int fd = ::accept4 (acceptor.Socket_.native_handle (), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -164,7 +168,10 @@ namespace Velnor::Fennory
 					continue;
 				// Nobody waiting any more, or the other worker took the client.
 				if (error == EAGAIN || error == EWOULDBLOCK)
+				{
+					drained = true;
 					break;
+				}
 
 				qWarning () << VELNOR_FUNC_INFO
 						<< "cannot accept:"
@@ -185,12 +192,26 @@ namespace Velnor::Fennory
 				continue;
 			}
 
-			const auto conn = std::make_shared<Connection> (worker.Io_, fd, acceptor.Protocol_,
+			const auto conn = std::make_shared<Connection> (worker.Io_, fd, acceptor.Protocol_, Home_,
 					IconResolver_.get (), TrManager_.get (),
 					ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
 			conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
 		}
 
-		StartAccept (worker, acceptor);
+		if (drained)
+		{
+			StartAccept (worker, acceptor);
+			return;
+		}
+
+		// More clients may wait, and the readiness edge that announced them is spent: the
+		// reactor would not report them again before a new client comes. Take them once the
+		// handlers that are ready now have run.
+		boost::asio::post (worker.Io_,
+				[this, &worker, &acceptor]
+				{
+					if (!worker.Io_.stopped ())
+						Accept (worker, acceptor);
+				});
 	}
 }

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <QList>
+#include <QString>
 #include <QUrl>
 #include <util/network/addresses.h>
 
@@ -56,6 +57,9 @@ namespace Velnor::Fennory
 			std::thread Thread_;
 		};
 		std::vector<std::unique_ptr<Worker>> Workers_;
+
+		/** The directory served, as it was when the server was made. */
+		const QString Home_;
 
 		std::unique_ptr<IconResolver> IconResolver_;
 		std::unique_ptr<TrManager> TrManager_;

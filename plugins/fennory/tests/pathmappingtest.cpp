@@ -1,5 +1,6 @@
 #include <QtTest>
 #include "pathmapping.h"
+#include "requestparse.h"
 
 using namespace Velnor::Fennory;
 
@@ -55,6 +56,49 @@ private slots:
 		QFETCH (QByteArray, target);
 		QVERIFY_EXCEPTION_THROWN (MapPath (QUrl::fromEncoded (target, QUrl::TolerantMode), Home_),
 				AccessDeniedException);
+	}
+
+	void targetMappedAsItsUrl_data ()
+	{
+		QTest::addColumn<QString> ("home");
+		QTest::addColumn<QByteArray> ("target");
+
+		const QStringList homes { Home_, "/", "/srv/my home", "/srv/50%", "/srv/.u", "/srv/u/", "/srv/\u00fc" };
+		const QList<QByteArray> targets
+		{
+			"/", "", "a", "/docs/report.txt", "/docs/", "/a~b-c_d.e", "/a./b..", "/...", "/a/...",
+			"/.ssh/id_rsa", "/docs/.env", "/a/./b", "/a/../b", "/..", "//etc", "/a//b", "/a/", "/a%2fb",
+			"/%2e%2e/x", "/a%20b", "/a?x=1", "/a#f", "/a:b", "/\xc3\xbc", "/a b", "/a\\b", "/a%00b",
+		};
+		for (const auto& home : homes)
+			for (const auto& target : targets)
+				QTest::addRow ("%s %s", qUtf8Printable (home), target.constData ()) << home << target;
+	}
+
+	void targetMappedAsItsUrl ()
+	{
+		QFETCH (QString, home);
+		QFETCH (QByteArray, target);
+
+		const std::string_view view { target.constData (), static_cast<std::size_t> (target.size ()) };
+		std::optional<MappedPath> expected;
+		try
+		{
+			const auto& path = MapPath (ParseTarget (view), home);
+			expected = MappedPath { path, IsHiddenPath (path, home) };
+		}
+		catch (const AccessDeniedException&)
+		{
+		}
+
+		if (!expected)
+		{
+			QVERIFY_EXCEPTION_THROWN (MapTarget (view, home), AccessDeniedException);
+			return;
+		}
+		const auto& mapped = MapTarget (view, home);
+		QCOMPARE (mapped.Path_, expected->Path_);
+		QCOMPARE (mapped.Hidden_, expected->Hidden_);
 	}
 
 	void hidden_data ()

@@ -49,6 +49,13 @@ namespace
 		return !::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr));
 	}
 
+	// The bytes of a literal, NUL bytes inside included.
+	template<int N>
+	QByteArray Raw (const char (&text) [N])
+	{
+		return QByteArray { text, N - 1 };
+	}
+
 	QByteArray Page (const QByteArray& line, const QByteArray& headers, const QString& body, bool withBody = true)
 	{
 		const auto& bytes = body.toUtf8 ();
@@ -159,6 +166,47 @@ private slots:
 		ExchangeOptions options;
 		options.ShutdownWrite_ = true;
 		QCOMPARE (RunAside ([&] { return Exchange (Port_, request, options); }), expected);
+	}
+
+	void headLinesRead_data ()
+	{
+		QTest::addColumn<QByteArray> ("request");
+		QTest::addColumn<QByteArray> ("expected");
+
+		const auto& badRequest = Page ("HTTP/1.1 400 Bad Request", {},
+				ErrorPage.arg (400).arg ("Bad Request").arg (QString {}));
+		const auto& file = Pattern (1000);
+		const auto& part = [&] (int first, int last)
+		{
+			return "HTTP/1.1 206 Partial content\r\nAccept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\n"
+					"Content-Range: bytes " + QByteArray::number (first) + "-" + QByteArray::number (last) + "/1000\r\n"
+					"Content-Length: " + QByteArray::number (last - first + 1) + "\r\nConnection: close\r\n\r\n" +
+					file.mid (first, last - first + 1);
+		};
+		const QByteArray whole = "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\n"
+				"Content-Length: 1000\r\nConnection: close\r\n\r\n" + file;
+
+		QTest::newRow ("coding before a bad line") << QByteArray { "GET /docs/ HTTP/1.1\r\nAccept-Encoding: deflate\r\nNoColon\r\n\r\n" }
+				<< badRequest;
+		QTest::newRow ("range") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1-2\r\n\r\n" } << part (1, 2);
+		QTest::newRow ("later range wins") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1-2\r\nRange: bytes=5-9\r\n\r\n" }
+				<< part (5, 9);
+		QTest::newRow ("name in lower case") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nrange: bytes=1-2\r\n\r\n" } << whole;
+		QTest::newRow ("space before colon") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange : bytes=1-2\r\n\r\n" } << whole;
+		QTest::newRow ("return inside name") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRan\rge: bytes=1-2\r\n\r\n" } << part (1, 2);
+		QTest::newRow ("return inside value") << QByteArray { "GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1\r0-12\r\n\r\n" } << part (10, 12);
+		QTest::newRow ("nul ends the value") << Raw ("GET /docs/report.txt HTTP/1.1\r\nRange: bytes=1-2\0,5-9\r\n\r\n") << part (1, 2);
+		QTest::newRow ("nul ends the name") << Raw ("GET /docs/report.txt HTTP/1.1\r\nRange\0x: bytes=1-2\r\n\r\n") << part (1, 2);
+		QTest::newRow ("tabs around") << QByteArray { "\tGET /docs/report.txt HTTP/1.1\t\r\n\tRange:\tbytes=1-2\t\r\n\r\n" } << part (1, 2);
+		QTest::newRow ("upper-case verb") << QByteArray { "GeT /docs/report.txt HTTP/1.1\r\n\r\n" } << whole;
+	}
+
+	void headLinesRead ()
+	{
+		QFETCH (QByteArray, request);
+		QFETCH (QByteArray, expected);
+
+		QCOMPARE (RunAside ([&] { return Exchange (Port_, request); }), expected);
 	}
 
 	void hiddenAndSpecialEntries_data ()
@@ -689,6 +737,48 @@ print('ok')
 					return answer.endsWith ("\r\n\r\nb");
 				} ()));
 		::close (client);
+	}
+
+	void backlogServedWithoutNewClients ()
+	{
+		// The socket listens from construction: these clients wait in its backlog, more of
+		// them than the workers take at one readiness report, and none comes after them.
+		Server server { { { "127.0.0.1", "0" } } };
+		const auto port = server.GetPorts ().first ();
+
+		constexpr int Clients = 24;
+		static constexpr char Request [] = "GET /docs/B HTTP/1.1\r\n\r\n";
+		std::vector<int> clients;
+		for (int i = 0; i < Clients; ++i)
+		{
+			const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+			QVERIFY (fd >= 0);
+			clients.push_back (fd);
+			QVERIFY (ConnectLoopback (fd, port));
+			QCOMPARE (::send (fd, Request, sizeof (Request) - 1, MSG_NOSIGNAL),
+					static_cast<ssize_t> (sizeof (Request) - 1));
+		}
+		const auto closeAll = qScopeGuard ([&] { for (const auto fd : clients) ::close (fd); });
+
+		server.Start ();
+
+		std::vector<QByteArray> answers (Clients);
+		const auto countAnswered = [&]
+		{
+			int answered = 0;
+			for (int i = 0; i < Clients; ++i)
+			{
+				char buf [4096];
+				const auto n = ::recv (clients [i], buf, sizeof (buf), MSG_DONTWAIT);
+				if (n > 0)
+					answers [i].append (buf, static_cast<int> (n));
+				answered += answers [i].endsWith ("\r\n\r\nb");
+			}
+			return answered;
+		};
+		QTRY_COMPARE_WITH_TIMEOUT (countAnswered (), Clients, 60000);
+		for (const auto& answer : answers)
+			QCOMPARE (ParseResponse (answer).StatusLine_, QByteArray { "HTTP/1.1 200 OK" });
 	}
 
 	void stopWhileListingWaits ()
