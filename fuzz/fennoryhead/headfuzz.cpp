@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 	struct TargetReader : RequestHeadVisitor
 	{
-		std::string_view Target_;
+		QByteArray Target_;
 
 		void RequestLine (std::string_view, std::string_view target) override
 		{
-			Target_ = target;
+			Target_ = QByteArray { target.data (), static_cast<int> (target.size ()) };
 		}
 
 		void Header (std::string_view, std::string_view) override
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 		try
 		{
-			const auto& mapped = MapTarget (reader.Target_, home);
+			const auto& mapped = MapTarget ({ reader.Target_.constData (), static_cast<std::size_t> (reader.Target_.size ()) }, home);
 			if (!expected || mapped.Path_ != expected->Path_ || mapped.Hidden_ != expected->Hidden_)
 				std::abort ();
 		}
