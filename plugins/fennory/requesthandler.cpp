@@ -354,9 +354,10 @@ namespace Velnor::Fennory
 		FileSender::Start (Conn_, fd, std::move (pieces));
 	}
 
-	QString RequestHandler::Tr (const char *source) const
+	QString RequestHandler::Tr (const char *source)
 	{
-		return Conn_->GetTrManager ()->Translate (ParseAcceptLanguage (AcceptLanguage_),
-				"Velnor::Fennory::RequestHandler", source);
+		if (!Locales_)
+			Locales_ = ParseAcceptLanguage (AcceptLanguage_);
+		return Conn_->GetTrManager ()->Translate (*Locales_, "Velnor::Fennory::RequestHandler", source);
 	}
 }

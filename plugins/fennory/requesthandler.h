@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include "connection.h"
 #include "requestparse.h"
@@ -24,6 +25,8 @@ namespace Velnor::Fennory
 		QString AcceptEncoding_;
 		QString AcceptLanguage_;
 		QString Range_;
+		/** The client's languages, read from Accept-Language on the first text. */
+		std::optional<QStringList> Locales_;
 
 		QByteArray ResponseLine_;
 		/** The header lines added so far, each ending with CRLF. */
@@ -56,6 +59,6 @@ namespace Velnor::Fennory
 		/** Answers with the file open at fd, of the given size; fd is owned from now on. */
 		void WriteFile (const QString& path, int fd, qint64 size, Verb);
 
-		QString Tr (const char *source) const;
+		QString Tr (const char *source);
 	};
 }
