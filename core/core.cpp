@@ -170,6 +170,9 @@ namespace Velnor
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
 		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
+		// Listing the plug-ins loads none.
+		if (!HasOption ("list-plugins"))
+			PluginManager_->StartLibraryChecks ();
 		EntityManager_ = new EntityManager { PluginManager_,
 				[this] { return IsShuttingDown_; },
 				[this] (const Entity& e) { return ShowUnhandledNotification (e); },
