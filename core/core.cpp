@@ -89,11 +89,22 @@ namespace Velnor
 		{
 			return qobject_cast<IHaveTabs*> (object);
 		}
+
+		PluginManager* StartPluginManager (Core& core)
+		{
+			const auto manager = new PluginManager { core, GetExplicitPluginPaths (), &core, HasOption ("multiprocess") };
+			// Listing the plug-ins loads none.
+			if (!HasOption ("list-plugins"))
+				manager->StartLibraryChecks ();
+			return manager;
+		}
 	}
 
 	Core::Core ()
 	: NetworkAccessManager_ { std::make_shared<NetworkAccessManager> (XmlSettingsManager::Instance (),
 				Util::CreateIfNotExists ("core").filePath ("cookies.txt")) }
+	// Early: its libraries load while the rest of the core and the first window are made.
+	, PluginManager_ { StartPluginManager (*this) }
 	, StorageBackend_ { std::make_shared<SQLStorageBackend> (std::make_shared<Util::KeychainCredentialStore> ("Velnor"),
 				Util::CreateIfNotExists ("core").filePath ("core.db")) }
 	, LocalSocketHandler_ { std::make_shared<LocalSocketHandler> (TakeLocalServer ()) }
@@ -169,7 +180,6 @@ namespace Velnor
 
 		NetworkAccessManager_->SetStorageBackend (StorageBackend_.get ());
 
-		PluginManager_ = new PluginManager { *this, GetExplicitPluginPaths (), this, HasOption ("multiprocess") };
 		EntityManager_ = new EntityManager { PluginManager_,
 				[this] { return IsShuttingDown_; },
 				[this] (const Entity& e) { return ShowUnhandledNotification (e); },

@@ -37,10 +37,12 @@ namespace Velnor
 	{
 		Q_OBJECT
 
+		// Made before the plug-in manager starts loading libraries: Qt loads its bearer
+		// plug-ins for it, and the dynamic loader takes one library at a time.
+		std::shared_ptr<NetworkAccessManager> NetworkAccessManager_;
 		PluginManager *PluginManager_ = nullptr;
 		// One for the core and every proxy; it outlives the plug-in manager, which it watches.
 		EntityManager *EntityManager_ = nullptr;
-		std::shared_ptr<NetworkAccessManager> NetworkAccessManager_;
 		std::shared_ptr<StorageBackend> StorageBackend_;
 		std::shared_ptr<LocalSocketHandler> LocalSocketHandler_;
 		std::shared_ptr<NewTabMenuManager> NewTabMenuManager_;

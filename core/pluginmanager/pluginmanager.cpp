@@ -117,7 +117,11 @@ namespace Velnor
 		}
 	}
 
-	PluginManager::~PluginManager () = default;
+	PluginManager::~PluginManager ()
+	{
+		if (LibraryChecks_.valid ())
+			LibraryChecks_.wait ();
+	}
 
 	QStringList PluginManager::FindPluginsPaths () const
 	{
@@ -146,11 +150,37 @@ namespace Velnor
 		}
 	}
 
+	namespace
+	{
+		bool DumpCheckTimes ()
+		{
+			return qgetenv ("VN_DUMP_SOCHECKS") == "1";
+		}
+	}
+
+	void PluginManager::StartLibraryChecks ()
+	{
+		// One after another means on this thread too.
+		if (LibraryChecks_.valid () || Multiprocess_)
+			return;
+
+		LibraryChecks_ = std::async (std::launch::async,
+				&Checks::RunLibraryChecks, Loaders_, Checks::Mode::Parallel, DumpCheckTimes ());
+	}
+
+	QList<std::optional<QString>> PluginManager::TakeLibraryChecks ()
+	{
+		if (LibraryChecks_.valid ())
+			return LibraryChecks_.get ();
+
+		return Checks::RunLibraryChecks (Loaders_,
+				Multiprocess_ ? Checks::Mode::Sequential : Checks::Mode::Parallel,
+				DumpCheckTimes ());
+	}
+
 	void PluginManager::LoadPlugins ()
 	{
-		const auto& results = Checks::RunLibraryChecks (Loaders_,
-				Multiprocess_ ? Checks::Mode::Sequential : Checks::Mode::Parallel,
-				qgetenv ("VN_DUMP_SOCHECKS") == "1");
+		const auto& results = TakeLibraryChecks ();
 
 		for (int i = results.size () - 1; i >= 0; --i)
 			if (results.at (i))
@@ -563,6 +593,10 @@ namespace Velnor
 
 	void PluginManager::Release ()
 	{
+		// The checks must be done with the loaders before they go.
+		if (LibraryChecks_.valid ())
+			LibraryChecks_.wait ();
+
 		auto order = PluginTreeBuilder_ ? PluginTreeBuilder_->GetOrderedPlugins () : QObjectList {};
 		std::reverse (order.begin (), order.end ());
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QMap>
@@ -81,6 +83,8 @@ namespace Velnor
 		QObjectList StaticPlugins_;
 		QList<std::shared_ptr<PluginLoadProcess>> LoadProcesses_;
 		InitStage InitStage_ = NotStarted;
+		// The library checks started ahead of Init, if they were.
+		std::future<QList<std::optional<QString>>> LibraryChecks_;
 	public:
 		/** With explicit paths only those libraries are loaded (forced mode);
 		 * multiprocess makes the library checks run one after another.
@@ -116,6 +120,12 @@ namespace Velnor
 
 		QStringList FindPluginsPaths () const;
 		void CreateLoaders (const QStringList& paths);
+		/** Runs the library checks of Init (loading the allowed libraries) on a
+		 * thread of their own, so that the libraries load while the program
+		 * builds its first window; Init then takes their results. Instances are
+		 * still made by Init, on the thread of the manager.
+		 */
+		void StartLibraryChecks ();
 		void LoadPlugins ();
 		void SetAllPlugins (Qt::CheckState state);
 		const QStringList& GetPluginLoadErrors () const;
@@ -139,6 +149,7 @@ namespace Velnor
 		QString Info (int position) const;
 		int GetSize () const;
 	private:
+		QList<std::optional<QString>> TakeLibraryChecks ();
 		void CollectInstances ();
 		QObjectList FirstInitPlugins (PluginLoadProcess *process);
 		QObject* TryFirstInit (QObjectList plugins, PluginLoadProcess *process);

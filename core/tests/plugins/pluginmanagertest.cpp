@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <QtTest>
+#include <QThread>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -399,6 +400,41 @@ private slots:
 		sequential.LoadPlugins ();
 		QCOMPARE (sequential.GetPluginLoadErrors (), parallel.GetPluginLoadErrors ());
 		QCOMPARE (sequential.GetPluginLoadErrors ().size (), 2);
+		TakeLog ();
+	}
+
+	// Checks started ahead of Init (as the program starts them, while it builds its window) give
+	// what checks run by Init give, and the objects are still made on the manager's thread.
+	void checksStartedAhead ()
+	{
+		const auto& paths = Fixtures ({ "good", "api19", "broken", "throwstd" });
+		// One manager at a time: loaders of one file share Qt's record of it and its error.
+		QStringList inInit;
+		{
+			PluginManager pm { Core::Instance (), {}, nullptr };
+			pm.CreateLoaders (paths);
+			pm.LoadPlugins ();
+			inInit = pm.GetPluginLoadErrors ();
+		}
+		PluginManager ahead { Core::Instance (), {}, nullptr };
+		ahead.CreateLoaders (paths);
+		ahead.StartLibraryChecks ();
+		ahead.StartLibraryChecks ();
+		ahead.LoadPlugins ();
+		QCOMPARE (ahead.GetPluginLoadErrors (), inInit);
+		QCOMPARE (ahead.GetPluginLoadErrors ().size (), 3);
+		const auto& loaders = ahead.GetAllAvailable ();
+		const auto good = std::find_if (loaders.begin (), loaders.end (),
+				[] (const auto& loader) { return loader->GetFileName ().endsWith ("libvelnor_good.so"); });
+		QVERIFY (good != loaders.end () && (*good)->Instance ());
+		QCOMPARE ((*good)->Instance ()->thread (), QThread::currentThread ());
+
+		// Released without an Init: the checks end first.
+		PluginManager released { Core::Instance (), {}, nullptr };
+		released.CreateLoaders (paths);
+		released.StartLibraryChecks ();
+		released.Release ();
+		QVERIFY (released.GetPluginLoadErrors ().isEmpty ());
 		TakeLog ();
 	}
 
