@@ -119,6 +119,8 @@ private slots:
 		settings->setProperty ("EnableServer", true);
 		QCOMPARE (Plugin_->GetServer (), server.lock ());
 
+		// The fetch's connection is gone first, so the one counted next is the client's.
+		QTRY_COMPARE (server.lock ()->GetOpenConnections (), 0);
 		ExchangeOptions silent;
 		silent.TimeoutMs_ = 10000;
 		auto client = std::async (std::launch::async, [&] { return Exchange (port, "GET / HTTP/1.1\r\n", silent); });
