@@ -4,13 +4,28 @@
 #include <QTimer>
 #include <QtTest>
 #include <core.h>
+#include <interfaces/ihavetabs.h>
 #include <pluginmanager/pluginmanager.h>
 #include <shell/application.h>
+#include <windows/rootwindowsmanager.h>
+#include <windows/tabmanager.h>
 #include <tests/support/childprocess.h>
 #include <tests/support/core/recordingnotificationconsumer.h>
 
 namespace Velnor::TestSupport
 {
+	/** The tabs of the first window whose owner is the plug-in, in tab order. */
+	inline QList<QWidget*> TabsOwnedBy (RootWindowsManager *rootWM, QObject *plugin)
+	{
+		QList<QWidget*> result;
+		const auto tm = rootWM->GetTabManager (0);
+		for (int i = 0; i < tm->GetWidgetCount (); ++i)
+			if (const auto itw = qobject_cast<ITabWidget*> (tm->GetWidget (i));
+					itw && itw->GetOwnerPlugin () == plugin)
+				result << tm->GetWidget (i);
+		return result;
+	}
+
 	/** Runs the test object inside the real program, which loads the named modules (target
 	 * names of the test's MODULES) and nothing else; a recording consumer stands for the
 	 * notification component. Test is constructed from that consumer.

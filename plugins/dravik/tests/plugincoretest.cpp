@@ -104,13 +104,7 @@ public:
 private:
 	QList<QWidget*> DravikTabs () const
 	{
-		QList<QWidget*> result;
-		const auto tm = RootWM_->GetTabManager (0);
-		for (int i = 0; i < tm->GetWidgetCount (); ++i)
-			if (const auto itw = qobject_cast<ITabWidget*> (tm->GetWidget (i));
-					itw && itw->GetOwnerPlugin () == Plugin_)
-				result << tm->GetWidget (i);
-		return result;
+		return TestSupport::TabsOwnedBy (RootWM_, Plugin_);
 	}
 
 	void CloseDravikTabs ()

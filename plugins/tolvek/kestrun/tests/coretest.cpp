@@ -56,13 +56,7 @@ public slots:
 private:
 	QList<QWidget*> OwnTabs () const
 	{
-		QList<QWidget*> result;
-		const auto tm = RootWM_->GetTabManager (0);
-		for (int i = 0; i < tm->GetWidgetCount (); ++i)
-			if (const auto itw = qobject_cast<ITabWidget*> (tm->GetWidget (i));
-					itw && itw->GetOwnerPlugin () == Plugin_)
-				result << tm->GetWidget (i);
-		return result;
+		return TestSupport::TabsOwnedBy (RootWM_, Plugin_);
 	}
 
 	// The plug-in's entries of the New-tab menu: a sub-plug-in's lie in its host's submenu.
