@@ -42,10 +42,6 @@ namespace Velnor::Fennory
 					ch == '-' || ch == '_' || ch == '.' || ch == '~' || ch == '/';
 		}
 
-		/* An absolute path of unreserved characters in segments that are neither empty nor
-		 * begin with a dot (so no "." or ".." either), and that is, but for a final '/', the
-		 * same when decoded, resolved against a directory URL and cleaned.
-		 */
 		char16_t At (const QString& text, int pos)
 		{
 			return text [pos].unicode ();
@@ -56,6 +52,10 @@ namespace Velnor::Fennory
 			return static_cast<unsigned char> (text [pos]);
 		}
 
+		/* An absolute path of unreserved characters in segments that are neither empty nor
+		 * begin with a dot (so no "." or ".." either), and that is, but for a final '/', the
+		 * same when decoded, resolved against a directory URL and cleaned.
+		 */
 		template<typename Text>
 		bool IsPlainPath (const Text& text, bool finalSlash)
 		{
