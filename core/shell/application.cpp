@@ -5,9 +5,11 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <typeinfo>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QModelIndex>
 #include <QPointF>
@@ -28,6 +30,7 @@
 #include "shell/commandline.h"
 #include "core.h"
 #include "shell/debugmessagehandler.h"
+#include "shell/fontwarmup.h"
 #include <QSettings>
 #include <xsd/settingsstore.h>
 #include "shell/localserver.h"
@@ -66,6 +69,15 @@ namespace Velnor
 			const auto& line = stat.readAll ();
 			const auto paren = line.lastIndexOf (')');
 			return paren < 0 || line.mid (paren + 2, 1) != "Z";
+		}
+
+		/** Asking whether an empty buffer holds an image makes Qt load every image format
+		 * plug-in to look at it.
+		 */
+		void LoadImageFormatPlugins ()
+		{
+			QBuffer empty;
+			QImageReader { &empty }.canRead ();
 		}
 
 		void PrintBanner ()
@@ -114,6 +126,9 @@ namespace Velnor
 		if (const auto code = BecomeTheInstance ())
 			return code;
 
+		// The fonts load while the core is made: its first widgets lay out text.
+		FontWarmUp_ = std::make_unique<FontWarmUp> ();
+
 		// The names select the settings store whose "Language" both translators read.
 		setApplicationName ("Velnor");
 		setApplicationVersion (VELNOR_VERSION);
@@ -138,18 +153,22 @@ namespace Velnor
 		if (!CheckStartupPassword ())
 			return ExitPasswordOrListing;
 
-		Core::Instance ();
-		CoreCreated_ = true;
-
+		// Qt's own plug-ins for the style, the icons and the images load before the core
+		// starts the library checks: the dynamic loader takes one library at a time, and
+		// the splash screen and the main window would wait for the plug-ins' libraries.
 		auto& settings = XmlSettingsManager::Instance ();
 		settings.RegisterObject ("AppQStyle", this, "handleAppStyle");
 		handleAppStyle ();
+		SetupIconPaths ();
+		setWindowIcon (QIcon { "vnicons:/resources/images/velnor.svg" });
+		LoadImageFormatPlugins ();
+
+		Core::Instance ();
+		CoreCreated_ = true;
+
 		settings.RegisterObject ("Language", this, "handleLanguage");
 		PreviousLangName_ = settings.property ("Language").toString ();
 
-		SetupIconPaths ();
-
-		setWindowIcon (QIcon { "vnicons:/resources/images/velnor.svg" });
 		setQuitOnLastWindowClosed (false);
 		connect (this,
 				&QCoreApplication::aboutToQuit,

@@ -11,6 +11,7 @@ class QSplashScreen;
 
 namespace Velnor
 {
+	class FontWarmUp;
 	class LocalServer;
 	class UnixSignalWatcher;
 
@@ -35,6 +36,7 @@ namespace Velnor
 		bool CoreCreated_ = false;
 		UnixSignalWatcher *SignalWatcher_ = nullptr;
 		std::unique_ptr<LocalServer> Server_;
+		std::unique_ptr<FontWarmUp> FontWarmUp_;
 		std::optional<int> EarlyExitCode_;
 	public:
 		/** Exit codes of the program. */
