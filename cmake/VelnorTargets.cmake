@@ -153,7 +153,8 @@ endfunction()
 
 # velnor_add_plugin(<name> SOURCES ...
 #                   [LIBS ...] [DEFINES ...] [RESOURCES <qrc>...] [TRANSLATIONS <ts>...]
-#                   [FILE_NAME <file name>] [OUTPUT_DIRECTORY <dir>] [NO_INSTALL])
+#                   [FILE_NAME <file name>] [OUTPUT_DIRECTORY <dir>] [NO_INSTALL]
+#                   [PART_SOURCES ... [PART_LIBS ...]])
 # A plug-in module, libvelnor_<name>.so (libvelnor_<FILE_NAME>.so when given), built into
 # the build's plugins/bin (or OUTPUT_DIRECTORY) and installed into the program's plug-in
 # directory unless NO_INSTALL is given. A NO_INSTALL module is a test fixture: it goes to
@@ -161,14 +162,22 @@ endfunction()
 #   velnor_<name>       the module, made of the objects of
 #   velnor_<name>_code  the plug-in's code (velnor_add_plugin_code above), which is what the
 #                       plug-in's tests, fuzz targets, helper programs and benchmarks link.
+#   velnor_<name>_part  with PART_SOURCES: the code that needs PART_LIBS, heavy dependencies (a
+#                       web engine, say), as the shared library libvelnor-<name>-part.so
+#                       ("_" written "-") beside the program's libraries. The module does not
+#                       link it but loads it when the plug-in is initialised, by the file name
+#                       its code gets as VELNOR_PLUGIN_PART (Util::ResolveInLibraryDir), so
+#                       that the program's check of every module maps none of PART_LIBS. Its
+#                       symbols are visible: the plug-in's tests link it beside the code.
 # The program loads plug-ins with their symbols global, so a module exports its entry points
 # only: static libraries linked in export nothing from it (--exclude-libs), and its version
 # script makes everything but the entry points local. cmake/tests checks every module of the
 # build.
 function(velnor_add_plugin name)
   cmake_parse_arguments(P "NO_INSTALL" "FILE_NAME;OUTPUT_DIRECTORY"
-    "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS" ${ARGN})
-  velnor_check_arguments(P REQUIRED SOURCES FILES SOURCES LIBS RESOURCES TRANSLATIONS)
+    "SOURCES;LIBS;DEFINES;RESOURCES;TRANSLATIONS;PART_SOURCES;PART_LIBS" ${ARGN})
+  velnor_check_arguments(P REQUIRED SOURCES
+    FILES SOURCES LIBS RESOURCES TRANSLATIONS PART_SOURCES PART_LIBS)
   if(NOT P_FILE_NAME)
     set(P_FILE_NAME ${name})
   endif()
@@ -179,6 +188,19 @@ function(velnor_add_plugin name)
   endif()
   set(target velnor_${name})
   set(code ${target}_code)
+  if(P_PART_SOURCES)
+    set(part ${target}_part)
+    string(REPLACE "_" "-" part_name velnor-${name}-part)
+    add_library(${part} SHARED ${P_PART_SOURCES})
+    target_link_libraries(${part} PUBLIC velnor-interfaces ${P_PART_LIBS})
+    target_include_directories(${part} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+    target_link_options(${part} PRIVATE LINKER:--exclude-libs,ALL)
+    set_target_properties(${part} PROPERTIES OUTPUT_NAME ${part_name})
+    list(APPEND P_DEFINES VELNOR_PLUGIN_PART="lib${part_name}.so")
+    if(NOT P_NO_INSTALL)
+      install(TARGETS ${part} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    endif()
+  endif()
   velnor_add_plugin_code(${name}
     SOURCES ${P_SOURCES}
     LIBS ${P_LIBS}
@@ -199,6 +221,9 @@ function(velnor_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     INSTALL_RPATH "${VELNOR_PLUGIN_INSTALL_RPATH}")
   set_property(GLOBAL APPEND PROPERTY VELNOR_PLUGIN_MODULES ${target})
+  if(P_PART_SOURCES)
+    add_dependencies(${target} ${part})
+  endif()
   if(NOT P_NO_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION ${VELNOR_INSTALL_PLUGINDIR})
   endif()

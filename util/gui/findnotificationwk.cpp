@@ -1,10 +1,8 @@
 #include "findnotificationwk.h"
-#include <dlfcn.h>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QWebView>
 #include <QtDebug>
 #include <util/sll/slotclosure.h>
+#include <util/sys/librarydir.h>
 
 namespace Velnor::Util
 {
@@ -18,18 +16,11 @@ namespace Velnor::Util
 		{
 			static const auto function = [] () -> FindInWebView_f
 			{
-				Dl_info info {};
-				if (!dladdr (reinterpret_cast<void*> (&GetFindInWebView), &info) || !info.dli_fname)
-				{
-					qWarning () << Q_FUNC_INFO << "cannot tell where the GUI library is";
-					return nullptr;
-				}
-
-				const auto& dir = QFileInfo { QString::fromLocal8Bit (info.dli_fname) }.absolutePath ();
-				QLibrary module { dir + "/libvelnor-util-gui-wk-qt5.so" };
-				const auto found = reinterpret_cast<FindInWebView_f> (module.resolve ("velnor_find_in_web_view"));
+				QString error;
+				const auto found = reinterpret_cast<FindInWebView_f> (ResolveInLibraryDir (
+						"libvelnor-util-gui-wk-qt5.so", "velnor_find_in_web_view", &error));
 				if (!found)
-					qWarning () << Q_FUNC_INFO << "cannot load the web find module:" << module.errorString ();
+					qWarning () << Q_FUNC_INFO << "cannot load the web find module:" << error;
 				return found;
 			} ();
 			return function;

@@ -1,23 +1,32 @@
 #include "plugin.h"
+#include <stdexcept>
 #include <QIcon>
-#include <QStandardItemModel>
-#include <QWebView>
 #include <interfaces/apilevel.h>
 #include <interfaces/interfaceids.h>
 #include <interfaces/mirvast/iproxyobject.h>
+#include <util/sys/librarydir.h>
 #include <util/util/translator.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "addrlist.h"
-#include "customsitesmanager.h"
-#include "imagecache.h"
-#include "pendingstatistics.h"
-#include "viewhandler.h"
-#include "xmlsettingsmanager.h"
+#include "speeddial.h"
 
 VELNOR_EXPORT_API_LEVELS ()
 
 namespace Velnor::Mirvast::Tessit
 {
+	namespace
+	{
+		std::unique_ptr<SpeedDial> LoadSpeedDial (const ICoreProxy_ptr& proxy)
+		{
+			QString error;
+			const auto make = reinterpret_cast<MakeSpeedDial_f> (Util::ResolveInLibraryDir (VELNOR_PLUGIN_PART,
+					MakeSpeedDialName, &error));
+			if (!make)
+				throw std::runtime_error { "cannot load the speed dial's web part: " + error.toStdString () };
+			return std::unique_ptr<SpeedDial> { make (proxy) };
+		}
+	}
+
 	Plugin::Plugin () = default;
 
 	Plugin::~Plugin ()
@@ -29,17 +38,14 @@ namespace Velnor::Mirvast::Tessit
 	{
 		Util::InstallTranslator ("mirvast_tessit", "velnor", "velnor");
 
-		Cache_ = new ImageCache { proxy };
-		Pending_ = std::make_unique<PendingStatistics> ();
-
 		// From a library that outlives this module: the settings cache keeps the list.
 		Util::RegisterUrlPairListType (AddrListTypeName);
 
-		XmlSettingsDialog_ = std::make_shared<Util::XmlSettingsDialog> ();
-		XmlSettingsDialog_->RegisterObject (&XmlSettingsManager::Instance (), "mirvasttessitsettings.xml");
+		SpeedDial_ = LoadSpeedDial (proxy);
 
-		Sites_ = std::make_unique<CustomSitesManager> ();
-		XmlSettingsDialog_->SetDataSource ("SitesView", Sites_->GetModel ());
+		XmlSettingsDialog_ = std::make_shared<Util::XmlSettingsDialog> ();
+		XmlSettingsDialog_->RegisterObject (SpeedDial_->GetSettingsManager (), "mirvasttessitsettings.xml");
+		XmlSettingsDialog_->SetDataSource ("SitesView", SpeedDial_->GetSitesModel ());
 	}
 
 	void Plugin::SecondInit ()
@@ -48,12 +54,8 @@ namespace Velnor::Mirvast::Tessit
 
 	void Plugin::Release ()
 	{
-		// The computations' code lies in this library, unloaded next: their tasks must
-		// have ended, not just reported their results.
-		if (Pending_)
-			Pending_->WaitForAll ();
-		delete Cache_;
-		Cache_ = nullptr;
+		if (SpeedDial_)
+			SpeedDial_->Release ();
 	}
 
 	QByteArray Plugin::GetUniqueID () const
@@ -88,17 +90,17 @@ namespace Velnor::Mirvast::Tessit
 
 	ImageCache* Plugin::GetImageCache () const
 	{
-		return Cache_;
+		return SpeedDial_ ? SpeedDial_->GetImageCache () : nullptr;
 	}
 
 	CustomSitesManager* Plugin::GetCustomSitesManager () const
 	{
-		return Sites_.get ();
+		return SpeedDial_ ? SpeedDial_->GetCustomSitesManager () : nullptr;
 	}
 
 	PendingStatistics* Plugin::GetPendingStatistics () const
 	{
-		return Pending_.get ();
+		return SpeedDial_ ? SpeedDial_->GetPendingStatistics () : nullptr;
 	}
 
 	void Plugin::initPlugin (QObject *proxy)
@@ -108,6 +110,7 @@ namespace Velnor::Mirvast::Tessit
 
 	void Plugin::hookBrowserWidgetInitialized (IHookProxy_ptr, QWebView *view, QObject *browserWidget)
 	{
-		new ViewHandler { view, browserWidget, Cache_, Sites_.get (), BrowserProxy_, Pending_.get () };
+		if (SpeedDial_)
+			SpeedDial_->HandleView (view, browserWidget, BrowserProxy_);
 	}
 }

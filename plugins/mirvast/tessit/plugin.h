@@ -6,20 +6,10 @@
 #include <interfaces/iinfo.h>
 #include <interfaces/iplugin2.h>
 #include <interfaces/ihavesettings.h>
-
-class QWebView;
-
-namespace Velnor::Mirvast
-{
-	class IProxyObject;
-}
+#include "speeddial.h"
 
 namespace Velnor::Mirvast::Tessit
 {
-	class CustomSitesManager;
-	class ImageCache;
-	class PendingStatistics;
-
 	class Plugin : public QObject
 				 , public IInfo
 				 , public IPlugin2
@@ -30,10 +20,8 @@ namespace Velnor::Mirvast::Tessit
 		Q_INTERFACES (Velnor::IInfo Velnor::IPlugin2 Velnor::IHaveSettings)
 
 		IProxyObject *BrowserProxy_ = nullptr;
-		ImageCache *Cache_ = nullptr;
-		std::unique_ptr<CustomSitesManager> Sites_;
+		std::unique_ptr<SpeedDial> SpeedDial_;
 		XmlSettingsDialog_ptr XmlSettingsDialog_;
-		std::unique_ptr<PendingStatistics> Pending_;
 	public:
 		Plugin ();
 		~Plugin () override;

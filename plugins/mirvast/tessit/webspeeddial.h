@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include "speeddial.h"
+
+namespace Velnor::Mirvast::Tessit
+{
+	class WebSpeedDial : public SpeedDial
+	{
+		std::unique_ptr<PendingStatistics> Pending_;
+		ImageCache *Cache_;
+		std::unique_ptr<CustomSitesManager> Sites_;
+	public:
+		explicit WebSpeedDial (const ICoreProxy_ptr& proxy);
+		~WebSpeedDial () override;
+
+		Util::BaseSettingsManager* GetSettingsManager () const override;
+		QAbstractItemModel* GetSitesModel () const override;
+
+		void HandleView (QWebView *view, QObject *browserWidget, IProxyObject *proxy) override;
+		void Release () override;
+
+		ImageCache* GetImageCache () const override;
+		CustomSitesManager* GetCustomSitesManager () const override;
+		PendingStatistics* GetPendingStatistics () const override;
+	};
+}
