@@ -30,7 +30,7 @@
 #include "shell/commandline.h"
 #include "core.h"
 #include "shell/debugmessagehandler.h"
-#include "shell/fontwarmup.h"
+#include "shell/warmup.h"
 #include <QSettings>
 #include <xsd/settingsstore.h>
 #include "shell/localserver.h"
@@ -126,8 +126,12 @@ namespace Velnor
 		if (const auto code = BecomeTheInstance ())
 			return code;
 
-		// The fonts load while the core is made: its first widgets lay out text.
-		FontWarmUp_ = std::make_unique<FontWarmUp> ();
+		// While the core is made: its first widgets lay out text, its network manager
+		// needs Qt's network configurations, and the splash screen shows a picture drawn
+		// from an SVG with text.
+		FontWarmUp_ = std::make_unique<WarmUp> (&FillFontDatabase);
+		NetworkWarmUp_ = std::make_unique<WarmUp> (&LoadNetworkConfigurations);
+		SplashImage_ = std::async (std::launch::async, [] { return QImage { ":/resources/images/splash.svg" }; });
 
 		// The names select the settings store whose "Language" both translators read.
 		setApplicationName ("Velnor");
@@ -175,7 +179,7 @@ namespace Velnor
 				this,
 				&Application::handleQuit);
 
-		const auto splash = new SplashScreen { QPixmap { ":/resources/images/splash.svg" }, Qt::SplashScreen };
+		const auto splash = new SplashScreen { QPixmap::fromImage (SplashImage_.get ()), Qt::SplashScreen };
 		Splash_ = splash;
 		Splash_->setUpdatesEnabled (true);
 		Splash_->show ();

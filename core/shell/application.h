@@ -1,9 +1,11 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStringList>
 #include <boost/program_options.hpp>
 
@@ -11,7 +13,7 @@ class QSplashScreen;
 
 namespace Velnor
 {
-	class FontWarmUp;
+	class WarmUp;
 	class LocalServer;
 	class UnixSignalWatcher;
 
@@ -36,7 +38,9 @@ namespace Velnor
 		bool CoreCreated_ = false;
 		UnixSignalWatcher *SignalWatcher_ = nullptr;
 		std::unique_ptr<LocalServer> Server_;
-		std::unique_ptr<FontWarmUp> FontWarmUp_;
+		std::unique_ptr<WarmUp> FontWarmUp_;
+		std::unique_ptr<WarmUp> NetworkWarmUp_;
+		std::future<QImage> SplashImage_;
 		std::optional<int> EarlyExitCode_;
 	public:
 		/** Exit codes of the program. */
