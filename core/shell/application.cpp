@@ -184,6 +184,7 @@ namespace Velnor
 		Splash_->setUpdatesEnabled (true);
 		Splash_->show ();
 		Splash_->repaint ();
+		SplashPainted_.start ();
 
 		// As soon as the event loop runs: the splash is painted already.
 		QTimer::singleShot (0, this, &Application::finishInit);

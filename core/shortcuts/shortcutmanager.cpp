@@ -130,9 +130,13 @@ namespace Velnor
 		settings.endGroup ();
 		settings.endGroup ();
 
-		// Expanded first, so that the fit counts the names of the actions too.
+		// Expanded first, so that the fit counts the names of the actions too. A hidden
+		// page fits its column when shown: start-up adds every plug-in before that.
 		Tree_->expand (FilterModel_->mapFromSource (pluginItem->index ()));
-		Tree_->resizeColumnToContents (0);
+		if (isVisible ())
+			Tree_->resizeColumnToContents (0);
+		else
+			NameColumnFitPending_ = true;
 	}
 
 	bool ShortcutManager::HasObject (QObject *object) const
@@ -288,6 +292,16 @@ namespace Velnor
 				SetSequences (actionItem, ToSequences (saved));
 			}
 		}
+	}
+
+	void ShortcutManager::showEvent (QShowEvent *event)
+	{
+		if (NameColumnFitPending_)
+		{
+			NameColumnFitPending_ = false;
+			Tree_->resizeColumnToContents (0);
+		}
+		QWidget::showEvent (event);
 	}
 
 	void ShortcutManager::on_Tree__activated (const QModelIndex& index)

@@ -8,6 +8,7 @@
 class QLineEdit;
 class QModelIndex;
 class QSettings;
+class QShowEvent;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
@@ -34,6 +35,7 @@ namespace Velnor
 		QTreeView *Tree_;
 		QStandardItemModel * const ShortcutsModel_;
 		SMFilterProxyModel * const FilterModel_;
+		bool NameColumnFitPending_ = false;
 	public:
 		enum Roles
 		{
@@ -61,6 +63,8 @@ namespace Velnor
 				const QString& id, const ActionInfo& info);
 		QStandardItem* AddLateAction (QStandardItem *pluginItem, QObject *object, const QString& id);
 		void SetSequences (QStandardItem *actionItem, const QKeySequences_t& sequences);
+	protected:
+		void showEvent (QShowEvent *event) override;
 	public slots:
 		virtual void accept ();
 		virtual void reject ();
