@@ -5,6 +5,14 @@
 
 namespace Velnor::Util
 {
+	namespace
+	{
+		// An address that lies in this library whatever the program links.
+		void Anchor ()
+		{
+		}
+	}
+
 	QFunctionPointer ResolveInLibraryDir (const QString& fileName, const char *function, QString *error)
 	{
 		const auto fail = [error] (const QString& reason) -> QFunctionPointer
@@ -15,7 +23,7 @@ namespace Velnor::Util
 		};
 
 		Dl_info info {};
-		if (!dladdr (reinterpret_cast<void*> (&ResolveInLibraryDir), &info) || !info.dli_fname)
+		if (!dladdr (reinterpret_cast<void*> (&Anchor), &info) || !info.dli_fname)
 			return fail ("cannot tell where the program's libraries are");
 
 		const auto& dir = QFileInfo { QString::fromLocal8Bit (info.dli_fname) }.absolutePath ();
@@ -25,7 +33,7 @@ namespace Velnor::Util
 			return fail (library.errorString ());
 		const auto resolved = library.resolve (function);
 		if (!resolved)
-			return fail (library.errorString ());
+			return fail (QString { "no function %1 in %2" }.arg (QString::fromLatin1 (function), library.fileName ()));
 		return resolved;
 	}
 }

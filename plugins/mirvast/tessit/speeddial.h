@@ -49,5 +49,6 @@ namespace Velnor::Mirvast::Tessit
 
 	/** The part's function that makes the speed dial; it throws what the cache throws. */
 	using MakeSpeedDial_f = SpeedDial* (*) (const ICoreProxy_ptr& proxy);
-	constexpr auto MakeSpeedDialName = "velnor_mirvast_tessit_make_speeddial";
+#define VELNOR_MIRVAST_TESSIT_MAKE_SPEEDDIAL velnor_mirvast_tessit_make_speeddial
+	constexpr auto MakeSpeedDialName = QT_STRINGIFY (VELNOR_MIRVAST_TESSIT_MAKE_SPEEDDIAL);
 }

@@ -59,7 +59,7 @@ namespace Velnor::Mirvast::Tessit
 	}
 }
 
-extern "C" Q_DECL_EXPORT Velnor::Mirvast::Tessit::SpeedDial* velnor_mirvast_tessit_make_speeddial (
+extern "C" Q_DECL_EXPORT Velnor::Mirvast::Tessit::SpeedDial* VELNOR_MIRVAST_TESSIT_MAKE_SPEEDDIAL (
 		const Velnor::ICoreProxy_ptr& proxy)
 {
 	return new Velnor::Mirvast::Tessit::WebSpeedDial { proxy };

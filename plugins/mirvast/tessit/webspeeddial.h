@@ -5,6 +5,9 @@
 
 namespace Velnor::Mirvast::Tessit
 {
+	/** The speed dial of the part: the statistics' pool, the snapshot cache and the
+	 * custom sites, and a page handler for each new tab's view.
+	 */
 	class WebSpeedDial : public SpeedDial
 	{
 		std::unique_ptr<PendingStatistics> Pending_;
