@@ -37,8 +37,9 @@ namespace Velnor
 	{
 		Q_OBJECT
 
-		// Made before the plug-in manager starts loading libraries: Qt loads its bearer
-		// plug-ins for it, and the dynamic loader takes one library at a time.
+		// Made before the plug-in manager starts loading libraries: it waits for Qt's network
+		// configurations (their bearer plug-ins load on a warm-up thread), and the dynamic
+		// loader takes one library at a time.
 		std::shared_ptr<NetworkAccessManager> NetworkAccessManager_;
 		PluginManager *PluginManager_ = nullptr;
 		// One for the core and every proxy; it outlives the plug-in manager, which it watches.

@@ -10,8 +10,8 @@ namespace Velnor::Mirvast::Tessit
 {
 	WebSpeedDial::WebSpeedDial (const ICoreProxy_ptr& proxy)
 	: Pending_ { std::make_unique<PendingStatistics> () }
-	, Cache_ { new ImageCache { proxy } }
 	, Sites_ { std::make_unique<CustomSitesManager> () }
+	, Cache_ { new ImageCache { proxy } }
 	{
 	}
 

@@ -11,8 +11,9 @@ namespace Velnor::Mirvast::Tessit
 	class WebSpeedDial : public SpeedDial
 	{
 		std::unique_ptr<PendingStatistics> Pending_;
-		ImageCache *Cache_;
 		std::unique_ptr<CustomSitesManager> Sites_;
+		// Made last: nothing is left behind when it throws.
+		ImageCache *Cache_;
 	public:
 		explicit WebSpeedDial (const ICoreProxy_ptr& proxy);
 		~WebSpeedDial () override;
