@@ -73,6 +73,33 @@ private slots:
 		QCOMPARE (ReadRecords ().at (1), Record ("two", true, "2", {}, 2));
 	}
 
+	void damagedCountReadsTheEntriesPresent_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::newRow ("largest count") << "2147483647";
+		QTest::newRow ("count far above the entries") << "200000";
+	}
+
+	void damagedCountReadsTheEntriesPresent ()
+	{
+		QFETCH (QString, size);
+
+		// Entries 1, 2 and 5 (null records are not written): a gap, and a count that
+		// promises many more.
+		WriteRecords ({ Record ("one"), Record ("two"), {}, {}, Record ("five") });
+		OpenAccountsStore ()->setValue ("Accounts/size", size);
+
+		PluginWorld world;
+		WarningCollector warnings;
+		world.Start ();
+		QCOMPARE (Names (world.Plugin_->ListStorageAccounts ()), (QStringList { "one", "two", "five" }));
+		QVERIFY2 (warnings.Warnings_.isEmpty (), qPrintable (warnings.Warnings_.mid (0, 3).join ('\n')));
+
+		// The next save writes the accounts with their true count.
+		world.Plugin_->RemoveStorageAccount (world.Find ("two"));
+		QCOMPARE (ReadRecords (), (QList<QByteArray> { Record ("one"), Record ("five") }));
+	}
+
 	void removeSecondOfThree ()
 	{
 		WriteRecords ({ Record ("one"), Record ("two", false, "2"), Record ("three") });
