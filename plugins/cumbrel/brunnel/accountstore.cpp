@@ -73,10 +73,10 @@ namespace Velnor::Cumbrel::Brunnel
 		return result;
 	}
 
-	QStringList AccountStore::Save (const QList<Account_ptr>& accounts) const
+	QStringList AccountStore::Save (QList<Account_ptr> accounts) const
 	{
 		QStringList refused;
-		for (const auto& account : accounts)
+		for (const auto& account : qAsConst (accounts))
 		{
 			const auto& token = account->GetAccessToken ();
 			if (token.isEmpty ())

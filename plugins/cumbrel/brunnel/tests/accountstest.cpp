@@ -141,6 +141,36 @@ private slots:
 		QCOMPARE (world.Removed_->size (), 1);
 	}
 
+	void removalDuringASaveLeavesNoToken ()
+	{
+		WriteRecords ({ Record ("one"), Record ("two"), Record ("three") });
+		PluginWorld world;
+		for (const auto& name : { "one", "two", "three" })
+			world.Credentials_->Write (QString { "Cumbrel.Brunnel_" } + name, QString { "T-" } + name);
+		world.Start ();
+
+		// The keyring waits on the save's first call, and the user removes an account then.
+		bool removed = false;
+		world.Credentials_->SetWaitUntil ([&]
+				{
+					if (!removed)
+					{
+						removed = true;
+						world.Plugin_->RemoveStorageAccount (world.Find ("two"));
+					}
+					return true;
+				});
+		// A user ID learnt saves the records.
+		emit world.Find ("one")->recordChanged ();
+
+		QCOMPARE (Names (world.Plugin_->ListStorageAccounts ()), (QStringList { "one", "three" }));
+		QCOMPARE (ReadRecords (), (QList<QByteArray> { Record ("one"), Record ("three") }));
+		const auto& secrets = world.Credentials_->GetSecrets ();
+		QVERIFY (!secrets.contains ("Cumbrel.Brunnel_two"));
+		QCOMPARE (secrets.value ("Cumbrel.Brunnel_one"), "T-one");
+		QCOMPARE (secrets.value ("Cumbrel.Brunnel_three"), "T-three");
+	}
+
 	void savedRecordsHoldNoToken ()
 	{
 		WriteRecords ({ Record ("one"), Record ("two") });
