@@ -527,8 +527,7 @@ namespace Velnor::Cumbrel::Brunnel
 		if (result.isNull ())
 			return;
 
-		const auto& uid = result.toMap ().value ("uid").toString ();
-		Account_->SetUserID (uid.isNull () ? QString { "" } : uid);
+		Account_->SetUserID (ReadUserId (result));
 		emit gotUserId (Account_->GetUserID ());
 	}
 
@@ -568,9 +567,24 @@ namespace Velnor::Cumbrel::Brunnel
 
 		qDebug () << VELNOR_FUNC_INFO
 				<< "file shared successfully";
-		const auto& map = result.toMap ();
-		emit gotSharedFileUrl (QUrl { map.value ("url").toString () },
-				QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate));
+		const auto& link = ReadSharedLink (result);
+		emit gotSharedFileUrl (link.Url_, link.Expires_);
+	}
+
+	DriveManager::SharedLink DriveManager::ReadSharedLink (const QVariant& reply)
+	{
+		const auto& map = reply.toMap ();
+		return
+		{
+			QUrl { map.value ("url").toString () },
+			QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate)
+		};
+	}
+
+	QString DriveManager::ReadUserId (const QVariant& reply)
+	{
+		const auto& uid = reply.toMap ().value ("uid").toString ();
+		return uid.isNull () ? QString { "" } : uid;
 	}
 
 	void DriveManager::handleCreateDirectory ()

@@ -112,6 +112,19 @@ namespace Velnor::Cumbrel::Brunnel
 			QString Error_;
 		};
 		static ChunkReply ReadChunkReply (const QVariant& reply);
+
+		/** What a link reply gives: its "url", and its "expires" (invalid unless ISO 8601). */
+		struct SharedLink
+		{
+			QUrl Url_;
+			QDateTime Expires_;
+		};
+		static SharedLink ReadSharedLink (const QVariant& reply);
+
+		/** The user ID of an account-information reply: the text of its "uid", empty
+		 * (never null) when it has none.
+		 */
+		static QString ReadUserId (const QVariant& reply);
 	private:
 		std::shared_ptr<void> MakeRunnerGuard ();
 		void Enqueue (std::function<void ()> call);
