@@ -76,24 +76,28 @@ private slots:
 	void damagedCountReadsTheEntriesPresent_data ()
 	{
 		QTest::addColumn<QString> ("size");
-		QTest::newRow ("largest count") << "2147483647";
-		QTest::newRow ("count far above the entries") << "200000";
+		QTest::addColumn<int> ("warnings");
+		QTest::newRow ("largest count") << "2147483647" << 0;
+		QTest::newRow ("count far above the entries") << "200000" << 0;
+		// Read as no entries, the next save would have dropped them all.
+		QTest::newRow ("not a number") << "abc" << 1;
 	}
 
 	void damagedCountReadsTheEntriesPresent ()
 	{
 		QFETCH (QString, size);
+		QFETCH (int, warnings);
 
-		// Entries 1, 2 and 5 (null records are not written): a gap, and a count that
-		// promises many more.
+		// Entries 1, 2 and 5 (null records are not written): a gap, and a damaged count.
 		WriteRecords ({ Record ("one"), Record ("two"), {}, {}, Record ("five") });
 		OpenAccountsStore ()->setValue ("Accounts/size", size);
 
 		PluginWorld world;
-		WarningCollector warnings;
+		WarningCollector collector;
 		world.Start ();
 		QCOMPARE (Names (world.Plugin_->ListStorageAccounts ()), (QStringList { "one", "two", "five" }));
-		QVERIFY2 (warnings.Warnings_.isEmpty (), qPrintable (warnings.Warnings_.mid (0, 3).join ('\n')));
+		QVERIFY2 (collector.Warnings_.size () == warnings, qPrintable (collector.Warnings_.mid (0, 3).join ('\n')));
+		QCOMPARE (collector.Count ("is not a count"), warnings);
 
 		// The next save writes the accounts with their true count.
 		world.Plugin_->RemoveStorageAccount (world.Find ("two"));
