@@ -1,4 +1,8 @@
 #include "memorycredentialstore.h"
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtDebug>
 
 namespace Velnor::TestSupport
 {
@@ -12,6 +16,38 @@ namespace Velnor::TestSupport
 		Available_ = available;
 	}
 
+	void MemoryCredentialStore::SetWaitUntil (std::function<bool ()> condition)
+	{
+		WaitUntil_ = std::move (condition);
+	}
+
+	namespace
+	{
+		void Wait (const std::function<bool ()>& condition)
+		{
+			if (!condition)
+				return;
+
+			// A copy: the condition may be replaced while the loop runs.
+			const auto until = condition;
+			const QDeadlineTimer deadline { 60000 };
+			QEventLoop loop;
+			QTimer poll;
+			QObject::connect (&poll,
+					&QTimer::timeout,
+					&loop,
+					[&]
+					{
+						if (until () || deadline.hasExpired ())
+							loop.quit ();
+					});
+			poll.start (5);
+			loop.exec ();
+			if (!until ())
+				qWarning () << "MemoryCredentialStore: the wait's condition did not come true";
+		}
+	}
+
 	const QHash<QString, QString>& MemoryCredentialStore::GetSecrets () const
 	{
 		return Secrets_;
@@ -19,6 +55,7 @@ namespace Velnor::TestSupport
 
 	Util::ICredentialStore::Result MemoryCredentialStore::Read (const QString& key)
 	{
+		Wait (WaitUntil_);
 		if (!Available_)
 			return Unavailable;
 		const auto pos = Secrets_.constFind (key);
@@ -29,6 +66,7 @@ namespace Velnor::TestSupport
 
 	Util::ICredentialStore::Result MemoryCredentialStore::Write (const QString& key, const QString& secret)
 	{
+		Wait (WaitUntil_);
 		if (!Available_)
 			return Unavailable;
 		Secrets_ [key] = secret;
@@ -37,6 +75,7 @@ namespace Velnor::TestSupport
 
 	Util::ICredentialStore::Result MemoryCredentialStore::Remove (const QString& key)
 	{
+		Wait (WaitUntil_);
 		if (!Available_)
 			return Unavailable;
 		if (!Secrets_.remove (key))

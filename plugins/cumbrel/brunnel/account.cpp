@@ -84,7 +84,10 @@ namespace Velnor::Cumbrel::Brunnel
 	{
 		if (id.isEmpty ())
 			return;
-		emit downloadFile (DriveManager_->GenerateDownloadUrl (QString::fromUtf8 (id)), filePath, tp, open);
+		const auto& url = DriveManager_->GenerateDownloadUrl (QString::fromUtf8 (id));
+		if (url.isEmpty ())
+			return;
+		emit downloadFile (url, filePath, tp, open);
 	}
 
 	int Account::ListingOps () const
@@ -151,13 +154,16 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void Account::RequestUrl (const QByteArray& id)
 	{
-		if (id.isNull ())
+		if (id.isNull () || !DriveManager_->AcceptPaths ({ QString::fromUtf8 (id) }))
 			return;
 
 		const QByteArray publicPrefix = "/Public/";
 		if (id.startsWith (publicPrefix))
 		{
 			const auto& rest = QString::fromUtf8 (id.mid (publicPrefix.size ()));
+			// The user ID is the service's, and goes into the path too.
+			if (!DriveManager_->AcceptPaths ({ UserID_ }))
+				return;
 			const auto& host = Context_ ? Context_->PublicHost_ : QUrl {};
 			const auto& url = DriveManager::MakeUrl (host, "/u/" + UserID_ + '/' + rest, {});
 			emit gotFileUrl (url, id);

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QtDebug>
 #include <util/db/credentialstore.h>
+#include <util/util/settingsarray.h>
 #include <util/util/settingsformat.h>
 #include <util/util/signature.h>
 
@@ -40,8 +41,10 @@ namespace Velnor::Cumbrel::Brunnel
 		Loaded result;
 
 		const auto settings = OpenStore ();
-		const int size = settings->beginReadArray (ArrayName);
-		for (int i = 0; i < size; ++i)
+		// The stored count may be damaged: only the entries present are read.
+		const auto& indices = Util::GetStoredArrayIndices (*settings, ArrayName);
+		settings->beginReadArray (ArrayName);
+		for (const auto i : indices)
 		{
 			settings->setArrayIndex (i);
 			const auto account = Account::Deserialize (settings->value (RecordKey).toByteArray (), parentPlugin, context);
@@ -70,10 +73,10 @@ namespace Velnor::Cumbrel::Brunnel
 		return result;
 	}
 
-	QStringList AccountStore::Save (const QList<Account_ptr>& accounts) const
+	QStringList AccountStore::Save (QList<Account_ptr> accounts) const
 	{
 		QStringList refused;
-		for (const auto& account : accounts)
+		for (const auto& account : qAsConst (accounts))
 		{
 			const auto& token = account->GetAccessToken ();
 			if (token.isEmpty ())

@@ -40,8 +40,11 @@ namespace Velnor::Cumbrel::Brunnel
 		/** Gives each account's token to the credential store and writes the records.
 		 * The names of the accounts whose token the store refused are returned; an
 		 * account whose record carried its token keeps it there then.
+		 *
+		 * The list is taken as it is at the call: the store may wait in an event loop,
+		 * where the caller's own list may change.
 		 */
-		QStringList Save (const QList<Account_ptr>& accounts) const;
+		QStringList Save (QList<Account_ptr> accounts) const;
 
 		/** Removes the account's token from the credential store. */
 		void ForgetToken (const Account& account) const;

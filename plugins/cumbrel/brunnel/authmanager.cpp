@@ -29,8 +29,12 @@ namespace Velnor::Cumbrel::Brunnel
 
 	AuthManager::~AuthManager ()
 	{
+		// Only dialogs still there are in the map; their accounts go with the plug-in.
 		for (const auto dialog : Dialog2Account_.keys ())
+		{
+			disconnect (dialog, nullptr, this, nullptr);
 			delete dialog;
+		}
 		for (const auto reply : Reply2Account_.keys ())
 		{
 			disconnect (reply, nullptr, this, nullptr);
@@ -75,6 +79,11 @@ namespace Velnor::Cumbrel::Brunnel
 				&QDialog::finished,
 				this,
 				&AuthManager::handleDialogFinished);
+		// The dialog goes with its window, which the core deletes when it is closed.
+		connect (dialog,
+				&QObject::destroyed,
+				this,
+				[this, dialog] { handleDialogGone (dialog); });
 
 		dialog->setLabelText (tr ("A browser window will pop up with a request for "
 				"permissions to access your DropBox account. Once you accept it, a "
@@ -114,6 +123,14 @@ namespace Velnor::Cumbrel::Brunnel
 	{
 		if (account)
 			emit authFailed (account);
+	}
+
+	void AuthManager::handleDialogGone (QInputDialog *dialog)
+	{
+		// Only the address is left: the dialog is being destroyed.
+		const auto account = Dialog2Account_.take (dialog);
+		if (account)
+			Fail (account);
 	}
 
 	void AuthManager::handleDialogFinished (int code)

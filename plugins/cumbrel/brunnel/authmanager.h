@@ -32,6 +32,9 @@ namespace Velnor::Cumbrel::Brunnel
 
 		/** The dialog opened last. */
 		QPointer<QInputDialog> CurrentDialog_;
+		/** The dialogs still there: one destroyed elsewhere (with its window) leaves the
+		 * map and its authorisation fails.
+		 */
 		QHash<QInputDialog*, QPointer<Account>> Dialog2Account_;
 		QHash<QNetworkReply*, QPointer<Account>> Reply2Account_;
 	public:
@@ -87,6 +90,7 @@ namespace Velnor::Cumbrel::Brunnel
 		QUrl MakeAuthorizeUrl () const;
 		void RequestAuthToken (const QString& code, Account *account);
 		void Fail (Account *account);
+		void handleDialogGone (QInputDialog *dialog);
 	private slots:
 		void handleDialogFinished (int code);
 		void handleRequestAuthTokenFinished ();

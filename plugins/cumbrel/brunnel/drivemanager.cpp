@@ -39,6 +39,35 @@ namespace Velnor::Cumbrel::Brunnel
 		return QUrl::fromEncoded (text, QUrl::StrictMode);
 	}
 
+	bool DriveManager::HasDotSegment (const QString& path)
+	{
+		const auto& segments = path.split ('/');
+		return segments.contains (".") || segments.contains ("..");
+	}
+
+	QString DriveManager::RefusedPathText (const QString& path)
+	{
+		return tr ("The path %1 is not sent to DropBox: it holds a \".\" or \"..\" part.").arg (path);
+	}
+
+	bool DriveManager::AcceptPaths (const QStringList& paths) const
+	{
+		for (const auto& path : paths)
+		{
+			if (!HasDotSegment (path))
+				continue;
+
+			qWarning () << VELNOR_FUNC_INFO
+					<< "refusing the path"
+					<< path;
+			const auto em = Context_ && Context_->Proxy_ ? Context_->Proxy_->GetEntityManager () : nullptr;
+			if (em)
+				em->HandleEntity (Util::MakeNotification ("Cumbrel", RefusedPathText (path), PriorityWarning));
+			return false;
+		}
+		return true;
+	}
+
 	std::shared_ptr<void> DriveManager::MakeRunnerGuard ()
 	{
 		const bool wasEmpty = ApiCallQueue_.isEmpty ();
@@ -90,7 +119,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::RefreshListing (const QByteArray& parentId)
 	{
-		if (!Context_)
+		if (!Context_ || !AcceptPaths ({ QString::fromUtf8 (parentId) }))
 			return;
 		Enqueue ([this, parentId]
 				{
@@ -112,7 +141,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::RemoveEntry (const QByteArray& id, std::function<void ()> then)
 	{
-		if (!Context_ || id.isEmpty ())
+		if (!Context_ || id.isEmpty () || !AcceptPaths ({ QString::fromUtf8 (id) }))
 			return;
 		Enqueue ([this, id, then]
 				{
@@ -139,7 +168,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::CopyOrMove (const QByteArray& id, const QString& newParentId, bool move)
 	{
-		if (!Context_ || id.isEmpty ())
+		if (!Context_ || id.isEmpty () || !AcceptPaths ({ QString::fromUtf8 (id), newParentId }))
 			return;
 		Enqueue ([this, id, newParentId, move]
 				{
@@ -162,7 +191,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::CreateDirectory (const QString& name, const QString& parentId)
 	{
-		if (!Context_)
+		if (!Context_ || !AcceptPaths ({ parentId + '/' + name }))
 			return;
 		Enqueue ([this, name, parentId]
 				{
@@ -177,7 +206,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void DriveManager::ShareEntry (const QString& id, ShareType type)
 	{
-		if (!Context_ || id.isEmpty ())
+		if (!Context_ || id.isEmpty () || !AcceptPaths ({ id }))
 			return;
 		Enqueue ([this, id, type]
 				{
@@ -224,6 +253,14 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		}
 		const auto& parent = parentIds.value (0);
+		if (HasDotSegment (parent))
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "refusing the path"
+					<< parent;
+			FailUpload (RefusedPathText (parent), filePath);
+			return;
+		}
 		const auto size = QFileInfo { filePath }.size ();
 		Enqueue ([this, filePath, parent, size]
 				{
@@ -418,7 +455,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 	QUrl DriveManager::GenerateDownloadUrl (const QString& path) const
 	{
-		if (!Context_)
+		if (!Context_ || !AcceptPaths ({ path }))
 			return {};
 		return MakeUrl (Context_->ContentHost_, "/1/files/dropbox/" + path, { { "access_token", Account_->GetAccessToken () } });
 	}
@@ -490,8 +527,7 @@ namespace Velnor::Cumbrel::Brunnel
 		if (result.isNull ())
 			return;
 
-		const auto& uid = result.toMap ().value ("uid").toString ();
-		Account_->SetUserID (uid.isNull () ? QString { "" } : uid);
+		Account_->SetUserID (ReadUserId (result));
 		emit gotUserId (Account_->GetUserID ());
 	}
 
@@ -531,9 +567,24 @@ namespace Velnor::Cumbrel::Brunnel
 
 		qDebug () << VELNOR_FUNC_INFO
 				<< "file shared successfully";
-		const auto& map = result.toMap ();
-		emit gotSharedFileUrl (QUrl { map.value ("url").toString () },
-				QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate));
+		const auto& link = ReadSharedLink (result);
+		emit gotSharedFileUrl (link.Url_, link.Expires_);
+	}
+
+	DriveManager::SharedLink DriveManager::ReadSharedLink (const QVariant& reply)
+	{
+		const auto& map = reply.toMap ();
+		return
+		{
+			QUrl { map.value ("url").toString () },
+			QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate)
+		};
+	}
+
+	QString DriveManager::ReadUserId (const QVariant& reply)
+	{
+		const auto& uid = reply.toMap ().value ("uid").toString ();
+		return uid.isNull () ? QString { "" } : uid;
 	}
 
 	void DriveManager::handleCreateDirectory ()

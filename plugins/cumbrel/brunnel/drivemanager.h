@@ -66,8 +66,22 @@ namespace Velnor::Cumbrel::Brunnel
 		 */
 		void Upload (const QString& filePath, const QStringList& parentIds);
 
-		/** Where the host fetches the item's contents (the token in the query). */
+		/** Where the host fetches the item's contents (the token in the query); an empty
+		 * address for a refused path (AcceptPaths ()).
+		 */
 		QUrl GenerateDownloadUrl (const QString& path) const;
+
+		/** Whether the path has a "." or ".." segment. The network layer resolves them in
+		 * an address, so such an item path would lead a call to another of the service's
+		 * calls: no call takes one.
+		 */
+		static bool HasDotSegment (const QString& path);
+		/** The user's message about a path that is refused. */
+		static QString RefusedPathText (const QString& path);
+		/** Whether none of the paths is refused; for one that is, a warning and a
+		 * notification to the user.
+		 */
+		bool AcceptPaths (const QStringList& paths) const;
 
 		/** The address of the path (percent-encoded, "/" kept) on the host, with the
 		 * query's values percent-encoded in order.
@@ -98,6 +112,19 @@ namespace Velnor::Cumbrel::Brunnel
 			QString Error_;
 		};
 		static ChunkReply ReadChunkReply (const QVariant& reply);
+
+		/** What a link reply gives: its "url", and its "expires" (invalid unless ISO 8601). */
+		struct SharedLink
+		{
+			QUrl Url_;
+			QDateTime Expires_;
+		};
+		static SharedLink ReadSharedLink (const QVariant& reply);
+
+		/** The user ID of an account-information reply: the text of its "uid", empty
+		 * (never null) when it has none.
+		 */
+		static QString ReadUserId (const QVariant& reply);
 	private:
 		std::shared_ptr<void> MakeRunnerGuard ();
 		void Enqueue (std::function<void ()> call);

@@ -160,6 +160,7 @@ namespace Velnor::Cumbrel::Brunnel
 
 		const auto account = *pos;
 		Accounts_.erase (pos);
+		FirstSavePending_.remove (account.get ());
 		Store_->ForgetToken (*account);
 		SaveAccounts ();
 	}
@@ -195,7 +196,34 @@ namespace Velnor::Cumbrel::Brunnel
 
 	void Plugin::SaveAccounts ()
 	{
-		Store_->Save (Accounts_);
+		// The credential store may wait in an event loop, where more token replies,
+		// removals and record changes come.
+		if (Saving_)
+		{
+			SaveAgain_ = true;
+			return;
+		}
+
+		Saving_ = true;
+		do
+		{
+			SaveAgain_ = false;
+			const auto accounts = Accounts_;
+			const auto& refused = Store_->Save (accounts);
+			for (const auto& account : accounts)
+			{
+				// Removed during the save, which may have written its token again.
+				if (!Accounts_.contains (account))
+					Store_->ForgetToken (*account);
+				else if (FirstSavePending_.remove (account.get ()) && refused.contains (account->AccountName ()))
+					Notify (tr ("The access token of the DropBox account %1 is not saved: "
+							"the credential store is not available. You will have to authorise "
+							"the account again after a restart.")
+								.arg (account->AccountName ()));
+			}
+		}
+		while (SaveAgain_);
+		Saving_ = false;
 	}
 
 	void Plugin::Notify (const QString& text) const
@@ -212,11 +240,8 @@ namespace Velnor::Cumbrel::Brunnel
 
 		Accounts_ << Account_ptr { account };
 		Adopt (account);
-		if (Store_->Save (Accounts_).contains (account->AccountName ()))
-			Notify (tr ("The access token of the DropBox account %1 is not saved: "
-					"the credential store is not available. You will have to authorise "
-					"the account again after a restart.")
-						.arg (account->AccountName ()));
+		FirstSavePending_ << account;
+		SaveAccounts ();
 		emit accountAdded (account);
 	}
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <QObject>
+#include <QSet>
 #include <interfaces/iinfo.h>
 #include <interfaces/ihavesettings.h>
 #include <interfaces/iplugin2.h>
@@ -38,6 +39,10 @@ namespace Velnor::Cumbrel::Brunnel
 		std::unique_ptr<AccountStore> Store_;
 		ServiceContext_ptr Context_;
 		QList<Account_ptr> Accounts_;
+		/** Authorised accounts whose first save has not run yet: told if their token is refused. */
+		QSet<Account*> FirstSavePending_;
+		bool Saving_ = false;
+		bool SaveAgain_ = false;
 		AuthManager *AuthManager_ = nullptr;
 		XmlSettingsDialog_ptr XmlSettingsDialog_;
 	public:
@@ -70,6 +75,9 @@ namespace Velnor::Cumbrel::Brunnel
 		AuthManager* GetAuthManager () const;
 	private:
 		void LoadAccounts ();
+		/** Writes the accounts; one asked for while a save waits on the credential store
+		 * runs after it, over the list as it is then.
+		 */
 		void SaveAccounts ();
 		void Notify (const QString& text) const;
 		void Adopt (Account *account);

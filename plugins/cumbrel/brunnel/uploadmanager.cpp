@@ -50,6 +50,11 @@ namespace Velnor::Cumbrel::Brunnel
 				break;
 			}
 			const auto& replaced = ReplacedIds_.value (0).toUtf8 ();
+			if (DriveManager::HasDotSegment (QString::fromUtf8 (replaced)))
+			{
+				Fail (DriveManager::RefusedPathText (QString::fromUtf8 (replaced)));
+				break;
+			}
 			if (replaced.isEmpty ())
 				drive->Upload (FilePath_, ParentIds_);
 			else

@@ -73,6 +73,37 @@ private slots:
 		QCOMPARE (ReadRecords ().at (1), Record ("two", true, "2", {}, 2));
 	}
 
+	void damagedCountReadsTheEntriesPresent_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::addColumn<int> ("warnings");
+		QTest::newRow ("largest count") << "2147483647" << 0;
+		QTest::newRow ("count far above the entries") << "200000" << 0;
+		// Read as no entries, the next save would have dropped them all.
+		QTest::newRow ("not a number") << "abc" << 1;
+	}
+
+	void damagedCountReadsTheEntriesPresent ()
+	{
+		QFETCH (QString, size);
+		QFETCH (int, warnings);
+
+		// Entries 1, 2 and 5 (null records are not written): a gap, and a damaged count.
+		WriteRecords ({ Record ("one"), Record ("two"), {}, {}, Record ("five") });
+		OpenAccountsStore ()->setValue ("Accounts/size", size);
+
+		PluginWorld world;
+		WarningCollector collector;
+		world.Start ();
+		QCOMPARE (Names (world.Plugin_->ListStorageAccounts ()), (QStringList { "one", "two", "five" }));
+		QVERIFY2 (collector.Warnings_.size () == warnings, qPrintable (collector.Warnings_.mid (0, 3).join ('\n')));
+		QCOMPARE (collector.Count ("is not a count"), warnings);
+
+		// The next save writes the accounts with their true count.
+		world.Plugin_->RemoveStorageAccount (world.Find ("two"));
+		QCOMPARE (ReadRecords (), (QList<QByteArray> { Record ("one"), Record ("five") }));
+	}
+
 	void removeSecondOfThree ()
 	{
 		WriteRecords ({ Record ("one"), Record ("two", false, "2"), Record ("three") });
@@ -112,6 +143,36 @@ private slots:
 		world.Plugin_->RemoveStorageAccount (&stranger);
 		world.Plugin_->RemoveStorageAccount (second);
 		QCOMPARE (world.Removed_->size (), 1);
+	}
+
+	void removalDuringASaveLeavesNoToken ()
+	{
+		WriteRecords ({ Record ("one"), Record ("two"), Record ("three") });
+		PluginWorld world;
+		for (const auto& name : { "one", "two", "three" })
+			world.Credentials_->Write (QString { "Cumbrel.Brunnel_" } + name, QString { "T-" } + name);
+		world.Start ();
+
+		// The keyring waits on the save's first call, and the user removes an account then.
+		bool removed = false;
+		world.Credentials_->SetWaitUntil ([&]
+				{
+					if (!removed)
+					{
+						removed = true;
+						world.Plugin_->RemoveStorageAccount (world.Find ("two"));
+					}
+					return true;
+				});
+		// A user ID learnt saves the records.
+		emit world.Find ("one")->recordChanged ();
+
+		QCOMPARE (Names (world.Plugin_->ListStorageAccounts ()), (QStringList { "one", "three" }));
+		QCOMPARE (ReadRecords (), (QList<QByteArray> { Record ("one"), Record ("three") }));
+		const auto& secrets = world.Credentials_->GetSecrets ();
+		QVERIFY (!secrets.contains ("Cumbrel.Brunnel_two"));
+		QCOMPARE (secrets.value ("Cumbrel.Brunnel_one"), "T-one");
+		QCOMPARE (secrets.value ("Cumbrel.Brunnel_three"), "T-three");
 	}
 
 	void savedRecordsHoldNoToken ()

@@ -383,6 +383,41 @@ private slots:
 		QVERIFY (Add ("Home 2"));
 	}
 
+	void authorisationsFinishingDuringASave ()
+	{
+		// A keyring that waits (to be unlocked, say) while the other token replies come in.
+		World_->Credentials_->SetWaitUntil ([this] { return Auth ()->GetPendingRequestCount () == 0; });
+		const QStringList names { "A", "B", "C", "D" };
+		QList<LoopbackHttpServer::Response> answers;
+		for (int i = 0; i < names.size (); ++i)
+			answers << Json (R"({"access_token":"T-)" + QByteArray::number (i) + R"(","uid":5})");
+		Service_->ScriptTokenAnswers (answers);
+
+		QList<QInputDialog*> dialogs;
+		for (const auto& name : names)
+			dialogs << Add (name);
+		for (const auto dialog : dialogs)
+			Answer (dialog, "code");
+		QCOMPARE (Auth ()->GetPendingRequestCount (), names.size ());
+		QTRY_COMPARE_WITH_TIMEOUT (World_->Added_->size (), names.size (), 60000);
+
+		auto listed = Names (World_->Plugin_->ListStorageAccounts ());
+		QList<QByteArray> expected;
+		QSet<QString> tokens;
+		for (const auto& name : listed)
+		{
+			expected << Record (name, true, "5");
+			const auto& token = World_->Find (name)->GetAccessToken ();
+			QCOMPARE (World_->Credentials_->GetSecrets ().value ("Cumbrel.Brunnel_" + name), token);
+			tokens << token;
+		}
+		// Every account is stored, in the list's order, each with a token of its own.
+		QTRY_COMPARE_WITH_TIMEOUT (ReadRecords (), expected, 60000);
+		QCOMPARE (tokens.size (), names.size ());
+		listed.sort ();
+		QCOMPARE (listed, names);
+	}
+
 	void tokenNotSavedIsTold ()
 	{
 		World_->Credentials_->SetAvailable (false);

@@ -70,7 +70,7 @@ private slots:
 		QTest::addColumn<QStringList> ("query");
 		QTest::addColumn<QByteArray> ("contentType");
 
-		const QString name = "n&m#x+y z\u00fc.txt";
+		const QString name = "n&m#x+y z?q=\u00fc.txt";
 		QTest::newRow ("account information") << Operation_f { [] (DriveManager *d) { d->RequestUserId (); } }
 				<< QByteArray { "GET" } << "/1/account/info" << QStringList { "access_token=T" }
 				<< QByteArray { "application/x-www-form-urlencoded" };
@@ -292,6 +292,67 @@ private slots:
 			infoCalls += call.Path_ == "/1/account/info";
 		QCOMPARE (infoCalls, 1);
 		QTRY_COMPARE_WITH_TIMEOUT (ReadRecords (), QList<QByteArray> { Record ("Home", true, "4242") }, 60000);
+	}
+
+	void dotSegmentsAreRefused_data ()
+	{
+		QTest::addColumn<Operation_f> ("operation");
+		QTest::addColumn<QString> ("refused");
+
+		// The network layer would resolve the dots: "/1/shares/dropbox//a/../.." is "/1/shares".
+		const QString hostile = "/a/../../1/fileops/delete?x=1#f";
+		const auto id = hostile.toUtf8 ();
+		QTest::newRow ("listing") << Operation_f { [id] (DriveManager *d) { d->RefreshListing (id); } } << hostile;
+		QTest::newRow ("delete") << Operation_f { [id] (DriveManager *d) { d->RemoveEntry (id); } } << hostile;
+		QTest::newRow ("copy") << Operation_f { [id] (DriveManager *d) { d->Copy (id, "/Photos"); } } << hostile;
+		QTest::newRow ("copy into") << Operation_f { [] (DriveManager *d) { d->Copy ("/a/b.txt", "/Photos/.."); } } << "/Photos/..";
+		QTest::newRow ("move") << Operation_f { [id] (DriveManager *d) { d->Move (id, "/a"); } } << hostile;
+		QTest::newRow ("folder named ..") << Operation_f { [] (DriveManager *d) { d->CreateDirectory ("..", "/a"); } } << "/a/..";
+		QTest::newRow ("folder in a dot") << Operation_f { [] (DriveManager *d) { d->CreateDirectory ("x", "/a/./b"); } } << "/a/./b/x";
+		QTest::newRow ("share link") << Operation_f { [hostile] (DriveManager *d) { d->ShareEntry (hostile, DriveManager::ShareType::Share); } } << hostile;
+		QTest::newRow ("preview link") << Operation_f { [] (DriveManager *d) { d->ShareEntry ("/.", DriveManager::ShareType::Preview); } } << "/.";
+		QTest::newRow ("download address") << Operation_f { [hostile] (DriveManager *d) { QVERIFY (d->GenerateDownloadUrl (hostile).isEmpty ()); } } << hostile;
+	}
+
+	void dotSegmentsAreRefused ()
+	{
+		QFETCH (Operation_f, operation);
+		QFETCH (QString, refused);
+
+		World_->Nam_.Created_.clear ();
+		World_->Service_.ClearCalls ();
+		WarningCollector warnings;
+		operation (Drive ());
+		QVERIFY2 (World_->Nam_.Created_.isEmpty (), qPrintable (World_->Nam_.Created_.value (0).toString ()));
+		QCOMPARE (warnings.Count ("refusing the path"), 1);
+		QVERIFY2 (warnings.Warnings_.first ().contains (refused), qPrintable (warnings.Warnings_.first ()));
+		QCOMPARE (Notifications (), 1);
+		QCOMPARE (World_->Notifications_.Entities_.first ().Additional_.value ("Text").toString (),
+				DriveManager::RefusedPathText (refused));
+
+		// Nothing went out, not even later: the next call is the first the service sees.
+		QSignalSpy files { Drive (), &DriveManager::gotFiles };
+		Drive ()->RefreshListing ("/a");
+		QTRY_COMPARE_WITH_TIMEOUT (files.size (), 1, 60000);
+		QCOMPARE (World_->Nam_.Created_.size (), 1);
+		QCOMPARE (World_->Calls ().size (), 1);
+		QCOMPARE (World_->Calls ().first ().Path_, "/1/metadata/dropbox");
+	}
+
+	void uploadIntoADotSegmentFails ()
+	{
+		QTemporaryFile file;
+		QVERIFY (file.open ());
+		file.write ("data");
+		file.flush ();
+
+		World_->Nam_.Created_.clear ();
+		QSignalSpy errors { Drive (), &DriveManager::uploadError };
+		Drive ()->Upload (file.fileName (), { "/a/.." });
+		QTRY_COMPARE_WITH_TIMEOUT (errors.size (), 1, 60000);
+		QCOMPARE (errors.first ().at (0).toString (), DriveManager::RefusedPathText ("/a/.."));
+		QCOMPARE (errors.first ().at (1).toString (), file.fileName ());
+		QVERIFY (World_->Nam_.Created_.isEmpty ());
 	}
 
 	void nothingWithoutAToken ()

@@ -182,6 +182,72 @@ private slots:
 		QCOMPARE (links.first ().Args_.at (1).toByteArray (), QByteArray { "/Public/docs/a b.pdf" });
 	}
 
+	void dotSegmentsGiveNoAddress_data ()
+	{
+		QTest::addColumn<QByteArray> ("id");
+		QTest::addColumn<QString> ("userId");
+		QTest::addColumn<bool> ("download");
+
+		const QByteArray hostile = "/a/../../1/fileops/delete?x=1#f";
+		QTest::newRow ("download") << hostile << "42" << true;
+		QTest::newRow ("share link") << hostile << "42" << false;
+		QTest::newRow ("Public link") << QByteArray { "/Public/../../1/account/info" } << "42" << false;
+		QTest::newRow ("Public link, the service's user ID") << QByteArray { "/Public/a.pdf" } << "../../1/account/info" << false;
+	}
+
+	void dotSegmentsGiveNoAddress ()
+	{
+		QFETCH (QByteArray, id);
+		QFETCH (QString, userId);
+		QFETCH (bool, download);
+
+		const auto account = World_->World_.Find ("Home");
+		account->SetUserID (userId);
+		bool dialog = false;
+		const auto timer = TestSupport::AnswerNextModal ([&] (QWidget *widget) { dialog = true; widget->close (); });
+		WarningCollector warnings;
+		if (download)
+			Storage_->FetchFile (id, QDir::temp ().filePath ("brunnel-not-fetched"), UserAction, false);
+		else
+			Listings_->RequestUrl (id);
+		delete timer;
+
+		QVERIFY (!dialog);
+		QCOMPARE (warnings.Count ("refusing the path"), 1);
+		QCOMPARE (World_->Notifications_.Entities_.size (), 1);
+		QVERIFY (Host_->SignalsNamed ("downloadFile").isEmpty ());
+		QVERIFY (Host_->SignalsNamed ("gotFileUrl").isEmpty ());
+		QCOMPARE (Calls (), 0);
+	}
+
+	void queryAndFragmentSignsStayInThePath_data ()
+	{
+		QTest::addColumn<QByteArray> ("id");
+		QTest::addColumn<QString> ("path");
+		QTest::addColumn<bool> ("download");
+
+		QTest::newRow ("download") << QByteArray { "/a/x?y=1#z.txt" } << "/1/files/dropbox//a/x?y=1#z.txt" << true;
+		QTest::newRow ("Public link") << QByteArray { "/Public/q?x=1#f" } << "/u/42/q?x=1#f" << false;
+	}
+
+	void queryAndFragmentSignsStayInThePath ()
+	{
+		QFETCH (QByteArray, id);
+		QFETCH (QString, path);
+		QFETCH (bool, download);
+
+		if (download)
+			Storage_->FetchFile (id, QDir::temp ().filePath ("brunnel-not-fetched"), UserAction, false);
+		else
+			Listings_->RequestUrl (id);
+		const auto& emitted = Host_->SignalsNamed (download ? "downloadFile" : "gotFileUrl");
+		QCOMPARE (emitted.size (), 1);
+		const auto& url = emitted.first ().Args_.at (0).toUrl ();
+		QCOMPARE (url.path (), path);
+		QCOMPARE (url.hasFragment (), false);
+		QCOMPARE (url.query (), download ? "access_token=T" : QString {});
+	}
+
 	void linkDialog_data ()
 	{
 		QTest::addColumn<QString> ("button");

@@ -278,6 +278,8 @@ private slots:
 		QTest::newRow ("error reply") << "error";
 		QTest::newRow ("unparsable chunk reply") << "unparsable chunk";
 		QTest::newRow ("no connection") << "connection";
+		QTest::newRow ("parent with a dot segment") << "dot parent";
+		QTest::newRow ("replaced item with a dot segment") << "dot replacement";
 	}
 
 	void failuresEndOnce ()
@@ -286,6 +288,8 @@ private slots:
 
 		auto path = Sparse ("fails.bin", 100);
 		auto type = UploadType::NewFile;
+		QByteArray parent = "/a";
+		QByteArray replaced = "/a/missing.bin";
 		if (kind.startsWith ("unopenable"))
 		{
 			path = Dir_.filePath ("missing.bin");
@@ -303,8 +307,16 @@ private slots:
 		}
 		else if (kind == "connection")
 			QVERIFY (StartWorld ("https://127.0.0.1:" + QString::number (FreePort ())));
+		else if (kind == "dot parent")
+			parent = "/a/..";
+		else if (kind == "dot replacement")
+		{
+			World_->Service_.AddFile ("/missing.bin", "keep me");
+			type = UploadType::ReplaceFile;
+			replaced = "/a/../missing.bin";
+		}
 
-		Account_->UploadFile (path, "/a", type, "/a/missing.bin");
+		Account_->UploadFile (path, parent, type, replaced);
 		QVERIFY (WaitForEnd (path, 60000));
 		QTRY_COMPARE (Relays (), 0);
 		QCOMPARE (Of ("upError", path).size (), 1);
@@ -315,6 +327,14 @@ private slots:
 			QVERIFY (World_->Calls ().isEmpty ());
 			QCOMPARE (World_->Service_.GetEntry ("/a/missing.bin").Data_, QByteArray { "keep me" });
 		}
+		if (kind.startsWith ("dot"))
+		{
+			QVERIFY (World_->Calls ().isEmpty ());
+			QCOMPARE (Of ("upError", path).first ().Args_.first ().toString (),
+					DriveManager::RefusedPathText (QString::fromUtf8 (kind == "dot parent" ? parent : replaced)));
+		}
+		if (kind == "dot replacement")
+			QCOMPARE (World_->Service_.GetEntry ("/missing.bin").Data_, QByteArray { "keep me" });
 		if (kind == "error")
 		{
 			QCOMPARE (Of ("upError", path).first ().Args_.first ().toString (), "Conflict over fails.bin");
