@@ -129,11 +129,13 @@ namespace Velnor
 
 		void certificateDecisionsStay ()
 		{
-			// Allowed by the core's question, some of them denied in the editor afterwards.
+			// Allowed by the core's question, then denied or removed in the editor.
 			for (const auto& path : { "/kept-1", "/kept-2" })
 				QCOMPARE (Stored (SslKey (path)).toString (), QString { "true" });
 			for (const auto& path : { "/edited-1", "/edited-2" })
 				QCOMPARE (Stored (SslKey (path)).toString (), QString { "false" });
+			for (const auto& path : { "/removed-1", "/removed-2" })
+				QVERIFY2 (!Stored (SslKey (path)).isValid (), path);
 		}
 
 		void savePathsStay ()
