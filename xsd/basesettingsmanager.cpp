@@ -38,6 +38,7 @@ namespace Util
 	void BaseSettingsManager::Init ()
 	{
 		InitMode_ = true;
+		Loading_ = true;
 
 		const auto& settings = GetSettings ();
 		const auto& keys = LoadAllKeys_ ?
@@ -76,6 +77,7 @@ namespace Util
 			InitValue_ = nullptr;
 		}
 
+		Loading_ = false;
 		InitMode_ = false;
 	}
 
@@ -98,7 +100,8 @@ namespace Util
 		const auto& names = d->extraData->propertyNames;
 		const auto& values = d->extraData->propertyValues;
 		for (int i = 0; i < names.size () && i < values.size (); ++i)
-			settings.setValue (QString::fromUtf8 (names.at (i)), values.at (i));
+			if (ChangedNames_.contains (names.at (i)))
+				settings.setValue (QString::fromUtf8 (names.at (i)), values.at (i));
 	}
 
 	void BaseSettingsManager::ForgetPendingWrites ()
@@ -227,6 +230,8 @@ namespace Util
 		const auto& name = QString::fromUtf8 (rawName.constData ());
 		const auto& value = InitValue_ ? *InitValue_ : property (rawName.constData ());
 
+		if (!Loading_)
+			ChangedNames_.insert (rawName);
 		if (!InitMode_)
 		{
 			if (!SettingsThreadManager::IsStopped ())

@@ -5,6 +5,7 @@
 #include <QMultiMap>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QByteArray>
 #include <QVariant>
 #include "xsdconfig.h"
@@ -51,7 +52,10 @@ namespace Util
 		Callbacks_t SelectCallbacks_;
 
 		bool InitMode_ = false;
+		bool Loading_ = false;
 		const QVariant *InitValue_ = nullptr;
+		// Set since the store was loaded: what Release () writes.
+		QSet<QByteArray> ChangedNames_;
 		bool CleanupScheduled_ = false;
 		const bool LoadAllKeys_;
 	public:
@@ -61,10 +65,15 @@ namespace Util
 		/** Loads the keys of the store as dynamic properties, in init mode. */
 		void Init ();
 
-		/** Writes every dynamic property to the store at once, on the calling thread. */
+		/** Writes every property set since the store was loaded (init mode or not) to the
+		 * store at once, on the calling thread.
+		 *
+		 * A property only loaded is left as the store holds it: another writer of the store
+		 * may have changed its key since.
+		 */
 		void Release ();
 
-		/** Sets every dynamic property in the settings object, without committing it, and
+		/** Sets what Release () writes in the settings object, without committing it, and
 		 * drops the changes still queued for the manager: they are older than these values.
 		 */
 		void WriteAllTo (QSettings& settings);

@@ -133,6 +133,11 @@ namespace Velnor
 		NetworkWarmUp_ = std::make_unique<WarmUp> (&LoadNetworkConfigurations);
 		SplashImage_ = std::async (std::launch::async, [] { return QImage { ":/resources/images/splash.svg" }; });
 
+		// Before the names, which open the core's store to every reader: Qt keeps a store
+		// as it first read it, and a value of a type not known then stays invalid and is
+		// written so over the stored one at the next write (the tags, the shortcuts).
+		RegisterTypes ();
+
 		// The names select the settings store whose "Language" both translators read.
 		setApplicationName ("Velnor");
 		setApplicationVersion (VELNOR_VERSION);
@@ -144,8 +149,6 @@ namespace Velnor
 			return code;
 
 		Util::InstallTranslator ({}, "velnor", "velnor");
-
-		RegisterTypes ();
 
 		InstallLogger ();
 
@@ -477,9 +480,10 @@ namespace Velnor
 		qDebug () << VELNOR_FUNC_INFO
 				<< "quitting";
 
-		// The core's store is written once: the windows' state and every setting go into
-		// one settings object, committed at the end. What is queued for the core is
-		// written with the rest of its settings then.
+		// The core's store is written once: the windows' state and every setting changed
+		// in this run go into one settings object, committed at the end. What is queued for
+		// the core is written with the rest of its settings then; what other writers put
+		// into the store in the meantime stays.
 		auto& settings = XmlSettingsManager::Instance ();
 		settings.ForgetPendingWrites ();
 		const auto store = settings.GetSettings ();

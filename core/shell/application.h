@@ -91,6 +91,7 @@ namespace Velnor
 		std::optional<int> MakeUserDirectory ();
 		void EnterRestartMode ();
 		void InstallLogger ();
+		/** Also every type of a value in the core's store: called before the store can be read. */
 		void RegisterTypes ();
 		void SetupIconPaths ();
 		bool CheckStartupPassword ();

@@ -463,6 +463,33 @@ private slots:
 		manager.Release ();
 		QCOMPARE (TestSettingsManager::OpenStore (app)->value ("Quiet").toString (), QString { "q" });
 	}
+
+	// A key the manager only loaded is another writer's to change: the write at release
+	// keeps what that writer stored, and writes what the manager set.
+	void releaseKeepsWhatOthersWrote ()
+	{
+		const QString app = "releaseothers";
+		{
+			const auto& store = TestSettingsManager::OpenStore (app);
+			store->setValue ("Theirs", "loaded");
+			store->setValue ("Ours", "loaded");
+		}
+		TestSettingsManager manager { app };
+		QCOMPARE (manager.property ("Theirs").toString (), QString { "loaded" });
+
+		TestSettingsManager::OpenStore (app)->setValue ("Theirs", "written by another");
+		manager.setProperty ("Ours", "set");
+		{
+			const auto guard = manager.EnterInitMode ();
+			manager.setProperty ("Quiet", "q");
+		}
+		manager.Release ();
+
+		const auto& store = TestSettingsManager::OpenStore (app);
+		QCOMPARE (store->value ("Theirs").toString (), QString { "written by another" });
+		QCOMPARE (store->value ("Ours").toString (), QString { "set" });
+		QCOMPARE (store->value ("Quiet").toString (), QString { "q" });
+	}
 };
 
 QTEST_GUILESS_MAIN (SettingsManagerTest)
