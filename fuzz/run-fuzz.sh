@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a real libFuzzer session: fuzz/run-fuzz.sh <target> [seconds] [build-dir]
-# Needs the test build (clang, sanitizers). The session's folder, printed at the end, holds:
+# Needs the test build (clang, sanitizers); the target runs with the environment of its corpus
+# replay under CTest (fuzz_<target>_replay), its own sanitizer options included.
+# The session's folder, printed at the end, holds:
 #   new/      inputs that found new coverage, for merging into the committed corpus
 #             (<build>/fuzz/fuzz_<target> -merge=1 fuzz/<target>/corpus <session>/new);
 #   crashes/  crashes, leaks and time-outs: a maintainer minimises one
@@ -20,11 +22,24 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-export QT_QPA_PLATFORM=offscreen HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config
 export XDG_DATA_HOME=$scratch/home/.local/share XDG_CACHE_HOME=$scratch/home/.cache
 export XDG_RUNTIME_DIR=$scratch/runtime
-export LSAN_OPTIONS=suppressions=$here/../cmake/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The environment of the target's corpus replay under CTest (its sanitizer options with the
+# target's own, the suppressions, the platform), as CTest gives it.
+replay=fuzz_${target}_replay
+environment=$(cd "$build" && ctest --show-only=json-v1 -R "^${replay}\$" | python3 -c '
+import json, sys
+tests = json.load (sys.stdin) ["tests"]
+if len (tests) != 1:
+    sys.exit ("no test " + sys.argv [1] + " in the build")
+for p in tests [0].get ("properties", []):
+    if p ["name"] == "ENVIRONMENT":
+        print ("\n".join (p ["value"]))
+' "$replay")
+while IFS= read -r variable; do
+  if [ -n "$variable" ]; then export "$variable"; fi
+done <<<"$environment"
 # New inputs go to the first folder only; the committed corpus is read as a second one.
 set +e
 "$bin" -max_total_time="$seconds" -timeout=30 -artifact_prefix="$session/crashes/" \

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <plugins/fennory/requestparse.h>
 #include <plugins/fennory/server.h>
 #include <tests/support/httpclient.h>
 #include <util/sys/writesignals.h>
@@ -99,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const auto code = status.mid (9, 3).toInt ();
 	const auto& body = response.mid (end + 4);
 
-	const bool head = request.left (request.indexOf (' ')).toLower () == "head";
+	// The method as the server reads it: from the head up to its first empty line.
+	const auto& parsed = ParseRequestHead (request.left (request.indexOf ("\r\n\r\n") + 4));
+	const bool head = parsed && parsed->Verb_ == "head";
 	const auto& length = Header (lines, "Content-Length");
 	VELNOR_FUZZ_CHECK (!length.isEmpty ());
 	// A request the server cannot read is answered with a page, whatever its verb.

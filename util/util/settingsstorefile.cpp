@@ -18,12 +18,17 @@ namespace Velnor::Util
 		return { base + '/' + organization + '/' + application + ".conf", base + '/' + organization + ".conf" };
 	}
 
+	bool IsMissingOrRegularFile (const QString& path)
+	{
+		struct stat st {};
+		return stat (QFile::encodeName (path).constData (), &st) || S_ISREG (st.st_mode);
+	}
+
 	namespace
 	{
 		bool IsUsable (const QString& path)
 		{
-			struct stat st {};
-			if (stat (QFile::encodeName (path).constData (), &st) || S_ISREG (st.st_mode))
+			if (IsMissingOrRegularFile (path))
 				return true;
 
 			static QMutex mutex;

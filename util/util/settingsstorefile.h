@@ -11,6 +11,11 @@ namespace Velnor::Util
 	/** The user's files that QSettings reads for the organisation and application. */
 	UTIL_API QStringList GetUserSettingsFiles (const QString& organization, const QString& application);
 
+	/** Whether a file at the path can be opened for reading without blocking: nothing is
+	 * there, or a regular file (symbolic links followed). A FIFO, a device or a directory is not.
+	 */
+	UTIL_API bool IsMissingOrRegularFile (const QString& path);
+
 	/** Whether the store of the organisation and application can be read without blocking:
 	 * each of its files is missing or a regular file. Anything else (a FIFO, a device, a
 	 * directory) is refused with a warning, given once per file.

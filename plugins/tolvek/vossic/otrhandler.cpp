@@ -24,6 +24,7 @@ extern "C"
 #include <libotr/tlv.h>
 }
 #include "authenticator.h"
+#include "otrfilereader.h"
 #include "privkeywriter.h"
 
 namespace Velnor::Tolvek::Vossic
@@ -127,12 +128,7 @@ namespace Velnor::Tolvek::Vossic
 					{ H (opdata)->HandleSmpEvent (event, context, progress, QString::fromUtf8 (question)); };
 			ops.handle_msg_event = &OTR::HandleMsgEvent;
 			ops.create_instag = [] (void *opdata, const char *accountname, const char *protocol)
-					{
-						const auto h = H (opdata);
-						otrl_instag_generate (h->GetUserState (),
-								QFile::encodeName (h->property ("Vossic/InstagsPath").toString ()).constData (),
-								accountname, protocol);
-					};
+					{ H (opdata)->CreateInstag (accountname, protocol); };
 			ops.timer_control = [] (void *opdata, unsigned int interval) { H (opdata)->SetPollInterval (interval); };
 			return ops;
 		}
@@ -165,10 +161,10 @@ namespace Velnor::Tolvek::Vossic
 	, Ops_ { MakeOps () }
 	, PollTimer_ { new QTimer { this } }
 	{
-		setProperty ("Vossic/InstagsPath", OtrDir_.absoluteFilePath ("instags"));
-		otrl_privkey_read (UserState_, GetOTRFilename ("privkey").constData ());
-		otrl_privkey_read_fingerprints (UserState_, GetOTRFilename ("fingerprints").constData (), nullptr, nullptr);
-		otrl_instag_read (UserState_, GetOTRFilename ("instags").constData ());
+		ReadKeys ();
+		ReadOtrFile ("fingerprints", [this] (std::FILE *file)
+				{ otrl_privkey_read_fingerprints_FILEp (UserState_, file, nullptr, nullptr); });
+		ReadOtrFile ("instags", [this] (std::FILE *file) { otrl_instag_read_FILEp (UserState_, file); });
 
 		connect (PollTimer_, &QTimer::timeout, this, &OtrHandler::pollOTR);
 		SetPollInterval (otrl_message_poll_get_default_interval (UserState_));
@@ -201,9 +197,64 @@ namespace Velnor::Tolvek::Vossic
 		return UserState_;
 	}
 
-	QByteArray OtrHandler::GetOTRFilename (const QString& name) const
+	QString OtrHandler::GetOTRFilename (const QString& name) const
 	{
-		return OtrDir_.absoluteFilePath (name).toUtf8 ();
+		return OtrDir_.absoluteFilePath (name);
+	}
+
+	void OtrHandler::ReadOtrFile (const QString& name, const std::function<void (std::FILE*)>& read)
+	{
+		const auto& opening = OpenOtrFile (GetOTRFilename (name));
+		if (opening.Refused_)
+			RefusedFiles_ << name;
+		else if (opening.File_)
+			read (opening.File_.get ());
+	}
+
+	void OtrHandler::ReadKeys ()
+	{
+		ReadOtrFile ("privkey", [this] (std::FILE *file) { otrl_privkey_read_FILEp (UserState_, file); });
+	}
+
+	bool OtrHandler::SaveOtrFile (const QString& name, const char *what, const QString& failure,
+			const std::function<void (const QString&)>& save)
+	{
+		try
+		{
+			// What was not read stays as it is: it may hold what the user would lose.
+			if (RefusedFiles_.contains (name))
+				throw std::runtime_error { "the file was not read at start, it is kept as it is" };
+			save (GetOTRFilename (name));
+			return true;
+		}
+		catch (const std::exception& e)
+		{
+			qWarning () << Q_FUNC_INFO << "cannot write" << what << ":" << e.what ();
+			CoreProxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tolvek Vossic",
+					failure.arg (QString::fromUtf8 (e.what ()).toHtmlEscaped ()),
+					Priority::PriorityCritical));
+			return false;
+		}
+	}
+
+	void OtrHandler::CreateInstag (const char *accountname, const char *protocol)
+	{
+		bool generated = false;
+		SaveOtrFile ("instags", "instance tags", tr ("Instance tags could not be saved: %1"),
+				[&] (const QString& path)
+				{
+					WritePrivateFile (path, "instance tags",
+							[&] (std::FILE *file)
+							{
+								generated = true;
+								return !otrl_instag_generate_FILEp (UserState_, file, accountname, protocol);
+							});
+				});
+		if (generated)
+			return;
+		// The account needs its tag for this run all the same.
+		if (const File_ptr sink { std::fopen ("/dev/null", "w") })
+			otrl_instag_generate_FILEp (UserState_, sink.get (), accountname, protocol);
 	}
 
 	void OtrHandler::SetPollInterval (unsigned int seconds)
@@ -574,13 +625,29 @@ namespace Velnor::Tolvek::Vossic
 
 	void OtrHandler::FinishGeneration (void *key, const QByteArray& account, const QByteArray& protocol)
 	{
-		const auto& path = GetOTRFilename ("privkey");
-		otrl_privkey_generate_finish (UserState_, key, path.constData ());
-		QFile::setPermissions (QString::fromUtf8 (path), QFile::ReadOwner | QFile::WriteOwner);
+		bool handed = false;
+		const auto saved = SaveOtrFile ("privkey", "private keys", tr ("Private keys could not be saved: %1"),
+				[&] (const QString& path)
+				{
+					WritePrivateFile (path, "keys",
+							[&] (std::FILE *file)
+							{
+								handed = true;
+								return !otrl_privkey_generate_finish_FILEp (UserState_, key, file);
+							});
+				});
+		if (!handed)
+			otrl_privkey_generate_cancelled (UserState_, key);
+		else if (!saved)
+		{
+			// libotr has read its keys back from what it wrote: take them from the file again.
+			otrl_privkey_forget_all (UserState_);
+			ReadKeys ();
+		}
 		IsGenerating_ = false;
 
 		char fpr [OTRL_PRIVKEY_FPRINT_HUMAN_LEN];
-		const bool ok = otrl_privkey_fingerprint (UserState_, fpr, account.constData (), protocol.constData ());
+		const bool ok = saved && otrl_privkey_fingerprint (UserState_, fpr, account.constData (), protocol.constData ());
 		const auto waiting = QueryAfterKey_.take (account);
 		for (const auto& id : waiting)
 		{
@@ -627,22 +694,18 @@ namespace Velnor::Tolvek::Vossic
 
 	void OtrHandler::writeFingerprints ()
 	{
-		otrl_privkey_write_fingerprints (UserState_, GetOTRFilename ("fingerprints").constData ());
+		SaveOtrFile ("fingerprints", "fingerprints", tr ("Fingerprints could not be saved: %1"),
+				[this] (const QString& path)
+				{
+					WritePrivateFile (path, "fingerprints",
+							[this] (std::FILE *file) { return !otrl_privkey_write_fingerprints_FILEp (UserState_, file); });
+				});
 	}
 
 	void OtrHandler::writeKeys ()
 	{
-		try
-		{
-			WriteKeys (UserState_, QString::fromUtf8 (GetOTRFilename ("privkey")));
-		}
-		catch (const std::exception& e)
-		{
-			qWarning () << Q_FUNC_INFO << "cannot write private keys:" << e.what ();
-			CoreProxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tolvek Vossic",
-					tr ("Private keys could not be saved: %1").arg (QString::fromUtf8 (e.what ()).toHtmlEscaped ()),
-					Priority::PriorityCritical));
-		}
+		SaveOtrFile ("privkey", "private keys", tr ("Private keys could not be saved: %1"),
+				[this] (const QString& path) { WriteKeys (UserState_, path); });
 	}
 
 	ConnContext* OtrHandler::FindContext (ICLEntry *entry, unsigned int instance, bool add)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <QDir>
 #include <QFutureWatcher>
@@ -93,6 +95,8 @@ namespace Velnor::Tolvek::Vossic
 
 		int LibotrDepth_ = 0;
 		int MaxLibotrDepth_ = 0;
+		/** Files of the OTR directory that were refused at start and are never replaced. */
+		QSet<QString> RefusedFiles_;
 	public:
 		/** dir is the OTR data directory below the user's data directory. */
 		OtrHandler (ICoreProxy_ptr proxy, IProxyObject *hostProxy, const QString& dir = "tolvek/otr/");
@@ -132,6 +136,8 @@ namespace Velnor::Tolvek::Vossic
 		void NotifyGoneSecure (ConnContext *context);
 		void NotifyNewFingerprint (const char *accountname, const char *username, unsigned char fingerprint [20]);
 		void SetPollInterval (unsigned int seconds);
+		/** libotr's create_instag: a new tag for the account, saved with the others. */
+		void CreateInstag (const char *accountname, const char *protocol);
 		int IsLoggedIn (const QString& accountId, const QString& entryId);
 
 		/** For tests: what the handler still remembers, and the deepest nesting
@@ -159,7 +165,16 @@ namespace Velnor::Tolvek::Vossic
 		/** A key generation ended (with or without a key). */
 		void keyGenerationFinished ();
 	private:
-		QByteArray GetOTRFilename (const QString& name) const;
+		QString GetOTRFilename (const QString& name) const;
+		/** Hands the file of the OTR directory to read, unless it is missing or refused. */
+		void ReadOtrFile (const QString& name, const std::function<void (std::FILE*)>& read);
+		void ReadKeys ();
+		/** Runs save with the path of the file of the OTR directory; a failure (an exception
+		 * of save, or a file refused at start) is warned of, with what, and shown to the user
+		 * with the failure text, whose %1 is the reason.
+		 */
+		bool SaveOtrFile (const QString& name, const char *what, const QString& failure,
+				const std::function<void (const QString&)>& save);
 		void ProcessKeyRequests ();
 		void SendQuery (const QByteArray& accountId, const QString& entryId);
 		void CancelGeneration ();

@@ -1,7 +1,8 @@
 #include "privkeywriter.h"
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ extern "C"
 {
 #include <libotr/privkey.h>
 }
+#include "otrfilereader.h"
 
 namespace Velnor::Tolvek::Vossic
 {
@@ -24,20 +26,21 @@ namespace Velnor::Tolvek::Vossic
 		const auto length = gcry_sexp_sprint (sexp, GCRYSEXP_FMT_ADVANCED, nullptr, 0);
 		QByteArray buffer { static_cast<int> (length), 0 };
 		gcry_sexp_sprint (sexp, GCRYSEXP_FMT_ADVANCED, buffer.data (), length);
-		device->write (buffer);
+		if (device->write (buffer) != buffer.size ())
+			throw std::runtime_error { "failed to save the keys" };
 	}
 
 	namespace
 	{
-		/** Makes the file anew for writing with mode 0600. Whatever is at the path (an old
-		 * file, a symbolic link planted there) is removed first and never followed.
+		/** Makes the file anew for reading and writing with mode 0600. Whatever is at the
+		 * path (an old file, a symbolic link planted there) is removed first and never followed.
 		 */
 		int OpenPrivate (const QByteArray& path)
 		{
 			if (::unlink (path.constData ()) == -1 && errno != ENOENT)
 				return -1;
 			const auto fd = ::open (path.constData (),
-					O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+					O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 			if (fd == -1)
 				return -1;
 			if (::fchmod (fd, 0600) == -1)
@@ -48,21 +51,10 @@ namespace Velnor::Tolvek::Vossic
 			return fd;
 		}
 
-		void WriteNamed (QIODevice *device, const char *format, const char *value)
+		bool IsSymLink (const QByteArray& path)
 		{
-			gcry_sexp_t sexp;
-			if (gcry_sexp_build (&sexp, nullptr, format, value))
-				throw std::runtime_error { "cannot save keys" };
-			WriteSexp (device, sexp);
-			gcry_sexp_release (sexp);
-		}
-
-		bool ReadsBack (const QByteArray& path)
-		{
-			const auto state = otrl_userstate_create ();
-			const auto result = otrl_privkey_read (state, path.constData ());
-			otrl_userstate_free (state);
-			return !result;
+			struct stat st {};
+			return !::lstat (path.constData (), &st) && S_ISLNK (st.st_mode);
 		}
 
 		void SyncDirectory (const QString& path)
@@ -76,42 +68,89 @@ namespace Velnor::Tolvek::Vossic
 		}
 	}
 
-	void WriteKeys (OtrlUserState state, const QString& path)
+	void WritePrivateFile (const QString& path, const char *what, const std::function<bool (std::FILE*)>& write)
 	{
+		const std::string noun { what };
 		const auto& target = QFile::encodeName (path);
-		const auto& temp = QFile::encodeName (path + ".new");
+		if (IsSymLink (target))
+			throw std::runtime_error { "refusing to write the " + noun + " through a symbolic link" };
 
+		const auto& temp = target + ".new";
 		const auto fd = OpenPrivate (temp);
 		if (fd == -1)
-			throw std::runtime_error { "cannot open keys file" };
-
-		QFile file;
-		if (!file.open (fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+			throw std::runtime_error { "cannot open " + noun + " file" };
+		File_ptr file { ::fdopen (fd, "w+") };
+		if (!file)
 		{
 			::close (fd);
-			throw std::runtime_error { "cannot open keys file" };
+			throw std::runtime_error { "cannot open " + noun + " file" };
 		}
 
-		file.write ("(privkeys\n");
-		for (auto key = state->privkey_root; key; key = key->next)
-		{
-			file.write (" (account\n");
-			WriteNamed (&file, "(name %s)", key->accountname);
-			WriteNamed (&file, "(protocol %s)", key->protocol);
-			WriteSexp (&file, key->privkey);
-			file.write (" )\n");
-		}
-		file.write (")\n");
-
-		if (!file.flush () || ::fsync (file.handle ()) == -1 || file.error () != QFileDevice::NoError)
-			throw std::runtime_error { "failed to save the keys" };
-		file.close ();
-
-		if (!ReadsBack (temp))
-			throw std::runtime_error { "failed to save the keys" };
+		const std::runtime_error failed { "failed to save the " + noun };
+		if (!write (file.get ()) ||
+				std::ferror (file.get ()) ||
+				std::fflush (file.get ()) ||
+				::fsync (::fileno (file.get ())) == -1 ||
+				std::fclose (file.release ()))
+			throw failed;
 
 		if (::rename (temp.constData (), target.constData ()) == -1)
-			throw std::runtime_error { "failed to save the keys" };
+			throw failed;
 		SyncDirectory (path);
+	}
+
+	namespace
+	{
+		void Put (QIODevice *device, const QByteArray& bytes)
+		{
+			if (device->write (bytes) != bytes.size ())
+				throw std::runtime_error { "failed to save the keys" };
+		}
+
+		void WriteNamed (QIODevice *device, const char *format, const char *value)
+		{
+			gcry_sexp_t sexp;
+			if (gcry_sexp_build (&sexp, nullptr, format, value))
+				throw std::runtime_error { "cannot save keys" };
+			std::unique_ptr<gcry_sexp, decltype (&gcry_sexp_release)> guard { sexp, &gcry_sexp_release };
+			WriteSexp (device, sexp);
+		}
+
+		bool ReadsBack (std::FILE *file)
+		{
+			if (std::fseek (file, 0, SEEK_SET))
+				return false;
+			const auto state = otrl_userstate_create ();
+			const auto result = otrl_privkey_read_FILEp (state, file);
+			otrl_userstate_free (state);
+			return !result;
+		}
+	}
+
+	void WriteKeys (OtrlUserState state, const QString& path)
+	{
+		WritePrivateFile (path, "keys",
+				[state] (std::FILE *stream)
+				{
+					QFile file;
+					if (!file.open (stream, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+						throw std::runtime_error { "cannot open keys file" };
+
+					Put (&file, "(privkeys\n");
+					for (auto key = state->privkey_root; key; key = key->next)
+					{
+						Put (&file, " (account\n");
+						WriteNamed (&file, "(name %s)", key->accountname);
+						WriteNamed (&file, "(protocol %s)", key->protocol);
+						WriteSexp (&file, key->privkey);
+						Put (&file, " )\n");
+					}
+					Put (&file, ")\n");
+
+					if (!file.flush () || file.error () != QFileDevice::NoError)
+						return false;
+					file.close ();
+					return ReadsBack (stream);
+				});
 	}
 }

@@ -171,6 +171,25 @@ private slots:
 		QCOMPARE (p.Bob_->H_->GetMaxLibotrDepth (), 1);
 	}
 
+	// A data message delivered again, as often as whoever sits on the wire likes, is never
+	// shown twice, and the conversation goes on.
+	void replayedDataMessage ()
+	{
+		OtrPair p;
+		QVERIFY (p.StartPrivate ());
+		p.B_->Type (p.AliceAtBob_, "only once");
+		QTRY_VERIFY (ShownContains (p.A_, p.BobAtAlice_, "< only once") && !p.Wire_->Pending ());
+		const auto data = p.Wire_->Records_.last ();
+		QVERIFY (data.startsWith ("?OTR:AAMD"));
+
+		for (int i = 0; i < 5; ++i)
+			p.A_->Receive (p.BobAtAlice_, data);
+		QTRY_VERIFY (!p.Wire_->Pending ());
+		p.B_->Type (p.AliceAtBob_, "and after");
+		QTRY_VERIFY (ShownContains (p.A_, p.BobAtAlice_, "< and after"));
+		QCOMPARE (p.A_->Shown (p.BobAtAlice_).filter ("only once").size (), 1);
+	}
+
 	void smp_data ()
 	{
 		QTest::addColumn<int> ("method");
