@@ -1,5 +1,7 @@
 #include "windows/mainwindowmenumanager.h"
+#include <algorithm>
 #include <QAction>
+#include <QActionEvent>
 #include <QMenu>
 #include <interfaces/core/iiconthememanager.h>
 #include <interfaces/core/ipluginsmanager.h>
@@ -7,6 +9,21 @@
 
 namespace Velnor
 {
+	namespace
+	{
+		bool HasEntries (const QMenu *menu)
+		{
+			const auto& actions = menu->actions ();
+			return std::any_of (actions.begin (), actions.end (),
+					[] (const QAction *action) { return action->isVisible () && !action->isSeparator (); });
+		}
+
+		void UpdateSubMenuAction (QMenu *menu)
+		{
+			menu->menuAction ()->setEnabled (HasEntries (menu));
+		}
+	}
+
 	MainWindowMenuManager::MainWindowMenuManager (const MainMenuActions& actions, QMenu *newTabMenu,
 			IIconThemeManager *icons, QObject *parent)
 	: QObject { parent }
@@ -42,6 +59,19 @@ namespace Velnor
 			MenuView_->addAction (actions.ShowStatusBar_);
 		if (actions.FullscreenMode_)
 			MenuView_->addAction (actions.FullscreenMode_);
+
+		for (const auto action : Menu_->actions ())
+			if (const auto menu = action->menu ())
+				WatchSubMenu (menu);
+		Menu_->installEventFilter (this);
+	}
+
+	MainWindowMenuManager::~MainWindowMenuManager ()
+	{
+		// The menus go after this object's own part: they must not call it then.
+		Menu_->removeEventFilter (this);
+		for (const auto menu : Menu_->findChildren<QMenu*> ())
+			menu->removeEventFilter (this);
 	}
 
 	QMenu* MainWindowMenuManager::GetMenu () const
@@ -59,6 +89,29 @@ namespace Velnor
 			return MenuView_;
 		}
 		return nullptr;
+	}
+
+	bool MainWindowMenuManager::eventFilter (QObject *object, QEvent *event)
+	{
+		const auto type = event->type ();
+		if (type != QEvent::ActionAdded && type != QEvent::ActionRemoved && type != QEvent::ActionChanged)
+			return false;
+
+		// Only the main menu and its sub-menus are watched.
+		const auto menu = static_cast<QMenu*> (object);
+		if (menu != Menu_.get ())
+			UpdateSubMenuAction (menu);
+		else if (type == QEvent::ActionAdded)
+			if (const auto subMenu = static_cast<QActionEvent*> (event)->action ()->menu ())
+				WatchSubMenu (subMenu);
+		return false;
+	}
+
+	void MainWindowMenuManager::WatchSubMenu (QMenu *menu)
+	{
+		UpdateSubMenuAction (menu);
+		// Installing again only moves the filter to the front.
+		menu->installEventFilter (this);
 	}
 
 	QMenu* MainWindowMenuManager::FindSubMenu (const QString& text) const

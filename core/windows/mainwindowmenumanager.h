@@ -28,6 +28,8 @@ namespace Velnor
 	};
 
 	/** The main menu of a window, with its View and Tools sub-menus.
+	 *
+	 * A sub-menu of the main menu is disabled while it holds nothing to choose.
 	 */
 	class MainWindowMenuManager : public QObject
 	{
@@ -46,6 +48,7 @@ namespace Velnor
 
 		MainWindowMenuManager (const MainMenuActions& actions, QMenu *newTabMenu,
 				IIconThemeManager *icons, QObject *parent = nullptr);
+		~MainWindowMenuManager () override;
 
 		QMenu* GetMenu () const;
 		QMenu* GetSubMenu (Role role) const;
@@ -59,7 +62,10 @@ namespace Velnor
 		/** Adds every plug-in's Tools actions, a group per plug-in.
 		 */
 		void FillToolMenu (IPluginsManager *pm);
+	protected:
+		bool eventFilter (QObject *object, QEvent *event) override;
 	private:
 		QMenu* FindSubMenu (const QString& text) const;
+		void WatchSubMenu (QMenu *menu);
 	};
 }

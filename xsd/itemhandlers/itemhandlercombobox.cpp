@@ -16,6 +16,36 @@
 
 namespace Velnor
 {
+	namespace
+	{
+		// An empty list gives nothing to choose: the box says so and is disabled.
+		void UpdateEmptiness (QComboBox *box)
+		{
+			const bool empty = !box->count ();
+			box->setEnabled (!empty);
+			box->setPlaceholderText (empty ?
+					QCoreApplication::translate ("Velnor::ItemHandlerCombobox", "None available") :
+					QString {});
+		}
+
+		void FollowRowCount (QComboBox *box)
+		{
+			// The text of an empty box is read like any other disabled text.
+			auto palette = box->palette ();
+			palette.setColor (QPalette::Disabled, QPalette::PlaceholderText,
+					palette.color (QPalette::Disabled, QPalette::ButtonText));
+			box->setPalette (palette);
+
+			const auto model = box->model ();
+			const auto update = [box] { UpdateEmptiness (box); };
+			QObject::connect (model, &QAbstractItemModel::rowsInserted, box, update);
+			QObject::connect (model, &QAbstractItemModel::rowsRemoved, box, update);
+			QObject::connect (model, &QAbstractItemModel::modelReset, box, update);
+			QObject::connect (model, &QAbstractItemModel::layoutChanged, box, update);
+			UpdateEmptiness (box);
+		}
+	}
+
 	ItemHandlerCombobox::ItemHandlerCombobox (ItemHandlerFactory *factory)
 	: Factory_ { factory }
 	{
@@ -112,6 +142,8 @@ namespace Velnor
 				box->addItem (scripter.NameForOption (value), value);
 		}
 
+		FollowRowCount (box);
+
 		const auto pos = box->findData (value);
 		if (pos != -1)
 			box->setCurrentIndex (pos);
@@ -175,6 +207,7 @@ namespace Velnor
 		}
 
 		box->setModel (model);
+		FollowRowCount (box);
 
 		const auto& value = dialog->GetValue (ItemsByProperty_ [property]);
 		const auto pos = Util::FindChoice (*model, value);

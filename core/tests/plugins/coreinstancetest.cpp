@@ -157,6 +157,8 @@ private slots:
 		QCOMPARE (Combo (core, "Language")->itemData (0, Qt::UserRole).toString (), QString { "system" });
 		QCOMPARE (Combo (core, "AppQStyle")->itemText (0), QString { "Default" });
 		QCOMPARE (Combo (core, "PluginsIconset")->itemText (0), QString { "Default" });
+		// No colour theme is installed here.
+		QVERIFY (!Combo (core, "ColorTheme")->isEnabled ());
 
 		const auto& actions = core.GetActionInfo ();
 		QCOMPARE (actions.keys (), (QStringList { "CloseTab", "Find.Next", "Find.Prev", "Find.Show", "FullScreen",

@@ -120,6 +120,52 @@ private slots:
 		mgr.RemoveMenus ({ { "Settings", {} } });
 		QVERIFY (Texts (mgr.GetMenu ()).contains ("Settings"));
 	}
+
+	void emptySubMenusAreDisabled ()
+	{
+		MainWindowMenuManager mgr { Actions (), &NewTab_, &Icons_ };
+		const auto tools = mgr.GetSubMenu (MainWindowMenuManager::Role::Tools);
+		const auto enabled = [] (QMenu *menu) { return menu->menuAction ()->isEnabled (); };
+		QVERIFY (!enabled (tools));
+		QVERIFY (!enabled (&NewTab_));
+		QVERIFY (enabled (mgr.GetSubMenu (MainWindowMenuManager::Role::View)));
+
+		// Separators and hidden actions give nothing to choose.
+		tools->addSeparator ();
+		QAction hidden { "hidden" };
+		hidden.setVisible (false);
+		tools->addAction (&hidden);
+		QVERIFY (!enabled (tools));
+		hidden.setVisible (true);
+		QVERIFY (enabled (tools));
+		tools->removeAction (&hidden);
+		QVERIFY (!enabled (tools));
+
+		FakePluginsManager pm;
+		ExportingPlugin plugin { "p", "Plugin" };
+		QAction tool { "tool" };
+		plugin.Tools_ = { &tool };
+		pm.AddPlugin (&plugin);
+		mgr.FillToolMenu (&pm);
+		QVERIFY (enabled (tools));
+
+		// Sub-menus made later follow the same rule.
+		QAction edit { "edit" };
+		mgr.AddMenus ({ { "Edit", {} } });
+		QMenu *editMenu = nullptr;
+		for (const auto action : mgr.GetMenu ()->actions ())
+			if (action->text () == "Edit")
+				editMenu = action->menu ();
+		QVERIFY (editMenu && !enabled (editMenu));
+		mgr.AddMenus ({ { "Edit", { &edit } } });
+		QVERIFY (enabled (editMenu));
+
+		QMenu extra { "Extra" };
+		mgr.GetMenu ()->addMenu (&extra);
+		QVERIFY (!enabled (&extra));
+		extra.addAction (&edit);
+		QVERIFY (enabled (&extra));
+	}
 };
 
 QTEST_MAIN (MainMenuTest)

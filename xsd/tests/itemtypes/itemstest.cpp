@@ -508,6 +508,35 @@ namespace Velnor
 			f.Dialog_->SetDataSource ("Nothing", nullptr);
 		}
 
+		// A box with nothing to choose says so and cannot be opened, until its list fills.
+		void emptyChoice ()
+		{
+			Fixture f { NextApp () };
+			const auto box = f.Editor<QComboBox> ("ComboDS");
+			QVERIFY (!box->isEnabled ());
+			QCOMPARE (box->placeholderText (), QString { "None available" });
+			QVERIFY (f.Editor<QComboBox> ("Combo")->isEnabled ());
+
+			QObject owner;
+			const auto model = MakeComboModel (&owner, {});
+			f.Dialog_->SetDataSource ("ComboDS", model);
+			QVERIFY (!box->isEnabled ());
+
+			model->appendRow (new QStandardItem { "Item m2" });
+			QVERIFY (box->isEnabled ());
+			QVERIFY (box->placeholderText ().isEmpty ());
+
+			model->removeRow (0);
+			QVERIFY (!box->isEnabled ());
+			QCOMPARE (box->placeholderText (), QString { "None available" });
+
+			f.Dialog_->SetDataSource ("ComboDS", MakeComboModel (&owner, { "m1" }));
+			QVERIFY (box->isEnabled ());
+			model->appendRow (new QStandardItem { "Item m3" });
+			model->clear ();
+			QVERIFY (box->isEnabled ());
+		}
+
 		void buttonsAndPlaceholders ()
 		{
 			Fixture f { NextApp () };
