@@ -45,12 +45,6 @@ namespace Velnor::Tolvek::Abbrev
 	{
 		// The version byte and two string lengths.
 		constexpr qint64 SmallestRecord = 1 + 4 + 4;
-
-		bool HoldsRecord (const QDataStream& in)
-		{
-			const auto device = in.device ();
-			return device && device->bytesAvailable () >= SmallestRecord;
-		}
 	}
 
 	void ReadAbbreviationList (QDataStream& in, QList<Abbreviation>& list)
@@ -61,26 +55,45 @@ namespace Velnor::Tolvek::Abbrev
 		if (in.status () != QDataStream::Ok)
 		{
 			qWarning () << Q_FUNC_INFO
-					<< "no count in the stored list";
+					<< "the stored list has no count";
 			return;
 		}
 
-		while (static_cast<quint32> (list.size ()) < count && HoldsRecord (in))
+		// A record of another version has a length of its own: nothing after it can be read.
+		const auto device = in.device ();
+		QString stop;
+		while (static_cast<quint32> (list.size ()) < count)
 		{
+			char version = 0;
+			if (!device || device->bytesAvailable () < SmallestRecord || device->peek (&version, 1) != 1)
+			{
+				stop = "its bytes end";
+				break;
+			}
+			if (version != 1)
+			{
+				stop = "a record of the unknown version " + QString::number (version);
+				break;
+			}
+
 			Abbreviation abbrev;
 			in >> abbrev;
 			if (in.status () != QDataStream::Ok)
+			{
+				stop = "a record cut short";
 				break;
+			}
 			list << abbrev;
 		}
 
-		if (static_cast<quint32> (list.size ()) < count)
+		if (!stop.isEmpty ())
 			qWarning () << Q_FUNC_INFO
-					<< "the stored list is damaged: it counts"
+					<< "the stored list counts"
 					<< count
-					<< "records, of which"
+					<< "records; kept the"
 					<< list.size ()
-					<< "could be read";
+					<< "before"
+					<< stop;
 	}
 
 	namespace

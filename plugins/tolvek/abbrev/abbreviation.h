@@ -25,7 +25,8 @@ namespace Velnor::Tolvek::Abbrev
 	QDataStream& operator>> (QDataStream& in, Abbreviation& abbrev);
 
 	/** Reads a list in Qt's form (a 32-bit count, then the records) as far as the bytes
-	 * hold whole records: a count that the bytes do not bear out keeps the records read
+	 * hold whole records of version 1: a count that the bytes do not bear out, a record
+	 * cut short or one of another version ends the list, which keeps the records read
 	 * before, with one warning. Nothing is allocated for the count itself.
 	 */
 	void ReadAbbreviationList (QDataStream& in, QList<Abbreviation>& list);

@@ -300,6 +300,17 @@ private slots:
 		}
 		cut += QByteArray (10, 'x');
 		QTest::newRow ("last record cut") << ListBytes (3, two, cut) << two << true;
+
+		// Nothing after a record of another version can be read: its length is its own.
+		QByteArray later;
+		{
+			QDataStream out { &later, QIODevice::WriteOnly };
+			out << qint8 { 2 } << QString { "a longer record" } << Abbreviation { "ty", "thank you" };
+		}
+		QTest::newRow ("another version between") << ListBytes (3, { two.first () }, later)
+				<< QList<Abbreviation> { two.first () } << true;
+		QTest::newRow ("a million of another version") << ListBytes (1000000, {}, QByteArray (1000000, 2))
+				<< QList<Abbreviation> {} << true;
 		QTest::newRow ("no count") << QByteArray { "\0\0" } << QList<Abbreviation> {} << true;
 	}
 
