@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <QByteArray>
 #include <QStringList>
+#include <QVariant>
 
 namespace Velnor::Fuzz
 {
@@ -40,6 +42,22 @@ namespace Velnor::Fuzz
 	{
 		if (!InitialisedFlag ())
 			Fail ("LLVMFuzzerInitialize was not called");
+	}
+
+	/** A stored value made from a field: its first character picks the form, 'm' missing,
+	 * 'i' an int, 'l' a string list split at ',', 'b' bytes, else the whole field as a string.
+	 */
+	inline std::optional<QVariant> MakeValue (const QString& field)
+	{
+		if (field.startsWith ('m'))
+			return {};
+		if (field.startsWith (QLatin1Char { 'i' }))
+			return QVariant { field.mid (1).toInt () };
+		if (field.startsWith (QLatin1Char { 'l' }))
+			return QVariant { field.mid (1).split (',') };
+		if (field.startsWith (QLatin1Char { 'b' }))
+			return QVariant { field.mid (1).toUtf8 () };
+		return QVariant { field };
 	}
 
 	/** The input as a list of arguments: separated by NUL bytes, UTF-8. */

@@ -45,18 +45,7 @@ namespace
 	XmlSettingsManager *Settings;
 	QDateTime *Now;
 
-	std::optional<QVariant> MakeValue (const QString& field)
-	{
-		if (field.startsWith ('m'))
-			return {};
-		if (field.startsWith (QLatin1Char { 'i' }))
-			return QVariant { field.mid (1).toInt () };
-		if (field.startsWith (QLatin1Char { 'l' }))
-			return QVariant { field.mid (1).split (',') };
-		if (field.startsWith (QLatin1Char { 'b' }))
-			return QVariant { field.mid (1).toUtf8 () };
-		return QVariant { field };
-	}
+	using Fuzz::MakeValue;
 
 	void Put (QVariantMap& map, const QString& key, const QString& field)
 	{

@@ -6,6 +6,7 @@
 #include <interfaces/tolvek/iclentry.h>
 #include <interfaces/tolvek/imessage.h>
 #include <interfaces/tolvek/iproxyobject.h>
+#include <util/sll/urloperator.h>
 #include <util/util/translator.h>
 #include "abbrevsmanager.h"
 #include "shortcutsmanager.h"
@@ -18,7 +19,7 @@ namespace Velnor::Tolvek::Abbrev
 	{
 		QString Em (const QString& text)
 		{
-			return "<em>" + text + "</em>";
+			return "<em>" + Util::Escape (text) + "</em>";
 		}
 	}
 
@@ -127,7 +128,7 @@ namespace Velnor::Tolvek::Abbrev
 
 		QStringList items;
 		for (const auto& abbrev : Manager_->List ())
-			items << QString::fromUtf8 ("%1 → %2").arg (abbrev.Pattern_, abbrev.Expansion_);
+			items << QString::fromUtf8 ("%1 → %2").arg (Util::Escape (abbrev.Pattern_), Util::Escape (abbrev.Expansion_));
 
 		const auto& body = tr ("%n abbreviation(s):", nullptr, items.size ()) +
 				"<ol><li>" + items.join ("</li><li>") + "</li></ol>";

@@ -1,4 +1,5 @@
 #include "replyparser.h"
+#include <map>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,8 +138,28 @@ namespace Velnor::Tolvek::Kestrun
 			return id;
 		}
 
-		QString InsertPhotoAnchors (QString text, const QJsonObject& status)
+		struct PhotoSpan
 		{
+			int End_;
+			int Anchor_;
+		};
+
+		// Every occurrence of a photo's short address in the text as it came, each replaced
+		// once by the photo's anchor: anchors are not searched again, so a reply cannot make
+		// its text grow but by its own anchors. Where short addresses overlap, the earlier
+		// medium wins; past MaxAnchoredTextLength the occurrences stay as they are.
+		QString InsertPhotoAnchors (const QString& text, const QJsonObject& status)
+		{
+			QStringList anchors;
+			std::map<int, PhotoSpan> spans;
+			const auto overlaps = [&spans] (int start, int end)
+			{
+				const auto next = spans.lower_bound (start);
+				return (next != spans.end () && next->first < end) ||
+						(next != spans.begin () && std::prev (next)->second.End_ > start);
+			};
+
+			QSet<QString> shortUrls;
 			const auto& media = status ["entities"].toObject () ["media"].toArray ();
 			for (const auto& mediumValue : media)
 			{
@@ -156,11 +177,41 @@ namespace Velnor::Tolvek::Kestrun
 					continue;
 				}
 
-				const auto& anchor = QString { "<a class=\"link\" href=\"twitter://media/photo/%1\">%1</a>" }
+				const auto& escapedUrl = EscapeHtml (shortUrl);
+				if (shortUrls.contains (escapedUrl))
+					continue;
+				shortUrls << escapedUrl;
+
+				anchors << QString { "<a class=\"link\" href=\"twitter://media/photo/%1\">%1</a>" }
 						.arg (EscapeHtml (address));
-				text.replace (EscapeHtml (shortUrl), anchor, Qt::CaseSensitive);
+				for (int pos = text.indexOf (escapedUrl); pos != -1; pos = text.indexOf (escapedUrl, pos + escapedUrl.size ()))
+					if (!overlaps (pos, pos + escapedUrl.size ()))
+						spans [pos] = { pos + static_cast<int> (escapedUrl.size ()), static_cast<int> (anchors.size () - 1) };
 			}
-			return text;
+			if (spans.empty ())
+				return text;
+
+			QString result;
+			qint64 length = text.size ();
+			int copied = 0;
+			for (const auto& [start, span] : spans)
+			{
+				const auto& anchor = anchors.at (span.Anchor_);
+				length += anchor.size () - (span.End_ - start);
+				if (length > MaxAnchoredTextLength)
+				{
+					qWarning () << Q_FUNC_INFO
+							<< "the photo anchors would make the text longer than"
+							<< MaxAnchoredTextLength
+							<< "characters; the rest stay plain";
+					break;
+				}
+				result += QStringView { text }.mid (copied, start - copied);
+				result += anchor;
+				copied = span.End_;
+			}
+			result += QStringView { text }.mid (copied);
+			return result;
 		}
 	}
 

@@ -15,11 +15,16 @@ namespace Velnor::Tolvek::Kestrun
 		QString AvatarUrl_;
 	};
 
+	/** The longest status text that photo anchors make, in characters.
+	 */
+	constexpr int MaxAnchoredTextLength = 16384;
+
 	/** Reads a reply body of the service as statuses, oldest first.
 	 *
 	 * After a search the statuses are the "statuses" list of the top-level
 	 * object, otherwise the top level is the list. Status texts are escaped
-	 * before the photo anchors go in; ids are read exactly.
+	 * before the photo anchors go in; ids are read exactly. Photo anchors
+	 * replace the short addresses found in the text as it came, each once.
 	 */
 	QList<ParsedStatus> ParseStatuses (const QByteArray& body, FeedMode mode);
 

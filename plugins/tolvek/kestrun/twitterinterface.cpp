@@ -119,6 +119,20 @@ namespace Velnor::Tolvek::Kestrun
 		TokenSecret_ = tokenSecret;
 	}
 
+	void TwitterInterface::XAuthLogin ()
+	{
+		connect (OAuthManager_,
+				&OAuthManager::accessTokenReceived,
+				this,
+				&TwitterInterface::onAccessTokenReceived,
+				Qt::UniqueConnection);
+
+		auto& settings = XmlSettingsManager::Instance ();
+		OAuthManager_->GetXAuthAccessToken (MakeApiUrl ("/oauth/access_token"),
+				settings.property ("consumer_key").toString (),
+				settings.property ("consumer_key_secret").toString ());
+	}
+
 	void TwitterInterface::onTemporaryTokenReceived (const QString&, const QString&)
 	{
 		if (OAuthManager_->GetLastError () != OAuthManager::Error::NoError)

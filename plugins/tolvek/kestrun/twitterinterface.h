@@ -33,6 +33,10 @@ namespace Velnor::Tolvek::Kestrun
 
 		void GetAccess ();
 		void Login (const QString& token, const QString& tokenSecret);
+		/** Asks for the access pair by xAuth, with the application's keys as the settings
+		 * hold them now and no user credentials; authorized follows when it comes.
+		 */
+		void XAuthLogin ();
 
 		void SendTweet (const QString& text);
 		void Retweet (qulonglong id);

@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 #include <QtDebug>
 #include <interfaces/pz/constants.h>
+#include <util/util/settingsarray.h>
 #include <util/util/signature.h>
 #include <util/xpc/pznames.h>
 #include <xsd/datasourceroles.h>
@@ -111,8 +112,10 @@ namespace Velnor::Tolvek::Vireon
 			return;
 		}
 
-		const auto size = settings->beginReadArray (ArrayName);
-		for (int i = 0; i < size; ++i)
+		// Only the entries the store holds: its count may be anything.
+		const auto& indices = Util::GetStoredArrayIndices (*settings, ArrayName);
+		settings->beginReadArray (ArrayName);
+		for (const auto i : indices)
 		{
 			settings->setArrayIndex (i);
 			AppendRow (settings->value ("Event").toString (),

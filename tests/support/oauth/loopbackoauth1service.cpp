@@ -136,6 +136,11 @@ namespace Velnor::TestSupport
 		ResourceHandler_ = std::move (handler);
 	}
 
+	void LoopbackOAuth1Service::SetXAuthCheck (XAuthCheck_f check)
+	{
+		XAuthCheck_ = std::move (check);
+	}
+
 	bool LoopbackOAuth1Service::Start ()
 	{
 		return Server_.Start ();
@@ -273,7 +278,14 @@ namespace Velnor::TestSupport
 			return Refuse (400, "timestamp_refused");
 		if (issuesRequestToken && Value (params, "oauth_callback").isEmpty ())
 			return Refuse (400, "parameter_absent");
-		if (issuesAccessToken && Value (params, "oauth_verifier").isEmpty ())
+		// xAuth: the consumer asks for the user's access token with the user's password.
+		const bool xAuth = issuesAccessToken && Has (params, "x_auth_mode");
+		if (xAuth && (Value (params, "x_auth_mode") != "client_auth" || Has (params, "oauth_token") ||
+					Has (params, "oauth_verifier")))
+			return Refuse (400, "parameter_rejected");
+		if (xAuth && Server_.GetUrl ("/").scheme () != "https")
+			return Refuse (400, "ssl_required");
+		if (issuesAccessToken && !xAuth && Value (params, "oauth_verifier").isEmpty ())
 			return Refuse (400, "parameter_absent");
 
 		if (Value (params, "oauth_consumer_key") != ConsumerKey_)
@@ -281,13 +293,13 @@ namespace Velnor::TestSupport
 
 		const auto& token = Value (params, "oauth_token");
 		QByteArray tokenSecret;
-		if (issuesAccessToken)
+		if (issuesAccessToken && !xAuth)
 		{
 			if (!RequestTokens_.contains (token))
 				return Refuse (401, "token_rejected");
 			tokenSecret = RequestTokens_ [token].Secret_;
 		}
-		else if (!issuesRequestToken)
+		else if (!issuesRequestToken && !xAuth)
 		{
 			if (!AccessTokens_.contains (token))
 				return Refuse (401, "token_rejected");
@@ -313,6 +325,13 @@ namespace Velnor::TestSupport
 			return Refuse (401, "nonce_used");
 		Nonces_ << nonce;
 
+		if (xAuth)
+		{
+			if (!XAuthCheck_ || !XAuthCheck_ (Value (params, "x_auth_username"), Value (params, "x_auth_password")))
+				return Refuse (401, "permission_denied");
+			const auto& pair = IssueAccessToken ();
+			return Form ("oauth_token=" + Encode (pair.Token_) + "&oauth_token_secret=" + Encode (pair.Secret_));
+		}
 		if (issuesRequestToken)
 		{
 			const auto& newToken = NewToken ("request");

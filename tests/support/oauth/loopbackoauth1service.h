@@ -46,6 +46,9 @@ namespace Velnor::TestSupport
 			QByteArray Token_;
 			QByteArray Secret_;
 		};
+
+		/** Whether an xAuth request's user name and password let it have an access token. */
+		using XAuthCheck_f = std::function<bool (const QByteArray& username, const QByteArray& password)>;
 	private:
 		LoopbackHttpServer Server_;
 		QByteArray ResourcePrefix_ = "/api/";
@@ -64,6 +67,7 @@ namespace Velnor::TestSupport
 		QSet<QByteArray> Nonces_;
 		QList<QByteArray> Problems_;
 		int Issued_ = 0;
+		XAuthCheck_f XAuthCheck_;
 	public:
 		LoopbackOAuth1Service (const QByteArray& consumerKey, const QByteArray& consumerSecret,
 				QObject *parent = nullptr);
@@ -73,6 +77,14 @@ namespace Velnor::TestSupport
 		/** The path prefix of the protected resources, like "/1.1/". */
 		void SetResourcePrefix (const QByteArray& prefix);
 		void SetResourceHandler (ResourceHandler_f handler);
+
+		/** Lets "/oauth/access_token" issue access tokens by xAuth: to a POST signed by the
+		 * consumer alone (no token, no verifier) with "x_auth_mode" "client_auth", whose
+		 * "x_auth_username" and "x_auth_password" (empty when absent) the check accepts.
+		 * Refused: by the check or without one, 401 "permission_denied"; over plain HTTP,
+		 * 400 "ssl_required"; another mode or a token, 400 "parameter_rejected".
+		 */
+		void SetXAuthCheck (XAuthCheck_f check);
 
 		bool Start ();
 		LoopbackHttpServer& GetServer ();

@@ -217,6 +217,57 @@ private slots:
 		QCOMPARE (call (good, twice).Status_, 400);
 	}
 
+	// xAuth: the consumer's own signature, the user's name and password for the check.
+	void xAuth ()
+	{
+		LoopbackHttpServer::TrustTestCertificate ();
+		LoopbackOAuth1Service service { "consumer", "secret", LoopbackHttpServer::Transport::Tls };
+		QVERIFY (service.Start ());
+		const auto& url = service.GetAccessTokenUrl ();
+		const auto exchange = [&] (const QByteArray& form, const QByteArray& nonce, const QByteArray& token = {})
+		{
+			return Send ("POST", url, form,
+					{ { "Authorization", AuthorizationFor ("POST", url, Protocol (token, nonce), form, "secret", {}) } });
+		};
+
+		const QByteArray good = "x_auth_mode=client_auth&x_auth_username=alice&x_auth_password=p%26w";
+		QCOMPARE (exchange (good, "n0").Body_, QByteArray { "oauth_problem=permission_denied" });
+
+		service.SetXAuthCheck ([] (const QByteArray& username, const QByteArray& password)
+				{
+					return username == "alice" && password == "p&w";
+				});
+		const auto& granted = exchange (good, "n1");
+		QCOMPARE (granted.Status_, 200);
+		const QUrlQuery pair { QString::fromLatin1 (granted.Body_) };
+		const auto& token = pair.queryItemValue ("oauth_token").toLatin1 ();
+		QVERIFY2 (token.startsWith ("access-"), granted.Body_.constData ());
+
+		// The token it gave opens the resources.
+		const auto& api = service.GetApiUrl ("/items");
+		const auto& apiAuth = AuthorizationFor ("GET", api, Protocol (token, "n2"), {}, "secret",
+				pair.queryItemValue ("oauth_token_secret").toLatin1 ());
+		QCOMPARE (Send ("GET", api, {}, { { "Authorization", apiAuth } }).Body_, "authorized " + token);
+
+		const QList<QPair<Reply, QByteArray>> refused
+		{
+			{ exchange ("x_auth_mode=client_auth&x_auth_username=alice&x_auth_password=wrong", "n3"), "permission_denied" },
+			{ exchange ("x_auth_mode=reverse_auth", "n4"), "parameter_rejected" },
+			{ exchange (good, "n5", token), "parameter_rejected" },
+		};
+		for (const auto& [reply, problem] : refused)
+			QCOMPARE (reply.Body_, "oauth_problem=" + problem);
+
+		LoopbackOAuth1Service plain { "consumer", "secret" };
+		plain.SetXAuthCheck ([] (const QByteArray&, const QByteArray&) { return true; });
+		QVERIFY (plain.Start ());
+		const auto& plainUrl = plain.GetAccessTokenUrl ();
+		const auto& plainReply = Send ("POST", plainUrl, good,
+				{ { "Authorization", AuthorizationFor ("POST", plainUrl, Protocol ({}, "n6"), good, "secret", {}) } });
+		QCOMPARE (plainReply.Status_, 400);
+		QCOMPARE (plainReply.Body_, QByteArray { "oauth_problem=ssl_required" });
+	}
+
 	void oauth2CodeAndRefresh ()
 	{
 		const QUrl redirect { "http://127.0.0.1:9/back?app=1" };

@@ -2,7 +2,10 @@
 #include <QDataStream>
 #include <QSettings>
 #include <interfaces/tolvek/iprovidecommands.h>
+#include <util/util/settingsstorefile.h>
 #include <plugins/tolvek/abbrev/abbrevsmanager.h>
+#include <tests/support/messagerecorder.h>
+#include <tests/support/storedvariant.h>
 
 using namespace Velnor::Tolvek;
 using namespace Velnor::Tolvek::Abbrev;
@@ -47,6 +50,31 @@ namespace
 	}
 
 	const QString TooMany = "Too much expansions during abbreviations application. Check your rules.";
+
+	// A stored list in the list's own stream form, its count as given.
+	QByteArray ListBytes (quint32 count, const QList<Abbreviation>& records, const QByteArray& tail = {})
+	{
+		QByteArray bytes;
+		QDataStream out { &bytes, QIODevice::WriteOnly };
+		out.setVersion (QDataStream::Qt_4_0);
+		out << count;
+		for (const auto& record : records)
+			out << record;
+		return bytes + tail;
+	}
+
+	void StoreBytes (const QByteArray& listBytes)
+	{
+		const auto path = Velnor::Util::GetUserSettingsFiles (QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () + "_Tolvek_Abbrev").first ();
+		QVERIFY (QDir {}.mkpath (QFileInfo { path }.path ()));
+		QFile file { path };
+		QVERIFY (file.open (QIODevice::WriteOnly));
+		const auto& text = Velnor::TestSupport::MakeStoredVariantText ("Abbrevs/Abbreviations",
+				QVariant::fromValue (QList<Abbreviation> {}), listBytes);
+		QVERIFY (!text.isEmpty ());
+		file.write (text);
+	}
 }
 
 class ManagerTest : public QObject
@@ -249,6 +277,65 @@ private slots:
 		const AbbrevsManager mgr;
 		QCOMPARE (Patterns (mgr), QStringList { "brb" });
 		QCOMPARE (mgr.Process ("brb"), QString { "be right back" });
+	}
+
+	void damagedCount_data ()
+	{
+		QTest::addColumn<QByteArray> ("bytes");
+		QTest::addColumn<QList<Abbreviation>> ("loaded");
+		QTest::addColumn<bool> ("damaged");
+
+		const QList<Abbreviation> two { { "brb", "be right back" }, { "ty", "thank you" } };
+		QTest::newRow ("as counted") << ListBytes (2, two) << two << false;
+		QTest::newRow ("largest count") << ListBytes (0x7fffffff, two) << two << true;
+		QTest::newRow ("largest count, no records") << ListBytes (0x7fffffff, {}) << QList<Abbreviation> {} << true;
+		QTest::newRow ("largest unsigned count") << ListBytes (0xffffffff, two) << two << true;
+		QTest::newRow ("count far above the records") << ListBytes (1000000, two) << two << true;
+
+		// A record cut short: its string claims 100 bytes, 10 follow.
+		QByteArray cut;
+		{
+			QDataStream out { &cut, QIODevice::WriteOnly };
+			out << qint8 { 1 } << quint32 { 100 };
+		}
+		cut += QByteArray (10, 'x');
+		QTest::newRow ("last record cut") << ListBytes (3, two, cut) << two << true;
+
+		// Nothing after a record of another version can be read: its length is its own.
+		QByteArray later;
+		{
+			QDataStream out { &later, QIODevice::WriteOnly };
+			out << qint8 { 2 } << QString { "a longer record" } << Abbreviation { "ty", "thank you" };
+		}
+		QTest::newRow ("another version between") << ListBytes (3, { two.first () }, later)
+				<< QList<Abbreviation> { two.first () } << true;
+		QTest::newRow ("a million of another version") << ListBytes (1000000, {}, QByteArray (1000000, 2))
+				<< QList<Abbreviation> {} << true;
+		QTest::newRow ("no count") << QByteArray { "\0\0" } << QList<Abbreviation> {} << true;
+	}
+
+	// The list is read as far as its bytes go, whatever count it stores; one warning tells
+	// of the damage, and the next save writes a whole list.
+	void damagedCount ()
+	{
+		QFETCH (QByteArray, bytes);
+		QFETCH (QList<Abbreviation>, loaded);
+		QFETCH (bool, damaged);
+
+		StoreBytes (bytes);
+		std::unique_ptr<AbbrevsManager> mgr;
+		{
+			Velnor::TestSupport::WarningRecorder recorder;
+			mgr = std::make_unique<AbbrevsManager> ();
+			QCOMPARE (recorder.Warnings ().size (), damaged ? 1 : 0);
+		}
+		QCOMPARE (mgr->List (), loaded);
+
+		mgr->Add ({ "np", "no problem" });
+		Velnor::TestSupport::WarningRecorder recorder;
+		const AbbrevsManager restarted;
+		QCOMPARE (restarted.List (), mgr->List ());
+		QCOMPARE (recorder.Warnings (), QStringList {});
 	}
 
 	void loadOtherValues_data ()

@@ -191,6 +191,17 @@ private slots:
 		QTest::newRow ("listabbrevs") << QStringList { "/abbrev brb be right back", "/abbrev ty thank you", "/listabbrevs" }
 				<< QString::fromUtf8 ("* 2 abbreviation(s):<ol><li>brb → be right back</li><li>ty → thank you</li></ol>")
 				<< QStringList { "brb=be right back", "ty=thank you" };
+
+		// Patterns and expansions are text: their markup is shown, not rendered.
+		QTest::newRow ("add markup") << QStringList { "/abbrev <b>x</b> <i>y</i>" }
+				<< "* Pattern <em>&lt;b&gt;x&lt;/b&gt;</em> has been added successfully." << QStringList { "<b>x</b>=<i>y</i>" };
+		QTest::newRow ("list markup") << QStringList { "/abbrev <b>x</b> <img src=\"a\"> & co", "/listabbrevs" }
+				<< QString::fromUtf8 ("* 1 abbreviation(s):<ol><li>&lt;b&gt;x&lt;/b&gt; → &lt;img src=&quot;a&quot;&gt; &amp; co</li></ol>")
+				<< QStringList { "<b>x</b>=<img src=\"a\"> & co" };
+		QTest::newRow ("unabbrev markup") << QStringList { "/abbrev a&b x", "/unabbrev a&b" }
+				<< "* Pattern <em>a&amp;b</em> has been removed successfully." << QStringList {};
+		QTest::newRow ("unabbrev unknown markup") << QStringList { "/unabbrev <script>x</script>" }
+				<< "* Unable to find abbreviation <em>&lt;script&gt;x&lt;/script&gt;</em>." << QStringList {};
 	}
 
 	// Commands typed in a chat: the answer shown, nothing sent, the stored list.

@@ -144,6 +144,30 @@ namespace Velnor::Tolvek::Kestrun
 		connect (reply, &QNetworkReply::finished, this, [this, reply] { HandleTokenReply (reply, false); });
 	}
 
+	void OAuthManager::GetXAuthAccessToken (const QUrl& url, const QString& consumerKey, const QString& consumerSecret)
+	{
+		LastError_ = Error::NoError;
+
+		QNetworkReply *reply = nullptr;
+		if (url.scheme () != "https")
+			qWarning () << Q_FUNC_INFO
+					<< "xAuth goes over https only, not to"
+					<< url;
+		else
+		{
+			OAuthParameters params;
+			params.insert ("x_auth_mode", "client_auth");
+			reply = Send ({ url, "POST", { consumerKey, consumerSecret, {}, {} }, params }, {});
+		}
+		if (!reply)
+		{
+			LastError_ = Error::NetworkError;
+			emit accessTokenReceived ({}, {});
+			return;
+		}
+		connect (reply, &QNetworkReply::finished, this, [this, reply] { HandleTokenReply (reply, false); });
+	}
+
 	void OAuthManager::HandleTokenReply (QNetworkReply *reply, bool temporary)
 	{
 		reply->deleteLater ();

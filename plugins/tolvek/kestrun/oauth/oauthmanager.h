@@ -61,6 +61,12 @@ namespace Velnor::Tolvek::Kestrun
 		 */
 		void GetUserAccessTokens (const QUrl& url);
 
+		/** Asks for an access token by xAuth ("x_auth_mode" "client_auth"), signed by the
+		 * consumer alone; the answer comes as accessTokenReceived. Only over https: another
+		 * address is refused with a warning and accessTokenReceived with an empty pair.
+		 */
+		void GetXAuthAccessToken (const QUrl& url, const QString& consumerKey, const QString& consumerSecret);
+
 		void ExecuteRequest (const SignedRequestInfo& info);
 
 		/** The signed network request and the body of a request description.

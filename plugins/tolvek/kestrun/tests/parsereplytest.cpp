@@ -146,6 +146,83 @@ private slots:
 			QVERIFY2 (joined.contains (warning), qPrintable (joined));
 	}
 
+	void photoAnchors_data ()
+	{
+		QTest::addColumn<QByteArray> ("body");
+		QTest::addColumn<QString> ("text");
+
+		const auto medium = [] (const QByteArray& url, const QByteArray& address)
+		{
+			return "{\"type\":\"photo\",\"url\":\"" + url + "\",\"media_url_https\":\"" + address + "\"}";
+		};
+		const auto status = [] (const QByteArray& text, const QByteArrayList& media)
+		{
+			return "[" + StatusJson ("1", text, ",\"entities\":{\"media\":[" + media.join (',') + "]}") + "]";
+		};
+		const auto anchor = [] (const QString& address)
+		{
+			return "<a class=\"link\" href=\"twitter://media/photo/" + address + "\">" + address + "</a>";
+		};
+
+		// Each anchor holds the short address eight times: replaced again in the anchors of
+		// the media before, the text grew eightfold a medium.
+		const QByteArray url = "http://t.co/x";
+		const auto& address = "https://pbs/" + url + url + url + url + ".jpg";
+		for (const int count : { 6, 24 })
+		{
+			QByteArrayList media;
+			for (int i = 0; i < count; ++i)
+				media << medium (url, address);
+			QTest::newRow (qPrintable (QString { "%1 media sharing a short address" }.arg (count)))
+					<< status ("a " + url + " b " + url, media)
+					<< "a " + anchor (address) + " b " + anchor (address);
+		}
+
+		QTest::newRow ("short addresses inside each other's anchors")
+				<< status ("a http://t.co/a b http://t.co/b",
+						{ medium ("http://t.co/a", "https://p/http://t.co/b"), medium ("http://t.co/b", "https://p/http://t.co/a") })
+				<< "a " + anchor ("https://p/http://t.co/b") + " b " + anchor ("https://p/http://t.co/a");
+		QTest::newRow ("overlapping short addresses")
+				<< status ("a http://t.co/ab b http://t.co/a",
+						{ medium ("http://t.co/ab", "https://p/1"), medium ("http://t.co/a", "https://p/2") })
+				<< "a " + anchor ("https://p/1") + " b " + anchor ("https://p/2");
+	}
+
+	// Photo anchors replace the short addresses of the text as it came: the rendered text
+	// grows with the reply, not with the number of media.
+	void photoAnchors ()
+	{
+		QFETCH (QByteArray, body);
+		QFETCH (QString, text);
+
+		WarningRecorder recorder;
+		const auto& statuses = ParseStatuses (body, FMHomeTimeline);
+		QCOMPARE (statuses.size (), 1);
+		QCOMPARE (statuses [0].Tweet_->GetText (), text);
+		QVERIFY2 (WarningRecorder::Warnings ().isEmpty (), qPrintable (WarningRecorder::Warnings ().join ('\n')));
+	}
+
+	// 2,000 occurrences of a long photo address would make 4 million characters: the
+	// anchors stop at the limit, the rest stays as it came.
+	void photoAnchorsLimited ()
+	{
+		QByteArray text;
+		for (int i = 0; i < 2000; ++i)
+			text += "u ";
+		const auto& address = "https://p/" + QByteArray (1000, 'l');
+		const auto& body = "[" + StatusJson ("1", text, ",\"entities\":{\"media\":[{\"type\":\"photo\","
+				"\"url\":\"u\",\"media_url_https\":\"" + address + "\"}]}") + "]";
+
+		WarningRecorder recorder;
+		const auto& statuses = ParseStatuses (body, FMHomeTimeline);
+		QCOMPARE (statuses.size (), 1);
+		const auto& got = statuses [0].Tweet_->GetText ();
+		QVERIFY2 (got.size () <= MaxAnchoredTextLength, qPrintable (QString::number (got.size ())));
+		QVERIFY (got.startsWith ("<a class=\"link\" href=\"twitter://media/photo/" + address + "\">"));
+		QVERIFY (got.endsWith ("u u u "));
+		QVERIFY2 (WarningRecorder::Has ("longer than"), qPrintable (WarningRecorder::Warnings ().join ('\n')));
+	}
+
 	void markupStaysText ()
 	{
 		const QString text = "<a href='file:///etc/passwd'>x</a> <img src=/tmp/a.png>";

@@ -4,8 +4,10 @@
 //   tabshot <file> [icon theme dir] --authorise the tab before the account is authorised, with the
 //                                               service's page the browser was handed (docs/kestrun-authorise.png)
 //   tabshot <file> [icon theme dir] --settings  the settings page (docs/kestrun-settings.png)
+//   tabshot <file> [icon theme dir] --photos    statuses with photos, one of media sharing a short address
 #include <QApplication>
 #include <QBuffer>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -71,6 +73,7 @@ int main (int argc, char **argv)
 	auto args = app.arguments ();
 	const bool authorise = args.removeAll ("--authorise");
 	const bool settings = args.removeAll ("--settings");
+	const bool photos = args.removeAll ("--photos");
 	const auto out = args.value (1, "kestrun-timeline.png");
 	if (args.size () > 2)
 	{
@@ -92,7 +95,7 @@ int main (int argc, char **argv)
 	for (const auto& [name, colour] : users)
 		server.SetResponse ("/avatars/" + name + ".png", AvatarPng (colour, QChar (name.at (0)).toUpper ()), 200, "image/png");
 
-	const QList<QPair<int, QByteArray>> texts
+	QList<QPair<int, QByteArray>> texts
 	{
 		{ 0, "Release 2.1 is out, notes at https://example.com/notes #release" },
 		{ 1, "@alice congratulations, the new tab restore works nicely" },
@@ -103,6 +106,26 @@ int main (int argc, char **argv)
 		{ 1, "#release checklist done, tagging now" },
 		{ 3, "Has anyone tried the offline mode yet?" }
 	};
+	// Photos: a status whose six media share one short address (each medium's address holds
+	// it too), and one with a photo of its own.
+	const QByteArray shortUrl = "http://t.co/x";
+	QByteArray sharedMedia;
+	for (int i = 0; i < 6; ++i)
+		sharedMedia += QByteArray { i ? "," : "" } + "{\"type\":\"photo\",\"url\":\"" + shortUrl +
+				"\",\"media_url_https\":\"https://pbs.example.com/" + shortUrl + "/" + QByteArray::number (i) + ".jpg\"}";
+	QHash<int, QByteArray> extras;
+	if (photos)
+	{
+		texts = {
+			{ 0, "The view from the ridge " + shortUrl + " and the way down " + shortUrl },
+			{ 1, "Our new office http://t.co/y" },
+			{ 2, "Reading about #qt5 item delegates this morning" }
+		};
+		extras [0] = ",\"entities\":{\"media\":[" + sharedMedia + "]}";
+		extras [1] = ",\"entities\":{\"media\":[{\"type\":\"photo\",\"url\":\"http://t.co/y\","
+				"\"media_url_https\":\"https://pbs.example.com/office.jpg\"}]}";
+	}
+
 	QByteArrayList statuses;
 	for (int i = texts.size () - 1; i >= 0; --i)
 	{
@@ -110,7 +133,7 @@ int main (int argc, char **argv)
 		const auto& avatar = server.GetUrl ("/avatars/" + name + ".png").toEncoded ();
 		const auto& created = QString::asprintf ("Mon Jan 05 %02d:%02d:30 +0000 2015", 9 + i / 4, 10 + i * 6).toLatin1 ();
 		statuses << StatusJson (QByteArray::number (1000 + i), texts [i].second,
-				",\"created_at\":\"" + created + "\"",
+				",\"created_at\":\"" + created + "\"" + extras.value (i),
 				"{\"screen_name\":\"" + name + "\",\"profile_image_url\":\"" + avatar + "\"}");
 	}
 	service.SetBody ("/1.1/statuses/home_timeline.json", "[" + statuses.join (',') + "]");

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <interfaces/structures.h>
 #include <plugins/tolvek/kestrun/core.h>
+#include <plugins/tolvek/kestrun/oauth/oauthmanager.h>
 #include <plugins/tolvek/kestrun/twitterinterface.h>
 #include <plugins/tolvek/kestrun/xmlsettingsmanager.h>
 #include <tests/support/core/fakecoreproxy.h>
@@ -55,6 +56,11 @@ class TwitterInterfaceTest : public QObject
 	// oauthlib checks the signatures of the recorded requests, independently of our signer.
 	void VerifyWithPeer (const QList<Server::Request>& requests)
 	{
+		VerifyWithPeer (requests, AccessSecret_);
+	}
+
+	void VerifyWithPeer (const QList<Server::Request>& requests, const QString& tokenSecret)
+	{
 		QJsonArray entries;
 		for (const auto& request : requests)
 			entries.append (QJsonObject {
@@ -63,7 +69,7 @@ class TwitterInterfaceTest : public QObject
 					{ "authorization", QString::fromLatin1 (request.GetHeader ("Authorization")) },
 					{ "body", QString::fromLatin1 (request.Body_) },
 					{ "client_secret", QString::fromUtf8 (MicroblogService::ConsumerSecret) },
-					{ "token_secret", AccessSecret_ }
+					{ "token_secret", tokenSecret }
 				});
 
 		QTemporaryDir dir;
@@ -363,6 +369,86 @@ private slots:
 		QCOMPARE (authorized.size (), 0);
 		QCOMPARE (Service_->GetServer ().GetRequests ().size (), 1);
 		ExpectedProblems_ = { "signature_invalid" };
+	}
+
+	// xAuth: one POST for the access pair, signed by the application alone with its keys as
+	// the settings hold them when the login starts.
+	void xAuthLogin ()
+	{
+		QList<QPair<QByteArray, QByteArray>> credentials;
+		Service_->Get ().SetXAuthCheck ([&credentials] (const QByteArray& username, const QByteArray& password)
+				{
+					credentials.append ({ username, password });
+					return true;
+				});
+
+		auto& xsm = XmlSettingsManager::Instance ();
+		xsm.setProperty ("consumer_key", "stale key");
+		FakeTab tab;
+		TwitterInterface ti { &tab };
+		xsm.setProperty ("consumer_key", QString::fromUtf8 (MicroblogService::ConsumerKey));
+
+		QSignalSpy authorized { &ti, &TwitterInterface::authorized };
+		ti.XAuthLogin ();
+		QTRY_COMPARE_WITH_TIMEOUT (authorized.size (), 1, 30000);
+		const auto& token = authorized [0] [0].toString ();
+		QVERIFY (token.startsWith ("access-"));
+		QVERIFY (authorized [0] [1].toString ().startsWith ("access-secret-"));
+		QCOMPARE (credentials, (QList<QPair<QByteArray, QByteArray>> { { {}, {} } }));
+
+		const auto& exchanges = Service_->GetRequests ("/oauth/access_token");
+		QCOMPARE (exchanges.size (), 1);
+		QCOMPARE (exchanges [0].Method_, QByteArray { "POST" });
+		QCOMPARE (RequestParams (exchanges [0]), QStringList { "x_auth_mode=client_auth" });
+		const auto& authorization = exchanges [0].GetHeader ("Authorization");
+		QVERIFY2 (!authorization.contains ("oauth_token=") && !authorization.contains ("oauth_verifier="),
+				authorization.constData ());
+		VerifyWithPeer (exchanges, {});
+
+		// The pair is the user's: it signs what follows (here from an interface made with
+		// the keys as they are now).
+		TwitterInterface next { &tab };
+		next.Login (token, authorized [0] [1].toString ());
+		QSignalSpy ready { &next, &TwitterInterface::tweetsReady };
+		next.request ({}, FMHomeTimeline);
+		QTRY_COMPARE_WITH_TIMEOUT (ready.size (), 1, 30000);
+		const auto& timeline = Service_->GetRequests ("/1.1/statuses/home_timeline.json");
+		QCOMPARE (timeline.size (), 1);
+		QVERIFY (timeline [0].GetHeader ("Authorization").contains ("oauth_token=\"" + token.toLatin1 () + "\""));
+	}
+
+	void xAuthRefused ()
+	{
+		Service_->Get ().SetXAuthCheck ([] (const QByteArray&, const QByteArray&) { return false; });
+		FakeTab tab;
+		TwitterInterface ti { &tab };
+		QSignalSpy authorized { &ti, &TwitterInterface::authorized };
+		WarningRecorder recorder;
+		ti.XAuthLogin ();
+		QTRY_VERIFY_WITH_TIMEOUT (HasWarning ("Authorization error"), 30000);
+		QCOMPARE (authorized.size (), 0);
+		QCOMPARE (Service_->GetRequests ("/oauth/access_token").size (), 1);
+		ExpectedProblems_ = { "permission_denied" };
+	}
+
+	// An address other than https gets no request: the service's plain twin hears nothing.
+	void xAuthOverHttpsOnly ()
+	{
+		TestSupport::LoopbackOAuth1Service plain { MicroblogService::ConsumerKey, MicroblogService::ConsumerSecret };
+		plain.SetXAuthCheck ([] (const QByteArray&, const QByteArray&) { return true; });
+		QVERIFY (plain.Start ());
+
+		OAuthManager manager { Proxy_->GetNetworkAccessManager () };
+		QSignalSpy received { &manager, &OAuthManager::accessTokenReceived };
+		WarningRecorder recorder;
+		manager.GetXAuthAccessToken (plain.GetAccessTokenUrl (),
+				QString::fromUtf8 (MicroblogService::ConsumerKey), QString::fromUtf8 (MicroblogService::ConsumerSecret));
+		QCOMPARE (received.size (), 1);
+		QCOMPARE (received [0], (QVariantList { QString {}, QString {} }));
+		QVERIFY (manager.GetLastError () != OAuthManager::Error::NoError);
+		QVERIFY2 (HasWarning ("https only"), qPrintable (Warnings.join ('\n')));
+		QCoreApplication::processEvents ();
+		QCOMPARE (plain.GetServer ().GetRequests ().size (), 0);
 	}
 
 	void accessTokenError ()

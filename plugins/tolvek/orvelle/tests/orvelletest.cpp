@@ -584,19 +584,57 @@ private slots:
 	{
 		QTest::addColumn<QString> ("text");
 		QTest::addColumn<QString> ("result");
-		QTest::newRow ("one line") << "/subst cat dog my cat and your cat" << "my dog and your dog";
-		QTest::newRow ("case") << "/subst Cat dog my cat" << "my cat";
-		QTest::newRow ("one break") << "/subst cat dog my cat\nand cat" << "my dog\nand dog";
-		QTest::newRow ("lines") << "/subst cat dog\nfirst\nsecond" << "";
-		QTest::newRow ("alone") << "/subst" << "";
-		QTest::newRow ("separate lines") << "/subst\na cat\na dog\nI saw a cat\ntoday" << "I saw a dog\ntoday";
+		QTest::addColumn<QString> ("error");
+
+		const QString none;
+		const auto empty = "nothing to replace";
+		const auto tooLong = QString { "more than the %1 a message may have" }.arg (Orv::MaxSubstLength);
+		QTest::newRow ("one line") << "/subst cat dog my cat and your cat" << "my dog and your dog" << none;
+		QTest::newRow ("case") << "/subst Cat dog my cat" << "my cat" << none;
+		QTest::newRow ("one break") << "/subst cat dog my cat\nand cat" << "my dog\nand dog" << none;
+		QTest::newRow ("lines") << "/subst cat dog\nfirst\nsecond" << "" << none;
+		QTest::newRow ("separate lines") << "/subst\na cat\na dog\nI saw a cat\ntoday" << "I saw a dog\ntoday" << none;
+
+		// An empty pattern matches between every two characters.
+		QTest::newRow ("alone") << "/subst" << none << empty;
+		QTest::newRow ("two spaces") << "/subst  dog my cat" << none << empty;
+		QTest::newRow ("empty pattern line") << "/subst\n\na dog\nI saw a cat" << none << empty;
+		QTest::newRow ("empty pattern, 2,000 by 2.2 M")
+				<< "/subst  " + QString (2200000, 'x') + ' ' + QString (2000, 'm') << none << empty;
+
+		// The result's length is known before it is made.
+		const auto sized = [] (int occurrences)
+		{
+			return "/subst a " + QString (16, 'b') + ' ' + QString (occurrences, 'a');
+		};
+		const auto limit = static_cast<int> (Orv::MaxSubstLength);
+		QTest::newRow ("at the limit") << sized (limit / 16) << QString (limit, 'b') << none;
+		QTest::newRow ("past the limit") << sized (limit / 16 + 1) << none << tooLong;
+		QTest::newRow ("100,000 by 100,000")
+				<< "/subst a " + QString (100000, 'b') + ' ' + QString (100000, 'a') << none << tooLong;
+		QTest::newRow ("a long message shrinks")
+				<< "/subst aa b " + QString (limit + 2, 'a') << QString (limit / 2 + 1, 'b') << none;
 	}
 
 	void subst ()
 	{
 		QFETCH (QString, text);
 		QFETCH (QString, result);
-		QCOMPARE (Orv::Subst (nullptr, nullptr, text), result);
+		QFETCH (QString, error);
+
+		QString got;
+		try
+		{
+			got = Orv::Subst (nullptr, nullptr, text);
+		}
+		catch (const Tolvek::CommandException& e)
+		{
+			QVERIFY2 (!error.isEmpty () && e.GetError ().contains (error), qPrintable (e.GetError ()));
+			QVERIFY (!e.GetFlag ());
+			return;
+		}
+		QVERIFY2 (error.isEmpty (), "not refused");
+		QCOMPARE (got, result);
 	}
 
 	void substSendsThroughHost ()
@@ -604,6 +642,15 @@ private slots:
 		Fixture f;
 		f.Host_.Type (f.Contact_, "/subst cat dog my cat");
 		QCOMPARE (f.Acc_->Sent_, QStringList { "my dog" });
+	}
+
+	// A refused substitution is told in the chat, and nothing is sent.
+	void substRefusedInChat ()
+	{
+		Fixture f;
+		f.Host_.Type (f.Contact_, "/subst  dog my cat");
+		QCOMPARE (f.Acc_->Sent_, QStringList {});
+		QVERIFY2 (f.LastShown (f.Contact_).contains ("nothing to replace"), qPrintable (f.LastShown (f.Contact_)));
 	}
 
 	void noHostProxy ()

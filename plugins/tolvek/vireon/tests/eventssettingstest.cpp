@@ -8,6 +8,7 @@
 #include <util/xpc/pznames.h>
 #include <xsd/datasourceroles.h>
 #include <plugins/tolvek/vireon/eventssettingsmanager.h>
+#include <tests/support/messagerecorder.h>
 #include "vireonfixture.h"
 
 using namespace Velnor;
@@ -367,6 +368,49 @@ private slots:
 		QCOMPARE (Model ()->rowCount (), 4);
 		QCOMPARE (Stored (), Defaults);
 		QCOMPARE (changed.size (), 1);
+	}
+
+	void damagedCount_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::addColumn<bool> ("warns");
+		QTest::newRow ("largest count") << "2147483647" << false;
+		QTest::newRow ("count far above the entries") << "5000000" << false;
+		QTest::newRow ("not a count") << "abc" << true;
+	}
+
+	// Only the entries the store holds are read, whatever its count says; the next
+	// change writes the table with its true count.
+	void damagedCount ()
+	{
+		QFETCH (QString, size);
+		QFETCH (bool, warns);
+
+		const QList<StoredRow> rows { { true, PZ::TypeIMEventTune, "#123456" }, { false, PZ::TypeIMMUCMessage, "#00ff00" } };
+		{
+			const auto settings = Settings_->GetSettings ();
+			settings->beginWriteArray ("Events", rows.size ());
+			for (int i = 0; i < rows.size (); ++i)
+			{
+				settings->setArrayIndex (i);
+				settings->setValue ("IsEnabled", rows [i].Enabled_);
+				settings->setValue ("Event", rows [i].Event_);
+				settings->setValue ("Color", rows [i].Color_);
+			}
+			settings->endArray ();
+			settings->setValue ("Events/size", size);
+		}
+
+		TestSupport::WarningRecorder recorder;
+		Restart ();
+		QCOMPARE (Shown (), rows);
+		QCOMPARE (recorder.Warnings ().size (), warns ? 1 : 0);
+
+		SetChecked (1, true);
+		auto changed = rows;
+		changed [1].Enabled_ = true;
+		QCOMPARE (Stored (), changed);
+		QCOMPARE (Settings_->GetSettings ()->value ("Events/size").toInt (), rows.size ());
 	}
 
 	// A stored colour that cannot be read, and a kind without a readable name.
