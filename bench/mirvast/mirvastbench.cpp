@@ -1,9 +1,15 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPainter>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWidget>
 #include <plugins/mirvast/hulvane/inverteffect.h>
+#include <plugins/mirvast/tessit/imagecache.h>
+#include <plugins/mirvast/tessit/pagewriter.h>
 #include <plugins/mirvast/tessit/statistics.h>
+#include <util/util/util.h>
 
 using namespace Velnor::Mirvast;
 
@@ -95,6 +101,71 @@ namespace
 			benchmark::DoNotOptimize (Tessit::ComputeStatistics (history, now));
 	}
 	BENCHMARK (Statistics100k)->Unit (benchmark::kMillisecond);
+
+	QImage MakePlaceholder ()
+	{
+		QImage image { Tessit::ImageCache::GetThumbSize (), QImage::Format_ARGB32 };
+		image.fill (Qt::transparent);
+		return image;
+	}
+
+	// One empty cell's thumbnail as the page carries it.
+	void PlaceholderDataUrl (benchmark::State& state)
+	{
+		const auto& image = MakePlaceholder ();
+		int length = 0;
+		for (auto _ : state)
+		{
+			const auto& url = Velnor::Util::GetAsBase64Src (image);
+			length = url.size ();
+			benchmark::DoNotOptimize (url.constData ());
+		}
+		state.counters ["url_chars"] = length;
+	}
+	BENCHMARK (PlaceholderDataUrl)->Unit (benchmark::kMicrosecond);
+
+	// The page of two full tables while no snapshot is stored yet.
+	QString WriteEmptyPage ()
+	{
+		Tessit::Entries_t entries;
+		for (int i = 0; i < 8; ++i)
+			entries.append ({ QUrl { QString { "https://site%1.test/" }.arg (i) }, "Site " + QString::number (i) });
+		return Tessit::PageWriter::Write ({ { "Top pages", entries }, { "Top sites", entries } },
+				{}, Tessit::ImageCache::GetThumbSize ());
+	}
+
+	void EmptySpeedDialPage (benchmark::State& state)
+	{
+		int length = 0;
+		for (auto _ : state)
+		{
+			const auto& page = WriteEmptyPage ();
+			length = page.size ();
+			benchmark::DoNotOptimize (page.constData ());
+		}
+		state.counters ["page_chars"] = length;
+	}
+	BENCHMARK (EmptySpeedDialPage)->Unit (benchmark::kMillisecond);
+
+	// The same page set into a web page as the speed dial sets it, until it has loaded.
+	void EmptySpeedDialPageLoad (benchmark::State& state)
+	{
+		const auto& page = WriteEmptyPage ().toUtf8 ();
+		QWebPage web;
+		QEventLoop loop;
+		bool loaded = false;
+		QObject::connect (&web, &QWebPage::loadFinished, &loop,
+				[&] { loaded = true; loop.quit (); });
+		for (auto _ : state)
+		{
+			loaded = false;
+			web.mainFrame ()->setContent (page, "application/xhtml+xml", {});
+			// It may have loaded before setContent returns.
+			if (!loaded)
+				loop.exec ();
+		}
+	}
+	BENCHMARK (EmptySpeedDialPageLoad)->Unit (benchmark::kMillisecond);
 }
 
 int main (int argc, char **argv)

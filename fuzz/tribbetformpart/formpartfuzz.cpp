@@ -1,6 +1,6 @@
 // The header writer of the uploaded file's form part: for any file name the part has
 // exactly its Content-Disposition and Content-Type lines, and the quoted file name holds
-// no bare quote, CR or LF. The input is the name: UTF-8, or after a first 0x01 byte UTF-16.
+// no bare quote, backslash, CR or LF. The input is the name: UTF-8, or after a first 0x01 byte UTF-16.
 #include <cstdint>
 #include <QByteArray>
 #include <QString>
@@ -40,15 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const QByteArray prefix { "form-data; name=\"file\"; filename=\"" };
 	VELNOR_FUZZ_CHECK (disposition.startsWith (prefix) && disposition.endsWith ('"'));
 	const auto& quoted = disposition.mid (prefix.size (), disposition.size () - prefix.size () - 1);
-	VELNOR_FUZZ_CHECK (!quoted.contains ('"') && !quoted.contains ('\r') && !quoted.contains ('\n'));
+	VELNOR_FUZZ_CHECK (!quoted.contains ('"') && !quoted.contains ('\\') &&
+			!quoted.contains ('\r') && !quoted.contains ('\n'));
 	VELNOR_FUZZ_CHECK (quoted == EscapeFormFilename (name));
 	VELNOR_FUZZ_CHECK (headers.at (1) == qMakePair (QByteArray { "Content-Type" }, QByteArray { "application/octet-stream" }));
 
-	// Only the three characters change.
+	// Only the four characters change.
 	auto unescaped = quoted;
 	if (!name.toUtf8 ().contains ('%'))
 	{
-		unescaped.replace ("%22", "\"").replace ("%0D", "\r").replace ("%0A", "\n");
+		unescaped.replace ("%22", "\"").replace ("%5C", "\\").replace ("%0D", "\r").replace ("%0A", "\n");
 		VELNOR_FUZZ_CHECK (unescaped == name.toUtf8 ());
 	}
 	return 0;

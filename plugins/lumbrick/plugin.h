@@ -22,6 +22,9 @@ namespace Velnor::Lumbrick
 
 		std::unique_ptr<XmlSettingsManager> Settings_;
 		XmlSettingsDialog_ptr XmlSettingsDialog_;
+		// Lives as long as the root object, past every plug-in's Release, but not until the
+		// process ends: its code goes with this module, unloaded right after the root objects
+		// are destroyed. A quark still shown then finds its context property null.
 		std::unique_ptr<QuarkProxy> QuarkProxy_;
 		QuarkComponent_ptr Quark_;
 	public:

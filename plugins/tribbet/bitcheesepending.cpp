@@ -5,7 +5,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <interfaces/core/ientitymanager.h>
 #include <util/sys/mimedetector.h>
+#include <util/xpc/util.h>
+#include "filebodydevice.h"
 #include "formupload.h"
 
 namespace Velnor::Tribbet
@@ -13,9 +16,9 @@ namespace Velnor::Tribbet
 	BitcheesePending::BitcheesePending (const QString& path, QFile *file, const QString& host,
 			const ICoreProxy_ptr& proxy, QObject *parent)
 	: PendingUploadBase { path, proxy, parent }
+	// The form's length counts the file as it is now; a file that changes size fails the upload.
+	, Body_ { new FileBodyDevice { file, this } }
 	{
-		file->setParent (this);
-
 		const QUrl root { "http://" + host + "/" };
 		QNetworkRequest request { root.resolved (QUrl { "/upload-file" }) };
 		request.setRawHeader ("Referer", root.toEncoded ());
@@ -26,7 +29,7 @@ namespace Velnor::Tribbet
 		QHttpPart part;
 		for (const auto& header : MakeFilePartHeaders (QFileInfo { path }.fileName (), Util::MimeDetector {} (path)))
 			part.setRawHeader (header.first, header.second);
-		part.setBodyDevice (file);
+		part.setBodyDevice (Body_);
 		multipart->append (part);
 
 		Reply_ = Proxy_->GetNetworkAccessManager ()->post (request, multipart);
@@ -64,9 +67,22 @@ namespace Velnor::Tribbet
 			return;
 
 		reply->deleteLater ();
+		// Whatever the host answered, it did not get the file as it is.
+		if (Body_->HasChanged ())
+		{
+			NotifyFileChanged ();
+			return;
+		}
 		if (reply->error () != QNetworkReply::NoError)
 			return;
 
 		emit fileUploaded (Filename_, GetUploadedFileUrl (reply->rawHeader ("Location")));
+	}
+
+	void BitcheesePending::NotifyFileChanged ()
+	{
+		const auto& text = tr ("%1 changed while it was being uploaded; the upload has been stopped.")
+				.arg (QFileInfo { Filename_ }.fileName ());
+		Proxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tribbet", text, PriorityWarning));
 	}
 }

@@ -8,12 +8,15 @@ class QNetworkReply;
 
 namespace Velnor::Tribbet
 {
+	class FileBodyDevice;
+
 	/** The upload of one file to the file host as a multipart form.
 	 */
 	class BitcheesePending : public PendingUploadBase
 	{
 		Q_OBJECT
 
+		FileBodyDevice *Body_;
 		QPointer<QNetworkReply> Reply_;
 	public:
 		/** Sends the file, already opened for reading, which the upload takes over,
@@ -24,5 +27,7 @@ namespace Velnor::Tribbet
 		~BitcheesePending () override;
 	protected slots:
 		void handleFinished () override;
+	private:
+		void NotifyFileChanged ();
 	};
 }

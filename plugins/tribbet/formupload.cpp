@@ -11,6 +11,9 @@ namespace Velnor::Tribbet
 			case '"':
 				result += "%22";
 				break;
+			case '\\':
+				result += "%5C";
+				break;
 			case '\r':
 				result += "%0D";
 				break;

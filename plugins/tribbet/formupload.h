@@ -11,7 +11,8 @@ namespace Velnor::Tribbet
 	using RawHeaders_t = QList<QPair<QByteArray, QByteArray>>;
 
 	/** The file name as browsers put it into a form's quoted filename: '"' as %22,
-	 * CR as %0D and LF as %0A, everything else as it is (UTF-8).
+	 * CR as %0D and LF as %0A, and '\\' as %5C, which a parser that unescapes quoted
+	 * strings would take for an escape; everything else as it is (UTF-8).
 	 */
 	QByteArray EscapeFormFilename (const QString& filename);
 

@@ -15,9 +15,13 @@ Commands come as JSON lines on stdin:
   {"clear": true}                                 drop the queued answers
 An answer with "times": N serves the next N requests (a client may retry a
 closed request). Without a queued answer the host answers 201 without Location.
+A complete upload's record says whether its body ends with the closing
+boundary ("closed"); a cut-off one's gives the length and SHA-256 of the part
+data that arrived ("data_received", "data_sha256").
 The first line on stdout is {"port": N}.
 """
 
+import email.message
 import email.parser
 import email.policy
 import hashlib
@@ -36,6 +40,22 @@ def emit(obj):
     with out_lock:
         sys.stdout.write(json.dumps(obj) + "\n")
         sys.stdout.flush()
+
+
+def form_boundary(content_type):
+    msg = email.message.Message()
+    msg["Content-Type"] = content_type
+    boundary = msg.get_param("boundary")
+    return boundary.encode("latin-1") if isinstance(boundary, str) else None
+
+
+def part_data_received(content_type, body):
+    """The bytes of the first part that arrived, after its header's blank line."""
+    boundary = form_boundary(content_type)
+    if boundary is None or not body.startswith(b"--" + boundary + b"\r\n"):
+        return b""
+    end = body.find(b"\r\n\r\n")
+    return b"" if end < 0 else body[end + 4:]
 
 
 def check_form(content_type, body, rec):
@@ -105,6 +125,9 @@ class Handler(BaseHTTPRequestHandler):
         rec["received"] = len(body)
         if len(body) < length:
             rec["event"] = "incomplete"
+            data = part_data_received(rec["content_type"], body)
+            rec["data_received"] = len(data)
+            rec["data_sha256"] = hashlib.sha256(data).hexdigest()
             emit(rec)
             self.close_connection = True
             return
@@ -116,6 +139,8 @@ class Handler(BaseHTTPRequestHandler):
             refused = "referer %r" % rec["referer"]
         else:
             refused = check_form(rec["content_type"], body, rec)
+        boundary = form_boundary(rec["content_type"])
+        rec["closed"] = boundary is not None and body.endswith(b"\r\n--" + boundary + b"--\r\n")
         rec["refused"] = refused
         emit(rec)
 

@@ -85,7 +85,8 @@ namespace Velnor::Util
 	{
 		QBuffer buffer;
 		buffer.open (QIODevice::ReadWrite);
-		image.save (&buffer, "PNG", 100);
+		// PNG is lossless at every level; Qt's writer takes 100 for no compression at all.
+		image.save (&buffer, "PNG");
 		return QString ("data:image/png;base64,%1")
 				.arg (QString::fromLatin1 (buffer.buffer ().toBase64 ()));
 	}

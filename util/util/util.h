@@ -28,7 +28,7 @@ namespace Velnor::Util
 	/** A short rich-text summary of the entity for the user. */
 	UTIL_API QString GetUserText (const Entity& entity);
 
-	/** The image as a "data:image/png;base64,..." URL. */
+	/** The image as a "data:image/png;base64,..." URL: a lossless PNG with the writer's default compression. */
 	UTIL_API QString GetAsBase64Src (const QImage& image);
 
 	/** Draws the text in a rounded box in the bottom right corner of the pixmap. */

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QInputDialog>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -51,6 +52,7 @@ private slots:
 	void quarkInHost ();
 	void hoverTimeoutFollowsSetting ();
 	void dropReachesFilter ();
+	void proxyLivesWithTheRootObject ();
 };
 
 void PluginTest::init ()
@@ -178,6 +180,27 @@ void PluginTest::dropReachesFilter ()
 	QCOMPARE (Filter_->Handled_.first ().Additional_ ["DataFilter"].toByteArray (),
 			QByteArray { "org.Velnor.Tests.FilterA.v1" });
 	QVERIFY2 (host.GetErrors ().isEmpty (), qPrintable (host.GetErrorsText ()));
+}
+
+void PluginTest::proxyLivesWithTheRootObject ()
+{
+	Plugin_->Init (Proxy_);
+	TestSupport::FakeQuarkHost host;
+	QVERIFY2 (host.Load (*Plugin_->GetComponents ().first ()), qPrintable (host.GetErrorsText ()));
+	const QPointer<QObject> proxy = Plugin_->GetComponents ().first ()->ContextProps_.first ().second;
+	const auto context = host.GetView ()->rootContext ();
+
+	// A quark host released after the plug-in still shows the quark with its proxy.
+	Plugin_->Release ();
+	QVERIFY (proxy);
+	QCOMPARE (context->contextProperty ("Lumbrick_Proxy").value<QObject*> (), proxy.data ());
+	QCOMPARE (proxy->property ("hoverTimeout").toInt (), 1500);
+
+	// It goes with the root object, before its module could be unloaded; the view
+	// that still shows the quark forgets it.
+	Plugin_.reset ();
+	QVERIFY (!proxy);
+	QCOMPARE (context->contextProperty ("Lumbrick_Proxy").value<QObject*> (), nullptr);
 }
 
 int main (int argc, char **argv)

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtDebug>
+#include <sys/socket.h>
 #include <util/util/signature.h>
 #include "requestline.h"
 
@@ -50,6 +51,23 @@ namespace Velnor::SORNEL::Pravel
 	{
 		QReadLocker locker { &SocketsLock_ };
 		return Sockets_.values ();
+	}
+
+	void HttpServer::DropClient (int descriptor)
+	{
+		QTcpSocket *socket = nullptr;
+		{
+			QReadLocker locker { &SocketsLock_ };
+			socket = Sockets_.key (descriptor, nullptr);
+		}
+		if (!socket)
+			return;
+
+		qDebug () << VELNOR_FUNC_INFO << descriptor;
+		// What the kernel still holds for the client is stale audio: no use sending it.
+		const linger reset { 1, 0 };
+		setsockopt (descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof (reset));
+		socket->abort ();
 	}
 
 	quint16 HttpServer::GetServerPort () const

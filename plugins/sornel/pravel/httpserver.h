@@ -34,6 +34,10 @@ namespace Velnor::SORNEL::Pravel
 		void SetAddress (const QString& address, int port);
 
 		QList<int> GetClientDescriptors () const;
+		/** Closes a streaming connection at once, resetting it (a client the sink gave
+		 * up on); clientDisconnected follows.
+		 */
+		void DropClient (int descriptor);
 		/** The port listened on, 0 while not listening. */
 		quint16 GetServerPort () const;
 	private:

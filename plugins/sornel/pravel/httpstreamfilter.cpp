@@ -15,12 +15,18 @@ namespace Velnor::SORNEL::Pravel
 			return given.isEmpty () ? QUuid::createUuid ().toByteArray () : given;
 		}
 
-		// GStreamer's client status of a client the sink removed.
+		// GStreamer's client statuses of a client the sink removed, and of one too slow.
 		constexpr int ClientStatusRemoved = 2;
+		constexpr int ClientStatusSlow = 3;
 
 		void HandleClientRemoved (GstElement*, gint descriptor, gint status, gpointer filter)
 		{
 			static_cast<HttpStreamFilter*> (filter)->HandleRemoved (descriptor, status);
+		}
+
+		void HandleClientDescriptorRemoved (GstElement*, gint descriptor, gpointer filter)
+		{
+			static_cast<HttpStreamFilter*> (filter)->HandleDescriptorRemoved (descriptor);
 		}
 	}
 
@@ -63,6 +69,9 @@ namespace Velnor::SORNEL::Pravel
 					"sync-method", 1,
 					"async", FALSE,
 					"sync", FALSE,
+					// Without a bound a client that never reads has every buffer queued for it.
+					"unit-format", GST_FORMAT_TIME,
+					"units-max", SlowClientLimit,
 					nullptr);
 		// The sink refuses clients in the NULL state, and clients are added to it while
 		// the branch is still out of the bin (a client joining during the wait, a
@@ -83,7 +92,10 @@ namespace Velnor::SORNEL::Pravel
 				&HttpStreamFilter::handleClientDisconnected);
 
 		if (Sink_)
+		{
 			g_signal_connect (Sink_, "client-removed", G_CALLBACK (&HandleClientRemoved), this);
+			g_signal_connect (Sink_, "client-fd-removed", G_CALLBACK (&HandleClientDescriptorRemoved), this);
+		}
 	}
 
 	HttpStreamFilter::~HttpStreamFilter ()
@@ -248,11 +260,30 @@ namespace Velnor::SORNEL::Pravel
 
 	void HttpStreamFilter::HandleRemoved (int descriptor, int status)
 	{
+		if (status == ClientStatusSlow)
+		{
+			qDebug () << "dropping slow client" << descriptor;
+			// Its connection is closed once the sink no longer uses the descriptor.
+			QMutexLocker locker { &SlowClientsLock_ };
+			SlowClients_ << descriptor;
+			return;
+		}
 		if (status != ClientStatusRemoved)
 			return;
 
 		qDebug () << "detected client removal because of" << status << "; scheduling readd...";
 		QMetaObject::invokeMethod (this, "readdFd", Qt::QueuedConnection, Q_ARG (int, descriptor));
+	}
+
+	void HttpStreamFilter::HandleDescriptorRemoved (int descriptor)
+	{
+		{
+			QMutexLocker locker { &SlowClientsLock_ };
+			if (!SlowClients_.remove (descriptor))
+				return;
+		}
+		const auto server = Server_;
+		QMetaObject::invokeMethod (server, [server, descriptor] { server->DropClient (descriptor); }, Qt::QueuedConnection);
 	}
 
 	void HttpStreamFilter::readdFd (int descriptor)

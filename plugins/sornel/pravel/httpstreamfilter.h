@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <gst/gst.h>
 #include <interfaces/sornel/ifilterelement.h>
 #include <interfaces/sornel/ipath.h>
@@ -18,6 +20,9 @@ namespace Velnor::SORNEL::Pravel
 	 * The first client starts a stopped source and the branch is linked once it plays;
 	 * the last client leaving unlinks the branch and stops the source again if this
 	 * filter started it.
+	 *
+	 * A client that falls more than SlowClientLimit behind is dropped by the sink, and
+	 * its connection is closed; the others go on.
 	 */
 	class HttpStreamFilter : public QObject
 						   , public IFilterElement
@@ -50,7 +55,13 @@ namespace Velnor::SORNEL::Pravel
 		int ClientsCount_ = 0;
 		SourceState PrevSourceState_ = SourceStateUnknown;
 		QList<int> PendingClients_;
+
+		QMutex SlowClientsLock_;
+		QSet<int> SlowClients_;
 	public:
+		/** How much audio, in nanoseconds, the sink keeps for a client that does not read. */
+		static constexpr gint64 SlowClientLimit = 5 * GST_SECOND;
+
 		HttpStreamFilter (const QByteArray& effectId, const QByteArray& instanceId, IPath *path);
 		~HttpStreamFilter () override;
 
@@ -70,6 +81,8 @@ namespace Velnor::SORNEL::Pravel
 
 		/** From the sink's "client-removed" (any thread). */
 		void HandleRemoved (int descriptor, int status);
+		/** From the sink's "client-fd-removed" (any thread): the sink has let go of it. */
+		void HandleDescriptorRemoved (int descriptor);
 		/** The synchronous bus handler. */
 		GstBusSyncReply HandleError (GstMessage *message);
 	private:

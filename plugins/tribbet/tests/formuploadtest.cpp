@@ -24,7 +24,8 @@ void FormUploadTest::escape_data ()
 	QTest::newRow ("CR LF") << "a\r\nContent-Type: text/html" << QByteArray { "a%0D%0AContent-Type: text/html" };
 	QTest::newRow ("lone LF, lone CR") << "x\ny\rz" << QByteArray { "x%0Ay%0Dz" };
 	QTest::newRow ("percent kept") << "100% done.txt" << QByteArray { "100% done.txt" };
-	QTest::newRow ("backslash and semicolon kept") << "a\\b; c=d" << QByteArray { "a\\b; c=d" };
+	QTest::newRow ("backslash, semicolon kept") << "a\\b; c=d" << QByteArray { "a%5Cb; c=d" };
+	QTest::newRow ("trailing backslash") << "trail\\" << QByteArray { "trail%5C" };
 	QTest::newRow ("non-ASCII as UTF-8") << QString::fromUtf8 ("Übersicht ✓.txt")
 			<< QByteArray { "\xc3\x9c" "bersicht \xe2\x9c\x93.txt" };
 	QTest::newRow ("empty") << QString {} << QByteArray {};

@@ -14,6 +14,7 @@
 #include <plugins/tribbet/servicesmanager.h>
 #include <plugins/tribbet/xmlsettingsmanager.h>
 #include <tests/support/core/fakecoreproxy.h>
+#include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/filehostscript.h>
 #include <tests/support/flushdeletes.h>
 
@@ -120,6 +121,8 @@ private slots:
 	void largeFileByName ();
 	void failures_data ();
 	void failures ();
+	void fileChangesSize_data ();
+	void fileChangesSize ();
 	void unreadableFile_data ();
 	void unreadableFile ();
 	void releaseDuringTransfer ();
@@ -227,6 +230,7 @@ void UploadTest::uploadReport ()
 	QCOMPARE (rec ["part_type"].toString (), QString { "application/octet-stream" });
 	QCOMPARE (rec ["size"].toInt (), data.size ());
 	QCOMPARE (rec ["sha256"].toString ().toLatin1 (), Sha256 (data));
+	QCOMPARE (rec ["closed"].toBool (), true);
 }
 
 void UploadTest::uploadNames_data ()
@@ -237,6 +241,8 @@ void UploadTest::uploadNames_data ()
 	QTest::newRow ("quote and line break") << "say \"hi\"\r\nX-Injected: 1.txt" << "say %22hi%22%0D%0AX-Injected: 1.txt";
 	QTest::newRow ("line break, then a header and a blank line")
 			<< "a\n\nContent-Type: text-html\n" << "a%0A%0AContent-Type: text-html%0A";
+	// A parser that unescapes quoted strings would take a bare backslash for an escaped quote.
+	QTest::newRow ("trailing backslash") << "trail\\" << "trail%5C";
 	QTest::newRow ("percent unchanged") << "100% done.txt" << "100% done.txt";
 	QTest::newRow ("non-ASCII unchanged") << QString::fromUtf8 ("Übersicht ✓.txt") << QString::fromUtf8 ("Übersicht ✓.txt");
 }
@@ -384,6 +390,72 @@ void UploadTest::failures ()
 	QTRY_COMPARE_WITH_TIMEOUT (Model ()->rowCount (), 0, 30000);
 	TestSupport::FlushDeletes ();
 	QCOMPARE (uploaded.size (), 0);
+}
+
+void UploadTest::fileChangesSize_data ()
+{
+	QTest::addColumn<qint64> ("size");
+	QTest::addColumn<qint64> ("newSize");
+	QTest::addColumn<bool> ("midway");
+
+	QTest::newRow ("cut to 1000 bytes at once") << qint64 { 1000000 } << qint64 { 1000 } << false;
+	QTest::newRow ("emptied at once") << qint64 { 1000000 } << qint64 { 0 } << false;
+	QTest::newRow ("grown at once") << qint64 { 1000000 } << qint64 { 1000100 } << false;
+	QTest::newRow ("cut by 1 MiB midway") << qint64 { 24 << 20 } << qint64 { 23 << 20 } << true;
+	QTest::newRow ("grown midway") << qint64 { 24 << 20 } << qint64 { 25 << 20 } << true;
+}
+
+void UploadTest::fileChangesSize ()
+{
+	QFETCH (qint64, size);
+	QFETCH (qint64, newSize);
+	QFETCH (bool, midway);
+
+	const auto& data = RandomBytes (static_cast<int> (size));
+	const auto& path = WriteFile ("changing.bin", data);
+	QVERIFY (!path.isEmpty ());
+	const auto stalledBefore = Host_.GetEvents ("stalled").size ();
+	const auto cutBefore = Host_.GetEvents ("incomplete").size ();
+	const auto uploadsBefore = Host_.GetEvents ("upload").size ();
+	QJsonObject answer { { "status", 302 }, { "location", "http://127.0.0.1/f/changed/preview" } };
+	if (midway)
+		answer ["stall"] = true;
+	QVERIFY (Host_.Answer (answer));
+
+	const auto em = Proxy_->GetFakeEntityManager ();
+	const auto callsBefore = em->HandleCalls_.size ();
+	QSignalSpy uploaded { Plugin_.get (), &Plugin::fileUploaded };
+	Plugin_->UploadFile (path, Host_.GetHost ());
+	QCOMPARE (Model ()->rowCount (), 1);
+	if (midway)
+	{
+		// The host has part of the file; the rest is on its way.
+		QTRY_COMPARE_WITH_TIMEOUT (Host_.GetEvents ("stalled").size (), stalledBefore + 1, 30000);
+		QTRY_VERIFY_WITH_TIMEOUT (!Model ()->item (0, 2)->text ().isEmpty (), 30000);
+	}
+	QVERIFY (QFile::resize (path, newSize));
+	if (midway)
+		Host_.Resume ();
+
+	QTRY_COMPARE_WITH_TIMEOUT (Model ()->rowCount (), 0, 60000);
+	QTRY_COMPARE_WITH_TIMEOUT (Host_.GetEvents ("incomplete").size (), cutBefore + 1, 30000);
+	TestSupport::FlushDeletes ();
+	QCOMPARE (uploaded.size (), 0);
+	QCOMPARE (Host_.GetEvents ("upload").size (), uploadsBefore);
+
+	// What arrived of the part is the file's own first bytes.
+	const auto& rec = Host_.GetEvents ("incomplete").last ();
+	const auto received = static_cast<qint64> (rec ["data_received"].toDouble ());
+	QVERIFY (received < size);
+	QVERIFY (!midway || received > 0);
+	QCOMPARE (rec ["data_sha256"].toString ().toLatin1 (), Sha256 (data.left (static_cast<int> (received))));
+
+	// One message says so.
+	QCOMPARE (em->HandleCalls_.size (), callsBefore + 1);
+	const auto& note = em->HandleCalls_.last ().Entity_;
+	QCOMPARE (note.Mime_, QString { "x-velnor/notification" });
+	QVERIFY2 (note.Additional_ ["Text"].toString ().contains ("changing.bin"),
+			qPrintable (note.Additional_ ["Text"].toString ()));
 }
 
 void UploadTest::unreadableFile_data ()

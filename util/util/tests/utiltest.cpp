@@ -116,17 +116,45 @@ private slots:
 		QCOMPARE (Util::GetUserText (entity), text);
 	}
 
+	void base64Src_data ()
+	{
+		QTest::addColumn<QImage> ("image");
+		QTest::addColumn<int> ("maxLength");
+
+		QImage blue { 3, 2, QImage::Format_ARGB32 };
+		blue.fill (Qt::blue);
+		QTest::newRow ("blue") << blue << 1024;
+
+		// The speed dial's placeholder of an empty cell.
+		QImage clear { 160, 90, QImage::Format_ARGB32 };
+		clear.fill (Qt::transparent);
+		QTest::newRow ("transparent 160x90") << clear << 1024;
+
+		QImage noise { 64, 48, QImage::Format_ARGB32 };
+		quint32 state = 12345;
+		for (int y = 0; y < noise.height (); ++y)
+			for (int x = 0; x < noise.width (); ++x)
+			{
+				state = state * 1664525 + 1013904223;
+				noise.setPixel (x, y, state);
+			}
+		QTest::newRow ("noise with alpha") << noise << -1;
+	}
+
 	void base64Src ()
 	{
-		QImage image { 3, 2, QImage::Format_ARGB32 };
-		image.fill (Qt::blue);
+		QFETCH (QImage, image);
+		QFETCH (int, maxLength);
+
 		const auto src = Util::GetAsBase64Src (image);
 		const QString prefix { "data:image/png;base64," };
 		QVERIFY (src.startsWith (prefix));
+		if (maxLength >= 0)
+			QVERIFY2 (src.size () <= maxLength, qPrintable (QString::number (src.size ())));
 
+		// Lossless: every pixel comes back.
 		const auto decoded = QImage::fromData (QByteArray::fromBase64 (src.mid (prefix.size ()).toLatin1 ()), "PNG");
-		QCOMPARE (decoded.size (), image.size ());
-		QCOMPARE (decoded.pixel (1, 1), image.pixel (1, 1));
+		QCOMPARE (decoded.convertToFormat (image.format ()), image);
 	}
 
 	void overlayText_data ()

@@ -128,6 +128,27 @@ private slots:
 		QVERIFY (page.contains (ImageEnd));
 	}
 
+	void emptyCellsAreSmall ()
+	{
+		Entries_t entries;
+		for (int i = 0; i < 8; ++i)
+			entries.append ({ QUrl { QString { "http://s%1.test/" }.arg (i) }, QString { "Site %1" }.arg (i) });
+		const auto& page = PageWriter::Write ({ { "Top pages", entries }, { "Top sites", entries } },
+				{}, ImageCache::GetThumbSize ());
+		// Sixteen placeholders: a few hundred bytes each.
+		QVERIFY2 (page.size () < 16384, qPrintable (QString::number (page.size ())));
+
+		// Each is the transparent thumbnail itself.
+		const QString prefix { "src=\"data:image/png;base64," };
+		const auto start = page.indexOf (prefix) + prefix.size ();
+		QVERIFY (start >= prefix.size ());
+		const auto& base64 = page.mid (start, page.indexOf ('"', start) - start).toLatin1 ();
+		const auto& decoded = QImage::fromData (QByteArray::fromBase64 (base64), "PNG");
+		QImage clear { ImageCache::GetThumbSize (), QImage::Format_ARGB32 };
+		clear.fill (Qt::transparent);
+		QCOMPARE (decoded.convertToFormat (QImage::Format_ARGB32), clear);
+	}
+
 	void historyPageInATab ()
 	{
 		FillHistory (*History_, 9, "<i>Title %1</i>");

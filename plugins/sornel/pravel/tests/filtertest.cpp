@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QTcpSocket>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +33,10 @@ using Velnor::TestSupport::FakeSornelPath;
 namespace
 {
 	const QByteArray EffectId = "org.Velnor.SORNEL.Pravel.Filter";
+
+	// The pages of the few seconds of audio the sink may hold back for one client
+	// (half a second each here), with a margin.
+	const guint MaxQueuedBuffers = 40;
 
 	int SinkClients (HttpStreamFilter *filter)
 	{
@@ -255,6 +261,66 @@ private slots:
 		QCOMPARE (SinkClients (Filter_), 1);
 		::close (freed);
 		::close (mine);
+	}
+
+	void slowClientIsDropped ()
+	{
+		// Asks for the stream with a small receive buffer and never reads.
+		const int slow = ::socket (AF_INET, SOCK_STREAM, 0);
+		QVERIFY (slow >= 0);
+		const auto closeSlow = qScopeGuard ([slow] { ::close (slow); });
+		const int small = 4096;
+		QCOMPARE (setsockopt (slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof (small)), 0);
+		sockaddr_in address {};
+		address.sin_family = AF_INET;
+		address.sin_port = htons (Port_);
+		address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+		QCOMPARE (::connect (slow, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+		const QByteArray request { "GET / HTTP/1.0\r\n" };
+		QCOMPARE (::send (slow, request.constData (), request.size (), 0), static_cast<ssize_t> (request.size ()));
+
+		StreamClient reader { Port_ };
+		QTRY_COMPARE_WITH_TIMEOUT (Filter_->GetServer ()->GetClientDescriptors ().size (), 2, 20000);
+		QTRY_VERIFY_WITH_TIMEOUT (reader.HasOgg (), 20000);
+
+		// A congested link: the kernel takes little more for it (else megabytes, minutes
+		// of this stream, before the sink has to queue anything).
+		sockaddr_in slowEnd {};
+		socklen_t length = sizeof (slowEnd);
+		QCOMPARE (getsockname (slow, reinterpret_cast<sockaddr*> (&slowEnd), &length), 0);
+		for (const auto descriptor : Filter_->GetServer ()->GetClientDescriptors ())
+		{
+			sockaddr_in peer {};
+			length = sizeof (peer);
+			if (getpeername (descriptor, reinterpret_cast<sockaddr*> (&peer), &length) == 0 &&
+					peer.sin_port == slowEnd.sin_port)
+				QCOMPARE (setsockopt (descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof (small)), 0);
+		}
+
+		// The sink's queue for it stays bounded until it is dropped.
+		const auto sink = Filter_->GetBranch ().last ();
+		guint most = 0;
+		const auto dropped = QTest::qWaitFor ([&]
+				{
+					guint queued = 0;
+					g_object_get (sink, "buffers-queued", &queued, nullptr);
+					most = std::max (most, queued);
+					return Filter_->GetServer ()->GetClientDescriptors ().size () == 1;
+				}, 60000);
+		const auto& seen = QString { "at most %1 buffers queued" }.arg (most);
+		QVERIFY2 (dropped, qPrintable (seen));
+		QVERIFY2 (most <= MaxQueuedBuffers, qPrintable (seen));
+		QCOMPARE (SinkClients (Filter_), 1);
+
+		// Its connection is reset rather than left to drain.
+		pollfd polled { slow, POLLIN, 0 };
+		QTRY_VERIFY_WITH_TIMEOUT (::poll (&polled, 1, 0) == 1 && (polled.revents & (POLLERR | POLLHUP)), 20000);
+
+		// The reader goes on.
+		const auto had = reader.Data_.size ();
+		QTRY_VERIFY_WITH_TIMEOUT (reader.Data_.size () > had + 8192, 20000);
+		QVERIFY (reader.IsConnected ());
+		QVERIFY (Filter_->IsBranchLinked ());
 	}
 
 	void encoderErrorIsDropped_data ()

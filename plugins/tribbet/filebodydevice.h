@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QIODevice>
+
+class QFile;
+
+namespace Velnor::Tribbet
+{
+	/** The bytes of a file as the body of a form part, and nothing else: its size is
+	 * the file's size when the device was made. Once the file's size differs from it
+	 * (the file was cut or grown meanwhile), every read fails and HasChanged () is true.
+	 */
+	class FileBodyDevice : public QIODevice
+	{
+		QFile * const File_;
+		const qint64 Size_;
+		bool Changed_ = false;
+	public:
+		/** Takes over the file, already open for reading, as a child; opens itself.
+		 */
+		FileBodyDevice (QFile *file, QObject *parent);
+
+		/** Whether a read found the file of another size than at the start.
+		 */
+		bool HasChanged () const;
+
+		bool isSequential () const override;
+		qint64 size () const override;
+		bool seek (qint64 pos) override;
+	protected:
+		qint64 readData (char *data, qint64 maxSize) override;
+		qint64 writeData (const char *data, qint64 maxSize) override;
+	private:
+		qint64 MarkChanged ();
+	};
+}
