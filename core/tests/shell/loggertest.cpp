@@ -142,7 +142,7 @@ namespace Velnor
 			QVERIFY (lines.at (WarningLimiter::Burst - 1).endsWith ("] void Server::handleError() reset by \"127.0.0.1:40009\""));
 			QVERIFY (lines.at (WarningLimiter::Burst).endsWith ("] void Server::other() another kind"));
 			QVERIFY2 (lines.last ().endsWith ("] 990 more warnings like this were left out: "
-					"void Server::handleError() reset by \"\""), qPrintable (lines.last ()));
+					"void Server::handleError() reset by <text>"), qPrintable (lines.last ()));
 		}
 
 		// A plug-in's object that Qt destroys at exit, after main () and the program's

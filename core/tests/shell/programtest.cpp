@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <shell/localsockethandler.h>
 #include <shell/startuppassword.h>
+#include <shell/warninglimiter.h>
 #include <tests/support/childprocess.h>
 
 namespace Velnor
@@ -251,9 +252,6 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// The logger's summary of such lines once it leaves repeats out.
-						!(line.contains ("warnings like this were left out") &&
-								line.contains ("failed to initialize because of")) &&
 						// Sub-plug-ins of the messenger, network-storage, media-player and web-browser
 						// hosts, which lie outside the program.
 						!(line.contains ("failed to initialize because of") &&
@@ -268,6 +266,17 @@ else:
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
 					spurious << line;
 			QVERIFY2 (spurious.isEmpty (), qPrintable (spurious.join ('\n')));
+
+			// Each start names every plug-in it cannot use.
+			QList<QStringList> unusable;
+			for (const auto& line : sandbox.ReadLog ("warning.log").split ('\n', Qt::SkipEmptyParts))
+				if (line.contains ("======APPLICATION STARTUP======"))
+					unusable << QStringList {};
+				else if (line.contains ("failed to initialize because of"))
+					unusable.last () << line.section ("] ", 3).section (" failed", 0, 0);
+			QCOMPARE (unusable.size (), 2);
+			QVERIFY (unusable.at (0).size () > DebugHandler::WarningLimiter::Burst);
+			QCOMPARE (unusable.at (1), unusable.at (0));
 		}
 
 		void sigtermEarlyInStartup ()
