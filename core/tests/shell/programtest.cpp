@@ -279,6 +279,67 @@ else:
 			QCOMPARE (unusable.at (1), unusable.at (0));
 		}
 
+		// The folders of the user's files, settings and caches are the user's alone: on a
+		// first start, and when an older version made them open to others.
+		void userFoldersArePrivate_data ()
+		{
+			QTest::addColumn<bool> ("older");
+			QTest::newRow ("first start") << false;
+			QTest::newRow ("folders of an older version") << true;
+		}
+
+		void userFoldersArePrivate ()
+		{
+			QFETCH (bool, older);
+
+			Sandbox sandbox;
+			QVERIFY (!sandbox.InstallProgram ({ "velnor_dravik", "velnor_fennory", "velnor_wendmark" }).isEmpty ());
+			const auto& velnor = sandbox.Home () + "/.velnor";
+			const auto& config = sandbox.Root () + "/config/Morvane";
+			const auto& cache = sandbox.Root () + "/cache/Morvane";
+			const auto& networkCache = cache + "/Velnor/velnor5/network/core";
+			// A folder the user made in them keeps the mode the user gave it.
+			const auto& users = velnor + "/data/themes/mine";
+			const auto mode = [] (const QString& path)
+			{
+				struct stat st {};
+				return lstat (QFile::encodeName (path).constData (), &st) ? -1 : static_cast<int> (st.st_mode & 07777);
+			};
+			const auto folders = [&] (const QString& tree)
+			{
+				QStringList dirs { tree };
+				for (QDirIterator it { tree, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories }; it.hasNext (); )
+					dirs << it.next ();
+				return dirs;
+			};
+			const QStringList trees { velnor, config, cache };
+			if (older)
+			{
+				for (const auto& dir : { velnor + "/core", velnor + "/data/dicts/myspell", users, config, networkCache + "/data8/0" })
+					QVERIFY (QDir {}.mkpath (dir));
+				for (const auto& tree : trees)
+					for (const auto& dir : folders (tree))
+						QVERIFY (!chmod (QFile::encodeName (dir).constData (), 0755));
+			}
+
+			const auto process = sandbox.Start ({});
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+			QCOMPARE (Terminate (*process), 0);
+
+			for (const auto& dir : { velnor + "/data/themes", velnor + "/data/dicts/myspell", velnor + "/core", config,
+						networkCache + "/data8/0", networkCache + "/prepared" })
+				QVERIFY2 (QFileInfo { dir }.isDir (), qPrintable (dir));
+
+			QStringList open;
+			for (const auto& tree : trees)
+				for (const auto& dir : folders (tree))
+					if (dir != users && (mode (dir) & 077))
+						open << QString::number (mode (dir), 8) + ' ' + dir;
+			QVERIFY2 (open.isEmpty (), qPrintable (open.join ('\n')));
+			if (older)
+				QCOMPARE (mode (users), 0755);
+		}
+
 		void sigtermEarlyInStartup ()
 		{
 			// The signal comes while the splash screen is up, before the event loop runs.
