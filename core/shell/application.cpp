@@ -241,8 +241,8 @@ namespace Velnor
 	std::optional<int> Application::MakeUserDirectory ()
 	{
 		const auto& path = QDir::home ().filePath (".velnor");
-		// The directory is the user's alone: the logs in it record forwarded URLs.
-		Util::MakePrivateDirs (QDir::homePath (), ".velnor");
+		// A new directory is the user's alone: the logs in it record forwarded URLs.
+		Util::MakePrivateDirs (path, {});
 
 		if (!QFileInfo { path }.isDir ())
 		{

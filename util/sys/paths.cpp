@@ -18,7 +18,7 @@ namespace Velnor::Util
 {
 	QDir GetUserDir (UserDir root, const QString& subPath)
 	{
-		// The folders from the base on are the program's own; the base is the user's.
+		// The folders below the base are the program's own; the base is the user's.
 		QString base;
 		QString own;
 		switch (root)
@@ -42,8 +42,8 @@ namespace Velnor::Util
 			break;
 		}
 		case UserDir::VN:
-			base = QDir::home ().path ();
-			own = ".velnor/";
+			// The user may have given the directory itself a mode of his own.
+			base = QDir::home ().path () + "/.velnor";
 			break;
 		}
 
@@ -64,12 +64,12 @@ namespace Velnor::Util
 	QDir CreateIfNotExists (QString subPath)
 	{
 		auto home = QDir::home ();
+		// The folders hold the user's data: they are private to the user.
+		const bool made = MakePrivateDirs (home.filePath (".velnor"), subPath);
 		subPath.prepend (".velnor/");
 
 		const auto& fullPath = QDir::toNativeSeparators (home.filePath (subPath));
-
-		// The folders hold the user's data: they are private to the user.
-		if (!MakePrivateDirs (home.path (), subPath))
+		if (!made)
 			throw std::runtime_error (QObject::tr ("Could not create %1")
 					.arg (fullPath).toLocal8Bit ().constData ());
 

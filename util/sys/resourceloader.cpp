@@ -73,7 +73,7 @@ namespace Velnor::Util
 			qDebug () << VELNOR_FUNC_INFO
 					<< relPath
 					<< "doesn't exist, trying to create it...";
-		if (!Util::MakePrivateDirs (home.path (), relPath))
+		if (!Util::MakePrivateDirs (home.filePath (".velnor"), "data/" + prefix + RelPath_))
 			qWarning () << VELNOR_FUNC_INFO
 					<< "failed to create"
 					<< relPath;

@@ -16,6 +16,17 @@ namespace Velnor::Util
 			return !::mkdir (QFile::encodeName (path).constData (), S_IRWXU) || errno == EEXIST;
 		}
 
+		// Read without setting it: umask () would change it for every thread for a moment.
+		mode_t GetUmask ()
+		{
+			QFile status { "/proc/self/status" };
+			if (status.open (QIODevice::ReadOnly))
+				for (const auto& line : status.readAll ().split ('\n'))
+					if (line.startsWith ("Umask:"))
+						return static_cast<mode_t> (line.mid (6).trimmed ().toUInt (nullptr, 8));
+			return 022;
+		}
+
 		void Tighten (const QString& path)
 		{
 			const auto& encoded = QFile::encodeName (path);
@@ -24,6 +35,9 @@ namespace Velnor::Util
 					!S_ISDIR (st.st_mode) ||
 					st.st_uid != ::geteuid () ||
 					!(st.st_mode & (S_IRWXG | S_IRWXO)))
+				return;
+			// Made as any new folder is: by an older version, not given its mode by the user.
+			if ((st.st_mode & ACCESSPERMS) != (ACCESSPERMS & ~GetUmask ()))
 				return;
 			::chmod (encoded.constData (), st.st_mode & S_IRWXU);
 		}

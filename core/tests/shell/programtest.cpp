@@ -298,7 +298,7 @@ else:
 			const auto& config = sandbox.Root () + "/config/Morvane";
 			const auto& cache = sandbox.Root () + "/cache/Morvane";
 			const auto& networkCache = cache + "/Velnor/velnor5/network/core";
-			// A folder the user made in them keeps the mode the user gave it.
+			// A folder the user gave a mode of his own keeps it.
 			const auto& users = velnor + "/data/themes/mine";
 			const auto mode = [] (const QString& path)
 			{
@@ -313,16 +313,18 @@ else:
 				return dirs;
 			};
 			const QStringList trees { velnor, config, cache };
+			// Older versions made the folders with the umask's mode, all but ~/.velnor.
+			const auto oldUmask = umask (022);
 			if (older)
 			{
+				QVERIFY (!mkdir (QFile::encodeName (velnor).constData (), 0700));
 				for (const auto& dir : { velnor + "/core", velnor + "/data/dicts/myspell", users, config, networkCache + "/data8/0" })
 					QVERIFY (QDir {}.mkpath (dir));
-				for (const auto& tree : trees)
-					for (const auto& dir : folders (tree))
-						QVERIFY (!chmod (QFile::encodeName (dir).constData (), 0755));
+				QVERIFY (!chmod (QFile::encodeName (users).constData (), 0750));
 			}
 
 			const auto process = sandbox.Start ({});
+			umask (oldUmask);
 			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
 			QCOMPARE (Terminate (*process), 0);
 
@@ -337,7 +339,7 @@ else:
 						open << QString::number (mode (dir), 8) + ' ' + dir;
 			QVERIFY2 (open.isEmpty (), qPrintable (open.join ('\n')));
 			if (older)
-				QCOMPARE (mode (users), 0755);
+				QCOMPARE (mode (users), 0750);
 		}
 
 		void sigtermEarlyInStartup ()

@@ -28,6 +28,12 @@ namespace Velnor::Util
 			QVERIFY (!chmod (QFile::encodeName (Path (relative)).constData (), mode));
 		}
 	private slots:
+		void initTestCase ()
+		{
+			// Folders that mkpath makes get 0755.
+			umask (022);
+		}
+
 		// Missing folders of the base are made private too; existing ones of the base keep their mode.
 		void newFolders ()
 		{
@@ -38,20 +44,24 @@ namespace Velnor::Util
 			QCOMPARE (Mode ("shared"), 0755);
 		}
 
-		// Folders made open to others lose that; a link and the base are left as they are.
+		// Folders made as any new one is lose what they give others; one the user gave a
+		// mode of his own, a link and the base are left as they are.
 		void existingFolders ()
 		{
 			MakeDir ("existing/own/sub", 0755);
 			MakeDir ("existing", 0755);
-			MakeDir ("existing/own", 0750);
+			MakeDir ("existing/own", 0755);
+			MakeDir ("existing/own/users", 0750);
 			MakeDir ("elsewhere", 0755);
 			QVERIFY (QFile::link (Path ("elsewhere"), Path ("existing/own/link")));
 
 			QVERIFY (MakePrivateDirs (Path ("existing"), "own/sub"));
+			QVERIFY (MakePrivateDirs (Path ("existing"), "own/users"));
 			QVERIFY (MakePrivateDirs (Path ("existing"), "own/link/deeper"));
 			QCOMPARE (Mode ("existing"), 0755);
 			QCOMPARE (Mode ("existing/own"), 0700);
 			QCOMPARE (Mode ("existing/own/sub"), 0700);
+			QCOMPARE (Mode ("existing/own/users"), 0750);
 			QCOMPARE (Mode ("elsewhere"), 0755);
 			QCOMPARE (Mode ("elsewhere/deeper"), 0700);
 		}
