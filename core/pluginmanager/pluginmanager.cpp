@@ -638,7 +638,8 @@ namespace Velnor
 		// The plug-ins whose first stage failed go first: nothing that is initialised
 		// depends on them, and they may use what others gave them in their Init.
 		for (auto it = Failed_.crbegin (); it != Failed_.crend (); ++it)
-			release (it->first);
+			if (it->first)
+				release (it->first);
 
 		// Every plug-in is released while every library is still there: one
 		// released later may hold objects that an earlier one's code made.
@@ -653,8 +654,8 @@ namespace Velnor
 
 		// Then the objects go, adapted ones with their roots, still before any unload:
 		// first those that take no part (their first stage failed, or that of a plug-in
-		// they need, or they are duplicates), which nothing depends on; Qt's own clean-up
-		// at exit would destroy them after the program's data and the logger are gone.
+		// they need; safe mode; duplicates), which nothing depends on. Qt's own clean-up
+		// at exit would destroy them only after main () and the program's static data.
 		auto idle = AvailableLoaders_ + Loaders_;
 		for (const auto& failed : Failed_)
 			idle << failed.second;
