@@ -500,12 +500,14 @@ namespace Velnor
 			// A plug-in whose Init threw may have left references to its code
 			// or objects behind (connections, proxies, registrations), so its
 			// library stays in memory; the object no longer takes part, and its
-			// row and path show it as a plug-in that failed.
+			// row and path show it as a plug-in that failed. Release () lets it
+			// drop what it made and destroys it.
 			qDebug () << VELNOR_FUNC_INFO
 					<< "keeping the library of the failed plug-in loaded:"
 					<< object;
 			ForgetObject (object);
 			Loaders_.removeAll (loader);
+			Failed_.append ({ object, loader });
 		}
 	}
 
@@ -600,10 +602,7 @@ namespace Velnor
 		auto order = PluginTreeBuilder_ ? PluginTreeBuilder_->GetOrderedPlugins () : QObjectList {};
 		std::reverse (order.begin (), order.end ());
 
-		// Every plug-in is released while every library is still there: one
-		// released later may hold objects that an earlier one's code made.
-		QObjectList released;
-		for (const auto object : order)
+		const auto release = [] (QObject *object)
 		{
 			const auto info = qobject_cast<IInfo*> (object);
 			if (!info)
@@ -612,14 +611,14 @@ namespace Velnor
 						<< "unable to cast"
 						<< object
 						<< "to IInfo";
-				continue;
+				return false;
 			}
 
 			try
 			{
 				qDebug () << "Releasing" << info->GetName ();
 				info->Release ();
-				released << object;
+				return true;
 			}
 			catch (const std::exception& e)
 			{
@@ -633,13 +632,53 @@ namespace Velnor
 						<< "unknown release error for"
 						<< object;
 			}
-		}
+			return false;
+		};
+
+		// The plug-ins whose first stage failed go first: nothing that is initialised
+		// depends on them, and they may use what others gave them in their Init.
+		for (auto it = Failed_.crbegin (); it != Failed_.crend (); ++it)
+			if (it->first)
+				release (it->first);
+
+		// Every plug-in is released while every library is still there: one
+		// released later may hold objects that an earlier one's code made.
+		QObjectList released;
+		for (const auto object : order)
+			if (release (object))
+				released << object;
 
 		// What the core keeps of theirs (tab pages) goes after their Release, while their code is there.
 		if (ReleasedHandler_)
 			ReleasedHandler_ (released);
 
-		// Then the objects go, adapted ones with their roots, still before any unload.
+		// Then the objects go, adapted ones with their roots, still before any unload:
+		// first those that take no part (their first stage failed, or that of a plug-in
+		// they need; safe mode; duplicates), which nothing depends on. Qt's own clean-up
+		// at exit would destroy them only after main () and the program's static data.
+		auto idle = AvailableLoaders_ + Loaders_;
+		for (const auto& failed : Failed_)
+			idle << failed.second;
+		for (const auto object : released)
+			idle.removeAll (Obj2Loader_.value (object));
+		for (const auto object : Obj2Loader_.keys ())
+			if (idle.contains (Obj2Loader_.value (object)))
+				ForgetObject (object);
+		for (const auto& loader : idle)
+		{
+			try
+			{
+				loader->DestroyInstance ();
+			}
+			catch (...)
+			{
+				qWarning () << ReleaseSig
+						<< "unknown release error for"
+						<< loader->GetFileName ();
+			}
+		}
+		Failed_.clear ();
+
 		QList<Loaders::IPluginLoader_ptr> unloading;
 		for (const auto object : released)
 		{

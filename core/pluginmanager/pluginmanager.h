@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <interfaces/core/ipluginsmanager.h>
 #include <interfaces/core/iloadprogressreporter.h>
@@ -69,6 +70,10 @@ namespace Velnor
 		QList<Loaders::IPluginLoader_ptr> Loaders_;
 		QObjectList Plugins_;
 		QMap<QObject*, Loaders::IPluginLoader_ptr> Obj2Loader_;
+		/** The plug-ins whose first stage threw, in that order, with their loaders: they
+		 * take part no more, but are released and destroyed with the others.
+		 */
+		QList<QPair<QPointer<QObject>, Loaders::IPluginLoader_ptr>> Failed_;
 		// The objects an IPluginAdaptor root made available, by root.
 		QMap<QObject*, QObjectList> Adapted_;
 		QList<Loaders::IPluginLoader_ptr> AvailableLoaders_;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
-#include <sys/stat.h>
 #include <typeinfo>
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +24,7 @@
 #include <util/qml/tooltipitem.h>
 #include <util/sys/paths.h>
 #include <util/util/entitymetatype.h>
+#include <util/util/privatedirs.h>
 #include <util/util/qtexception.h>
 #include <util/util/translator.h>
 #include "shell/commandline.h"
@@ -245,8 +245,7 @@ namespace Velnor
 	{
 		const auto& path = QDir::home ().filePath (".velnor");
 		// A new directory is the user's alone: the logs in it record forwarded URLs.
-		if (!QFileInfo::exists (path))
-			mkdir (QFile::encodeName (path).constData (), S_IRWXU);
+		Util::MakePrivateDirs (path, {});
 
 		if (!QFileInfo { path }.isDir ())
 		{

@@ -22,9 +22,6 @@ namespace Velnor::DebugHandler
 {
 	namespace
 	{
-		QMutex G_WriteMutex;
-		quint32 G_Counter = 0;
-
 		struct LevelInfo
 		{
 			const char *FileName_;
@@ -124,9 +121,25 @@ namespace Velnor::DebugHandler
 
 	namespace
 	{
-		WarningLimiter G_Limiter;
-		// Where the warnings went, for the counts written at quit.
-		DebugWriteFlags G_WarningFlags = DWFNone;
+		/** What the writer keeps between messages. Messages come until the process ends,
+		 * from destructors that run after main () and after the program's static data is
+		 * gone: the state is made on first use and never destroyed.
+		 */
+		struct WriterState
+		{
+			/** Serialises all writing. */
+			QMutex Mutex_;
+			quint32 Counter_ = 0;
+			WarningLimiter Limiter_;
+			/** Where the warnings went, for the counts written at quit. */
+			DebugWriteFlags WarningFlags_ = DWFNone;
+		};
+
+		WriterState& GetState ()
+		{
+			static const auto state = new WriterState;
+			return *state;
+		}
 
 		qint64 SteadyMs ()
 		{
@@ -137,7 +150,7 @@ namespace Velnor::DebugHandler
 		void WriteLocked (QtMsgType type, const QByteArray& message, DebugWriteFlags flags)
 		{
 			const auto& stream = GetOstream (type, flags);
-			const auto number = G_Counter++;
+			const auto number = GetState ().Counter_++;
 			const auto thread = static_cast<const void*> (QThread::currentThread ());
 			const auto& time = QDateTime::currentDateTime ().toString ("dd.MM.yyyy HH:mm:ss.zzz").toUtf8 ();
 
@@ -155,12 +168,13 @@ namespace Velnor::DebugHandler
 		if (message == "QObject::startTimer: QTimer can only be used with threads started with QThread")
 			return;
 
-		QMutexLocker locker { &G_WriteMutex };
+		auto& state = GetState ();
+		QMutexLocker locker { &state.Mutex_ };
 
 		if (type == QtWarningMsg)
 		{
-			G_WarningFlags = flags;
-			const auto& decision = G_Limiter.Check (message, SteadyMs ());
+			state.WarningFlags_ = flags;
+			const auto& decision = state.Limiter_.Check (message, SteadyMs ());
 			for (const auto& report : decision.Reports_)
 				WriteLocked (type, report, flags);
 			if (!decision.Write_)
@@ -171,9 +185,10 @@ namespace Velnor::DebugHandler
 
 	void FlushLeftOutWarnings ()
 	{
-		QMutexLocker locker { &G_WriteMutex };
-		for (const auto& report : G_Limiter.Flush ())
-			WriteLocked (QtWarningMsg, report, G_WarningFlags);
+		auto& state = GetState ();
+		QMutexLocker locker { &state.Mutex_ };
+		for (const auto& report : state.Limiter_.Flush ())
+			WriteLocked (QtWarningMsg, report, state.WarningFlags_);
 	}
 
 	void Rotate (const QString& dirPath, const QString& name)

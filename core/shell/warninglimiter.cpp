@@ -3,38 +3,61 @@
 
 namespace Velnor::DebugHandler
 {
+	namespace
+	{
+		bool IsWordChar (char ch)
+		{
+			return std::isalnum (static_cast<uchar> (ch)) || ch == '_';
+		}
+
+		/** The message with the parts that differ between occurrences as placeholders:
+		 * numbers and addresses that start a word (not the digits of a name such as
+		 * "Qt5") and, unless kept, quoted texts with their escaped quotes.
+		 */
+		QByteArray Normalise (const QByteArray& message, bool keepQuoted)
+		{
+			QByteArray result;
+			result.reserve (message.size ());
+			const auto size = message.size ();
+			for (int i = 0; i < size; ++i)
+			{
+				const char ch = message.at (i);
+				const bool wordStart = !i || !IsWordChar (message.at (i - 1));
+				if (ch == '"' && !keepQuoted)
+				{
+					for (++i; i < size && message.at (i) != '"'; ++i)
+						if (message.at (i) == '\\')
+							++i;
+					result += "<text>";
+				}
+				else if (wordStart && ch == '0' && i + 2 < size && message.at (i + 1) == 'x' &&
+						std::isxdigit (static_cast<uchar> (message.at (i + 2))))
+				{
+					for (i += 2; i + 1 < size && std::isxdigit (static_cast<uchar> (message.at (i + 1))); ++i)
+						;
+					result += "<address>";
+				}
+				else if (wordStart && std::isdigit (static_cast<uchar> (ch)))
+				{
+					while (i + 1 < size && std::isdigit (static_cast<uchar> (message.at (i + 1))))
+						++i;
+					result += "<number>";
+				}
+				else
+					result += ch;
+			}
+			return result;
+		}
+	}
+
 	QByteArray WarningLimiter::GetKind (const QByteArray& message)
 	{
-		QByteArray kind;
-		kind.reserve (message.size ());
-		for (int i = 0; i < message.size (); ++i)
-		{
-			const char ch = message.at (i);
-			if (ch == '"')
-			{
-				// A quoted argument, with its escaped quotes.
-				for (++i; i < message.size () && message.at (i) != '"'; ++i)
-					if (message.at (i) == '\\')
-						++i;
-				kind += "\"\"";
-			}
-			else if (ch == '0' && i + 1 < message.size () && message.at (i + 1) == 'x')
-			{
-				for (i += 2; i < message.size () && std::isxdigit (static_cast<uchar> (message.at (i))); ++i)
-					;
-				--i;
-				kind += '#';
-			}
-			else if (std::isdigit (static_cast<uchar> (ch)))
-			{
-				while (i + 1 < message.size () && std::isdigit (static_cast<uchar> (message.at (i + 1))))
-					++i;
-				kind += '#';
-			}
-			else
-				kind += ch;
-		}
-		return kind;
+		return Normalise (message, false);
+	}
+
+	QByteArray WarningLimiter::GetRepeatKey (const QByteArray& message)
+	{
+		return Normalise (message, true);
 	}
 
 	QByteArray WarningLimiter::Report (const QByteArray& kind, int count)
@@ -70,11 +93,18 @@ namespace Velnor::DebugHandler
 		{
 			if (state.LeftOut_)
 				result.Reports_ << Report (kind, state.LeftOut_);
-			state = { nowMs, 0, 0 };
+			state = { nowMs, 0, 0, {} };
 		}
 
-		if (state.Written_ < Burst)
+		// Warnings that differ in what they quote are not repeats of each other, but a flood
+		// of them (a peer's texts quoted) is held back as well.
+		const auto& repeatKey = GetRepeatKey (message);
+		const auto repeats = state.WrittenRepeats_.value (repeatKey);
+		if (state.Written_ < KindBurst && repeats < Burst)
+		{
 			++state.Written_;
+			state.WrittenRepeats_ [repeatKey] = repeats + 1;
+		}
 		else
 		{
 			++state.LeftOut_;

@@ -1,9 +1,11 @@
 #include "networkdiskcache.h"
 #include <util/util/signature.h>
+#include <QDir>
 #include <QFutureWatcher>
 #include <QMutexLocker>
 #include <QtDebug>
 #include <util/sys/paths.h>
+#include <util/util/privatedirs.h>
 #include "networkdiskcachegc.h"
 
 namespace Velnor::Util
@@ -12,6 +14,15 @@ namespace Velnor::Util
 	: QNetworkDiskCache { parent }
 	{
 		setCacheDirectory (GetUserDir (UserDir::Cache, "network/" + subDir).absolutePath ());
+		// Qt has made its folders inside, two levels of them, with the umask's mode.
+		const QDir dir { cacheDirectory () };
+		const auto filter = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+		for (const auto& child : dir.entryList (filter))
+		{
+			MakePrivateDirs (dir.path (), child);
+			for (const auto& grandchild : QDir { dir.filePath (child) }.entryList (filter))
+				MakePrivateDirs (dir.path (), child + '/' + grandchild);
+		}
 		GcGuard_ = NetworkDiskCacheGC::Instance ().RegisterDirectory (cacheDirectory (),
 				[this] { return maximumCacheSize (); });
 	}

@@ -11,33 +11,51 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtDebug>
+#include <util/util/privatedirs.h>
 #include <util/util/signature.h>
 
 namespace Velnor::Util
 {
 	QDir GetUserDir (UserDir root, const QString& subPath)
 	{
-		QString path;
+		// The folders below the base are the program's own; the base is the user's.
+		QString base;
+		QString own;
 		switch (root)
 		{
 		case UserDir::Cache:
-			path = QStandardPaths::writableLocation (QStandardPaths::CacheLocation);
+		{
+			base = QStandardPaths::writableLocation (QStandardPaths::GenericCacheLocation);
+			const auto& location = QStandardPaths::writableLocation (QStandardPaths::CacheLocation);
+			if (location.isEmpty ())
+			{
+				base.clear ();
+				break;
+			}
+			if (!base.isEmpty () && location.startsWith (base + '/'))
+				own = location.mid (base.size () + 1);
+			else
+				base = location;
+			if (!own.isEmpty () && !own.endsWith ('/'))
+				own += '/';
+			own += "velnor5/";
 			break;
+		}
 		case UserDir::VN:
-			path = QDir::home ().path () + "/.velnor/";
+			// The user may have given the directory itself a mode of his own.
+			base = QDir::home ().path () + "/.velnor";
 			break;
 		}
 
-		if (path.isEmpty ())
+		if (base.isEmpty ())
 			throw std::runtime_error ("cannot get root path");
 
-		if (!path.endsWith ('/'))
-			path += '/';
-		if (root == UserDir::Cache)
-			path += "velnor5/";
-		path += subPath;
+		if (!base.endsWith ('/'))
+			base += '/';
+		own += subPath;
+		const auto& path = base + own;
 
-		if (!QFileInfo { path }.isDir () && !QDir {}.mkpath (path))
+		if (!MakePrivateDirs (base, own) || !QFileInfo { path }.isDir ())
 			throw std::runtime_error ("cannot create path " + path.toStdString ());
 
 		return { path };
@@ -46,19 +64,14 @@ namespace Velnor::Util
 	QDir CreateIfNotExists (QString subPath)
 	{
 		auto home = QDir::home ();
+		// The folders hold the user's data: they are private to the user.
+		const bool made = MakePrivateDirs (home.filePath (".velnor"), subPath);
 		subPath.prepend (".velnor/");
 
 		const auto& fullPath = QDir::toNativeSeparators (home.filePath (subPath));
-
-		// The folders hold the user's data: a new one is private to the user.
-		auto path = home.path ();
-		for (const auto& part : subPath.split ('/', Qt::SkipEmptyParts))
-		{
-			path += '/' + part;
-			if (::mkdir (QFile::encodeName (path).constData (), 0700) == -1 && errno != EEXIST)
-				throw std::runtime_error (QObject::tr ("Could not create %1")
-						.arg (fullPath).toLocal8Bit ().constData ());
-		}
+		if (!made)
+			throw std::runtime_error (QObject::tr ("Could not create %1")
+					.arg (fullPath).toLocal8Bit ().constData ());
 
 		if (!home.cd (subPath))
 			throw std::runtime_error (QObject::tr ("Could not cd into %1")

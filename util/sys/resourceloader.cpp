@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QtDebug>
+#include <util/util/privatedirs.h>
 #include <util/util/signature.h>
 
 namespace Velnor::Util
@@ -67,17 +68,15 @@ namespace Velnor::Util
 		LocalPrefixList_ << fullPrefix;
 
 		const auto& relPath = ".velnor/data/" + prefix + RelPath_;
-		auto home = QDir::home ();
+		const auto home = QDir::home ();
 		if (!home.exists (relPath))
-		{
 			qDebug () << VELNOR_FUNC_INFO
 					<< relPath
 					<< "doesn't exist, trying to create it...";
-			if (!home.mkpath (relPath))
-				qWarning () << VELNOR_FUNC_INFO
-						<< "failed to create"
-						<< relPath;
-		}
+		if (!Util::MakePrivateDirs (home.filePath (".velnor"), "data/" + prefix + RelPath_))
+			qWarning () << VELNOR_FUNC_INFO
+					<< "failed to create"
+					<< relPath;
 
 		ScanPath (fullPrefix + RelPath_);
 		DirWatcher_->addPath (fullPrefix + RelPath_);

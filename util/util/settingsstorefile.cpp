@@ -1,5 +1,6 @@
 #include "settingsstorefile.h"
 #include "settingsformat.h"
+#include "privatedirs.h"
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,21 @@
 
 namespace Velnor::Util
 {
+	namespace
+	{
+		// Where QSettings keeps the user's stores.
+		QString GetUserConfigDir ()
+		{
+			auto base = qEnvironmentVariable ("XDG_CONFIG_HOME");
+			if (base.isEmpty () || QDir::isRelativePath (base))
+				base = QDir::homePath () + "/.config";
+			return base;
+		}
+	}
+
 	QStringList GetUserSettingsFiles (const QString& organization, const QString& application)
 	{
-		auto base = qEnvironmentVariable ("XDG_CONFIG_HOME");
-		if (base.isEmpty () || QDir::isRelativePath (base))
-			base = QDir::homePath () + "/.config";
+		const auto& base = GetUserConfigDir ();
 		return { base + '/' + organization + '/' + application + ".conf", base + '/' + organization + ".conf" };
 	}
 
@@ -58,6 +69,8 @@ namespace Velnor::Util
 		// QSettings files a store without organisation under this name, but also marks it
 		// as failed from the start, so that every later write would look like a failure.
 		const auto& org = organization.isEmpty () ? QString { "Unknown Organization" } : organization;
+		// QSettings would make the organisation's folder with the umask's mode.
+		MakePrivateDirs (GetUserConfigDir (), org);
 		if (!CanOpenSettingsStore (org, application))
 			return new QSettings { QString {}, QSettings::IniFormat };
 		return new QSettings { GetSettingsFormat (), QSettings::UserScope, org, application };

@@ -623,9 +623,17 @@ private slots:
 		QVERIFY (pos ("Provider", "Release") < std::distance (log.begin (), firstDtor));
 		QVERIFY (pos ("Provider", "dtor") >= 0);
 
-		// A library whose first stage threw stays in memory.
-		QCOMPARE (pos ("InitThrows", "dtor"), -1);
-		QCOMPARE (pos ("InitThrows", "Release"), -1);
+		// A plug-in whose first stage threw is released before the others; its object
+		// goes, and so does that of the plug-in that needed it and got no first stage,
+		// before those of the plug-ins that took part.
+		QVERIFY (pos ("InitThrows", "Release") >= 0);
+		QVERIFY (pos ("InitThrows", "Release") < pos ("Consumer", "Release"));
+		QCOMPARE (pos ("InitDependant", "Release"), -1);
+		for (const auto& name : { "InitThrows", "InitDependant" })
+		{
+			QVERIFY2 (pos (name, "dtor") > pos ("Provider", "Release"), name);
+			QVERIFY2 (pos (name, "dtor") < pos ("Provider", "dtor"), name);
+		}
 		QVERIFY (pm.GetAllPlugins ().isEmpty ());
 	}
 
@@ -832,6 +840,8 @@ private slots:
 		QCOMPARE (Names (pm.GetAllPlugins ()), QStringList { "Velnor" });
 		QCOMPARE (pm.index (0, 0).data ().toString (), QString { "Good" });
 		pm.Release ();
+		// The idle object goes with the manager's release, not after the program.
+		QCOMPARE (TakeLog (), QStringList { Id ("Good") + ":dtor" });
 	}
 
 	void injection ()

@@ -4,7 +4,7 @@
 set -u
 . "$(dirname "$0")/../../../tests/support/programrun.sh"
 
-install_app provider middle consumer host suba subb coresub initthrows secondthrows api19 orphan
+install_app provider middle consumer host suba subb coresub initthrows initthrowswarns secondthrows api19 orphan
 mkdir -p "$app/plugins/bin/subdir"
 # Matching and sorting ignore case.
 cp "$app/plugins/bin/libvelnor_api19.so" "$app/plugins/bin/LIBVELNOR_A.so"
@@ -16,7 +16,7 @@ out=$("$app/velnor-qt5" --nolog --list-plugins 2>/dev/null) || fail "list-plugin
 out=$(printf '%s\n' "$out" | grep '^Found plugin: ')
 expected="Found plugin: $dir/LIBVELNOR_A.so
 "
-for name in api19 consumer coresub host initthrows middle orphan provider secondthrows suba subb; do
+for name in api19 consumer coresub host initthrows initthrowswarns middle orphan provider secondthrows suba subb; do
 	expected="${expected}Found plugin: $dir/libvelnor_$name.so
 "
 done
@@ -48,6 +48,13 @@ core=$(line Velnor)
 	{ cat "$log"; fail "a plug-in was not released"; }
 [ "$consumer" -lt "$middle" ] && [ "$middle" -lt "$provider" ] && [ "$suba" -lt "$host" ] &&
 	[ "$provider" -lt "$core" ] && [ "$host" -lt "$core" ] || { cat "$log"; fail "wrong release order"; }
-grep -q "Releasing \"InitThrows\"" "$log" && fail "a plug-in whose first stage failed was released"
+# A plug-in whose first stage failed is released and destroyed with the others, while the
+# program's data is there (its destructor warns); the program quits with 0 under ASan.
+failed=$(line InitThrowsWarns)
+destroyed=$(grep -n 'destroying "org.Velnor.Fixture.InitThrowsWarns"' "$log" | head -n 1 | cut -d: -f1)
+done=$(grep -n 'Velnor::PluginManager::Release() done!' "$log" | head -n 1 | cut -d: -f1)
+[ -n "$failed" ] && [ -n "$destroyed" ] && [ -n "$done" ] && [ -n "$(line InitThrows)" ] ||
+	{ cat "$log"; fail "a plug-in whose first stage failed was not released and destroyed"; }
+[ "$failed" -lt "$destroyed" ] && [ "$destroyed" -lt "$done" ] || { cat "$log"; fail "the failed plug-in went too late"; }
 grep -q "Releasing \"Orphan\"" "$log" && fail "a plug-in without host was released"
 echo "PASS"

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <shell/debugmessagehandler.h>
 #include <shell/warninglimiter.h>
@@ -141,7 +142,24 @@ namespace Velnor
 			QVERIFY (lines.at (WarningLimiter::Burst - 1).endsWith ("] void Server::handleError() reset by \"127.0.0.1:40009\""));
 			QVERIFY (lines.at (WarningLimiter::Burst).endsWith ("] void Server::other() another kind"));
 			QVERIFY2 (lines.last ().endsWith ("] 990 more warnings like this were left out: "
-					"void Server::handleError() reset by \"\""), qPrintable (lines.last ()));
+					"void Server::handleError() reset by <text>"), qPrintable (lines.last ()));
+		}
+
+		// A plug-in's object that Qt destroys at exit, after main () and the program's
+		// static data, warns in its destructor.
+		void warningsAfterMainAreWritten ()
+		{
+			QProcess child;
+			child.start (EXIT_LOG_PROGRAM, { EXIT_LOG_PLUGIN });
+			QVERIFY (child.waitForFinished (120000));
+			const auto& err = child.readAllStandardError ();
+			QCOMPARE (child.exitStatus (), QProcess::NormalExit);
+			QVERIFY2 (child.exitCode () == 0, err.constData ());
+
+			const auto& lines = ReadLines ("warning.log");
+			QVERIFY (lines.size () >= 2);
+			QVERIFY (lines.at (lines.size () - 2).endsWith ("] leaving main"));
+			QVERIFY2 (lines.last ().endsWith ("] destroying \"org.Velnor.Fixture.InitThrowsWarns\""), qPrintable (lines.last ()));
 		}
 
 		void rotation_data ()

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <shell/localsockethandler.h>
 #include <shell/startuppassword.h>
+#include <shell/warninglimiter.h>
 #include <tests/support/childprocess.h>
 
 namespace Velnor
@@ -251,9 +252,6 @@ else:
 				if (!line.contains ("======APPLICATION STARTUP======") &&
 						!line.contains ("could not load translation file") &&
 						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
-						// The logger's summary of such lines once it leaves repeats out.
-						!(line.contains ("warnings like this were left out") &&
-								line.contains ("failed to initialize because of")) &&
 						// Sub-plug-ins of the messenger, network-storage, media-player and web-browser
 						// hosts, which lie outside the program.
 						!(line.contains ("failed to initialize because of") &&
@@ -268,6 +266,80 @@ else:
 						!line.contains ("QPlatformNativeInterface::systemTrayWindowChanged"))
 					spurious << line;
 			QVERIFY2 (spurious.isEmpty (), qPrintable (spurious.join ('\n')));
+
+			// Each start names every plug-in it cannot use.
+			QList<QStringList> unusable;
+			for (const auto& line : sandbox.ReadLog ("warning.log").split ('\n', Qt::SkipEmptyParts))
+				if (line.contains ("======APPLICATION STARTUP======"))
+					unusable << QStringList {};
+				else if (line.contains ("failed to initialize because of"))
+					unusable.last () << line.section ("] ", 3).section (" failed", 0, 0);
+			QCOMPARE (unusable.size (), 2);
+			QVERIFY (unusable.at (0).size () > DebugHandler::WarningLimiter::Burst);
+			QCOMPARE (unusable.at (1), unusable.at (0));
+		}
+
+		// The folders of the user's files, settings and caches are the user's alone: on a
+		// first start, and when an older version made them open to others.
+		void userFoldersArePrivate_data ()
+		{
+			QTest::addColumn<bool> ("older");
+			QTest::newRow ("first start") << false;
+			QTest::newRow ("folders of an older version") << true;
+		}
+
+		void userFoldersArePrivate ()
+		{
+			QFETCH (bool, older);
+
+			Sandbox sandbox;
+			QVERIFY (!sandbox.InstallProgram ({ "velnor_dravik", "velnor_fennory", "velnor_wendmark" }).isEmpty ());
+			const auto& velnor = sandbox.Home () + "/.velnor";
+			const auto& config = sandbox.Root () + "/config/Morvane";
+			const auto& cache = sandbox.Root () + "/cache/Morvane";
+			const auto& networkCache = cache + "/Velnor/velnor5/network/core";
+			// A folder the user gave a mode of his own keeps it.
+			const auto& users = velnor + "/data/themes/mine";
+			const auto mode = [] (const QString& path)
+			{
+				struct stat st {};
+				return lstat (QFile::encodeName (path).constData (), &st) ? -1 : static_cast<int> (st.st_mode & 07777);
+			};
+			const auto folders = [&] (const QString& tree)
+			{
+				QStringList dirs { tree };
+				for (QDirIterator it { tree, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories }; it.hasNext (); )
+					dirs << it.next ();
+				return dirs;
+			};
+			const QStringList trees { velnor, config, cache };
+			// Older versions made the folders with the umask's mode, all but ~/.velnor.
+			const auto oldUmask = umask (022);
+			if (older)
+			{
+				QVERIFY (!mkdir (QFile::encodeName (velnor).constData (), 0700));
+				for (const auto& dir : { velnor + "/core", velnor + "/data/dicts/myspell", users, config, networkCache + "/data8/0" })
+					QVERIFY (QDir {}.mkpath (dir));
+				QVERIFY (!chmod (QFile::encodeName (users).constData (), 0750));
+			}
+
+			const auto process = sandbox.Start ({});
+			umask (oldUmask);
+			QVERIFY (WaitForFile (sandbox.LogFile ("debug.log"), Shown));
+			QCOMPARE (Terminate (*process), 0);
+
+			for (const auto& dir : { velnor + "/data/themes", velnor + "/data/dicts/myspell", velnor + "/core", config,
+						networkCache + "/data8/0", networkCache + "/prepared" })
+				QVERIFY2 (QFileInfo { dir }.isDir (), qPrintable (dir));
+
+			QStringList open;
+			for (const auto& tree : trees)
+				for (const auto& dir : folders (tree))
+					if (dir != users && (mode (dir) & 077))
+						open << QString::number (mode (dir), 8) + ' ' + dir;
+			QVERIFY2 (open.isEmpty (), qPrintable (open.join ('\n')));
+			if (older)
+				QCOMPARE (mode (users), 0750);
 		}
 
 		void sigtermEarlyInStartup ()
