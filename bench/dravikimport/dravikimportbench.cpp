@@ -62,7 +62,7 @@ namespace
 			QElapsedTimer timer;
 			timer.start ();
 			Velnor::Dravik::ImportICalData (storage, tags, data,
-					[] (int) { return std::optional<Velnor::Dravik::MergeOptions> { Velnor::Dravik::MergeOptions {} }; });
+					[] (int, const QString&) { return std::optional<Velnor::Dravik::MergeOptions> { Velnor::Dravik::MergeOptions {} }; });
 			// What waits for the event loop (the tags written and announced) is part of the import.
 			QCoreApplication::processEvents ();
 			state.SetIterationTime (timer.nsecsElapsed () / 1e9);

@@ -2,10 +2,12 @@
 // to-do store in a temporary settings file. The first byte picks the merge
 // choices; the store starts with two tasks, "{a}" (depending on "{b}") and
 // "{b}" titled "Same", so that matches by id and by title happen. The store
-// must keep its ids unique, its dependencies and its tasks across a restart.
+// must keep its ids unique, its dependencies and its tasks across a restart;
+// why reading stopped must name lines of the file.
 #include <cstdlib>
 #include <memory>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <plugins/dravik/core.h>
@@ -23,6 +25,7 @@ namespace
 	// In memory: a settings file synced and renamed on disk for every input is slow.
 	const auto Format = Velnor::TestSupport::GetMemorySettingsFormat ();
 	std::shared_ptr<Velnor::TestSupport::FakeCoreProxy> Proxy;
+	const QRegularExpression LineNumber { "line (\\d+)" };
 
 	void Quiet (QtMsgType, const QMessageLogContext&, const QString&)
 	{
@@ -86,7 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		b->SetTitle ("Same");
 		storage.AddItem (b);
 
-		const auto& items = ICalParser { *Proxy->GetFakeTagsManager () }.Parse (file);
+		QString error;
+		const auto& items = ICalParser { *Proxy->GetFakeTagsManager () }.Parse (file, &error);
+		// Data that is no calendar gives a reason, and a line named lies in the file.
+		Check (file.startsWith ("BEGIN:VCALENDAR\r\n") || (items.isEmpty () && !error.isEmpty ()));
+		const auto lines = file.count ('\n') + 1;
+		for (auto it = LineNumber.globalMatch (error); it.hasNext (); )
+		{
+			const auto line = it.next ().captured (1).toInt ();
+			Check (line >= 1 && line <= lines);
+		}
 		QSet<QString> read;
 		for (const auto& item : items)
 		{

@@ -1,8 +1,10 @@
 // Loads a to-do storage from an "Items/List" array built from arbitrary bytes:
 // the first byte moves the stored "size" away from the number of entries
-// (-1 to +2), the rest is split into the entries' records at "|||". The
+// (-1 to +2) or makes it no count at all, the rest is split into the entries'
+// records at "|||". The
 // storage must hold only readable items, keep them across a change and a
 // restart, and never lose one.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <QCoreApplication>
@@ -63,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	QList<QByteArray> records;
 	for (int i = 0; i < entries.size (); i += 3)
 		records << entries [i];
-	const auto storedSize = records.size () + data [0] % 4 - 1;
+	// 0 to 3: a count near the entries'; then counts that are no count, which read every entry.
+	const auto pick = data [0] % 8;
+	const auto storedSize = pick < 4 ? records.size () + pick - 1 : records.size ();
+	const QVariant damagedSize = pick == 4 ? QVariant { "abc" } : pick == 5 ? QVariant { "-1" } : QVariant { " 1 " };
 
 	{
 		const auto file = OpenFile ();
@@ -76,16 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 			file->setValue ("Item", records [i]);
 		}
 		file->endArray ();
+		if (pick == 7)
+			file->remove ("List/size");
+		else if (pick >= 4)
+			file->setValue ("List/size", damagedSize);
 		file->endGroup ();
 	}
+	// " 1 " is read as the count 1.
+	const auto readable = pick == 6 ? std::min (storedSize, 1) : storedSize;
 
 	int count = 0;
 	{
 		TodoStorage storage { Context, Format };
 		count = storage.GetNumItems ();
-		Check (count <= std::max (storedSize, 0));
+		Check (count <= std::max (readable, 0));
 		const auto& items = storage.GetAllItems ();
 		Check (items.size () == count);
+		// A count that is no count hides no readable entry.
+		if (pick >= 4 && pick != 6)
+			Check (count == std::count_if (records.begin (), records.end (),
+					[] (const QByteArray& record) { return TodoItem::Deserialize (record) != nullptr; }));
 		if (count)
 		{
 			storage.AddDependency (items.last ()->GetID (), items.first ()->GetID ());

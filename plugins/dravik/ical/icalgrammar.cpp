@@ -1,4 +1,6 @@
 #include "icalgrammar.h"
+#include <algorithm>
+#include <cstring>
 #include <boost/fusion/include/adapt_struct.hpp>
 #include <boost/phoenix/core.hpp>
 #include <boost/phoenix/operator.hpp>
@@ -56,7 +58,91 @@ namespace Velnor::Dravik::ICal
 		}
 	}
 
-	QByteArray Unfold (const QByteArray& data)
+	namespace
+	{
+		bool StartsWith (Iter pos, Iter end, const char *text)
+		{
+			const auto size = std::strlen (text);
+			return static_cast<size_t> (end - pos) >= size && std::equal (text, text + size, pos);
+		}
+
+		// The first CR or LF from pos on, or the end.
+		Iter FindLineEnd (Iter pos, Iter end)
+		{
+			return std::find_if (pos, end, [] (char ch) { return ch == '\r' || ch == '\n'; });
+		}
+
+		// Why the property line at pos cannot be read.
+		Stop FieldFault (Iter begin, Iter pos, Iter end, const std::string& block)
+		{
+			const auto colon = std::find (pos, end, ':');
+			if (colon == end)
+				return { Stop::Reason::NoColon, static_cast<int> (pos - begin), block, {} };
+			if (colon == pos)
+				return { Stop::Reason::NoName, static_cast<int> (pos - begin), block, {} };
+			// The value runs to the first CR or LF, which must begin a CR LF.
+			return { Stop::Reason::LineEnd, static_cast<int> (FindLineEnd (colon, end) - begin), block, {} };
+		}
+
+		// Why the grammar does not go on at pos, where reading stopped after the head
+		// or a block; nothing when the calendar ends there.
+		std::optional<Stop> Diagnose (const Rules& rules, Iter begin, Iter pos, Iter end)
+		{
+			const auto offset = [begin] (Iter at) { return static_cast<int> (at - begin); };
+
+			if (pos == end || StartsWith (pos, end, "END:VCALENDAR"))
+				return {};
+
+			if (StartsWith (pos, end, "END:"))
+				return Stop { Stop::Reason::StrayEnd, offset (pos), {}, { pos + 4, FindLineEnd (pos + 4, end) } };
+
+			if (!StartsWith (pos, end, "BEGIN:"))
+			{
+				auto next = pos;
+				if (qi::parse (next, end, rules.Field_))
+					return Stop { Stop::Reason::OutsideBlock, offset (pos), {}, {} };
+				return FieldFault (begin, pos, end, {});
+			}
+
+			std::string name;
+			auto next = pos;
+			if (!qi::parse (next, end, rules.Begin_, name))
+			{
+				const auto eol = FindLineEnd (pos + 6, end);
+				if (eol == pos + 6)
+					return Stop { Stop::Reason::NoBlockName, offset (pos), {}, {} };
+				return Stop { Stop::Reason::LineEnd, offset (eol), {}, {} };
+			}
+
+			// The block's lines, up to the one the grammar does not take.
+			while (true)
+			{
+				if (next == end)
+					return Stop { Stop::Reason::Unclosed, offset (pos), name, {} };
+
+				auto after = next;
+				if (qi::parse (after, end, rules.Field_))
+				{
+					next = after;
+					continue;
+				}
+
+				if (StartsWith (next, end, "BEGIN:"))
+					return Stop { Stop::Reason::Nested, offset (next), name, { next + 6, FindLineEnd (next + 6, end) } };
+				if (StartsWith (next, end, "END:"))
+				{
+					const auto eol = FindLineEnd (next + 4, end);
+					const std::string found { next + 4, eol };
+					if (found == name)
+						return Stop { Stop::Reason::LineEnd, offset (eol), name, {} };
+					return Stop { Stop::Reason::WrongEnd, offset (next), name, found, offset (pos) };
+				}
+				return FieldFault (begin, next, end, name);
+			}
+		}
+	}
+
+	QByteArray Unfold (const QByteArray& data, std::vector<int> *folds)
 	{
 		QByteArray result;
 		result.reserve (data.size ());
@@ -66,6 +152,8 @@ namespace Velnor::Dravik::ICal
 			if (data.at (i) == '\r' && i + 2 < size && data.at (i + 1) == '\n' &&
 					(data.at (i + 2) == ' ' || data.at (i + 2) == '\t'))
 			{
+				if (folds)
+					folds->push_back (result.size ());
 				i += 2;
 				continue;
 			}
@@ -79,10 +167,20 @@ namespace Velnor::Dravik::ICal
 		const auto& rules = GetRules ();
 
 		Calendar calendar;
-		Iter pos = data.constData ();
-		const Iter end = pos + data.size ();
+		const Iter begin = data.constData ();
+		const Iter end = begin + data.size ();
+		Iter pos = begin;
 		if (!qi::parse (pos, end, rules.Head_, calendar.Fields_))
-			return {};
+		{
+			const int head = std::strlen ("BEGIN:VCALENDAR");
+			if (begin == end)
+				calendar.Stop_ = Stop { Stop::Reason::Empty, 0, {}, {} };
+			else if (StartsWith (begin, end, "BEGIN:VCALENDAR") && FindLineEnd (begin + head, end) == begin + head)
+				calendar.Stop_ = Stop { Stop::Reason::LineEnd, head, {}, {} };
+			else
+				calendar.Stop_ = Stop { Stop::Reason::NoCalendar, 0, {}, {} };
+			return calendar;
+		}
 
 		// Block by block, so that those before a failing one are kept whole.
 		while (true)
@@ -94,6 +192,7 @@ namespace Velnor::Dravik::ICal
 			calendar.Items_.push_back (std::move (item));
 			pos = next;
 		}
+		calendar.Stop_ = Diagnose (rules, begin, pos, end);
 		return calendar;
 	}
 }

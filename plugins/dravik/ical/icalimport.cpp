@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QSet>
+#include <QtDebug>
 #include <interfaces/core/itagsmanager.h>
+#include <util/util/signature.h>
 #include "icalparser.h"
 #include "itemsmergedialog.h"
 #include "itemsmerger.h"
@@ -73,35 +76,92 @@ namespace Velnor::Dravik
 		};
 	}
 
-	void ImportICalData (TodoStorage& storage, ITagsManager& tags, const QByteArray& data,
+	ImportRead ImportICalData (TodoStorage& storage, ITagsManager& tags, const QByteArray& data,
 			const ConfirmImport_f& confirm)
 	{
 		// New tag names become tags only once the import is agreed to.
 		DeferredTags deferredTags { tags };
-		const auto& items = ICalParser { deferredTags }.Parse (data);
+		ImportRead read;
+		const auto& items = ICalParser { deferredTags }.Parse (data, &read.Error_);
+		read.Count_ = items.size ();
 		if (items.isEmpty ())
-			return;
+			return read;
 
-		const auto& options = confirm (items.size ());
+		const auto& options = confirm (items.size (), read.Error_);
 		if (!options)
-			return;
+			return read;
 
 		deferredTags.Resolve (items);
 		MergeItems (storage, items, *options);
+		return read;
+	}
+
+	namespace
+	{
+		QString Tr (const char *text)
+		{
+			return QCoreApplication::translate ("Velnor::Dravik::TodoTab", text);
+		}
+
+		void Tell (QWidget *parent, QMessageBox::Icon icon, const QString& text)
+		{
+			QMessageBox box { icon, Tr ("Import tasks"), text, QMessageBox::Ok, parent };
+			// Names from the file are shown as they are, never as markup.
+			box.setTextFormat (Qt::PlainText);
+			box.exec ();
+		}
+
+		void TellUnreadable (QWidget *parent, const QString& path, const QString& reason)
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "cannot import tasks from"
+					<< path
+					<< ":"
+					<< reason;
+			Tell (parent, QMessageBox::Warning,
+					Tr ("The file %1 could not be read: %2.").arg (path, reason));
+		}
 	}
 
 	void ImportICalFile (TodoStorage& storage, ITagsManager& tags, const QString& path, QWidget *parent)
 	{
 		QFile file { path };
-		const auto& data = file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-		ImportICalData (storage, tags, data,
-				[parent] (int count) -> std::optional<MergeOptions>
+		if (!file.open (QIODevice::ReadOnly))
+		{
+			TellUnreadable (parent, path, file.errorString ());
+			return;
+		}
+		const auto& data = file.readAll ();
+		if (file.error () != QFileDevice::NoError)
+		{
+			TellUnreadable (parent, path, file.errorString ());
+			return;
+		}
+
+		const auto& read = ImportICalData (storage, tags, data,
+				[parent] (int count, const QString& error) -> std::optional<MergeOptions>
 				{
 					ItemsMergeDialog dialog { count, parent };
+					dialog.SetReadError (error);
 					if (dialog.exec () != QDialog::Accepted)
 						return {};
 					return dialog.GetOptions ();
 				});
+		if (read.Count_)
+		{
+			if (!read.Error_.isEmpty ())
+				qWarning () << VELNOR_FUNC_INFO
+						<< "only the tasks before the fault were read from"
+						<< path
+						<< ":"
+						<< read.Error_;
+			return;
+		}
+
+		if (!read.Error_.isEmpty ())
+			TellUnreadable (parent, path, read.Error_);
+		else
+			Tell (parent, QMessageBox::Information, Tr ("The file %1 holds no tasks.").arg (path));
 	}
 
 	void ImportICal (TodoStorage& storage, ITagsManager& tags, QWidget *parent)

@@ -25,7 +25,10 @@ namespace Velnor::Dravik
 		/** The tasks of the VTODO blocks, in file order. A block without a UID,
 		 * with a UID an earlier block used, or with tags the tags manager
 		 * cannot map is skipped with a warning.
+		 *
+		 * When reading stops before the end of the calendar, error (if given)
+		 * gets why and on which line of the file; otherwise it is cleared.
 		 */
-		QList<TodoItem_ptr> Parse (const QByteArray& data) const;
+		QList<TodoItem_ptr> Parse (const QByteArray& data, QString *error = nullptr) const;
 	};
 }

@@ -1,5 +1,7 @@
 #include "itemsmergedialog.h"
+#include <algorithm>
 #include <QCoreApplication>
+#include <QLayout>
 #include "ui_itemsmergedialog.h"
 
 namespace Velnor::Dravik
@@ -12,6 +14,7 @@ namespace Velnor::Dravik
 		Ui_->TextLabel_->setText (QCoreApplication::translate ("ItemsMergeDialog",
 				"There are %n items to import. How would you like to merge similar tasks?",
 				nullptr, count));
+		Ui_->ReadErrorLabel_->hide ();
 	}
 
 	ItemsMergeDialog::~ItemsMergeDialog () = default;
@@ -29,5 +32,18 @@ namespace Velnor::Dravik
 	MergeOptions ItemsMergeDialog::GetOptions () const
 	{
 		return { GetPriority (), GetSameTitleAction () };
+	}
+
+	void ItemsMergeDialog::SetReadError (const QString& error)
+	{
+		Ui_->ReadErrorLabel_->setText (QCoreApplication::translate ("ItemsMergeDialog",
+				"Reading stopped early: %1. The tasks after it are not imported.").arg (error));
+		Ui_->ReadErrorLabel_->setVisible (!error.isEmpty ());
+		if (error.isEmpty ())
+			return;
+
+		// The form's height leaves no room for the wrapped note.
+		layout ()->activate ();
+		resize (width (), std::max (height (), layout ()->totalHeightForWidth (width ())));
 	}
 }

@@ -25,5 +25,8 @@ namespace Velnor::Dravik
 		MergeOptions::Priority GetPriority () const;
 		MergeOptions::SameTitleAction GetSameTitleAction () const;
 		MergeOptions GetOptions () const;
+
+		/** Says that reading stopped early, and why; nothing is said for an empty error. */
+		void SetReadError (const QString& error);
 	};
 }

@@ -232,7 +232,8 @@ namespace Velnor::Dravik
 				const auto& due = item->GetDue ();
 				if (!due.isNull ())
 					return due;
-				return role == Qt::EditRole ? QVariant { Now () } : QVariant { tr ("not set") };
+				// An editor offers today without a time, so that a day picked means that day.
+				return role == Qt::EditRole ? QVariant { Now ().date ().startOfDay () } : QVariant { tr ("not set") };
 			}
 			case Created:
 				return item->GetCreated ();

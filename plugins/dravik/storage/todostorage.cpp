@@ -1,7 +1,7 @@
 #include "todostorage.h"
+#include <util/util/settingsarray.h>
 #include <util/util/settingsformat.h>
 #include <util/util/signature.h>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -164,27 +164,22 @@ namespace Velnor::Dravik
 		Items_.clear ();
 		Unreadable_.clear ();
 
-		Settings_.beginGroup ("Items/List");
-		const auto size = Settings_.value ("size").toInt ();
-
+		Settings_.beginGroup ("Items");
 		// Only the entries the store holds are walked, whatever size it announces.
-		QList<int> present;
-		for (const auto& group : Settings_.childGroups ())
-		{
-			bool ok = false;
-			const auto number = group.toInt (&ok);
-			if (ok && number >= 1 && number <= size && group == QString::number (number))
-				present << number;
-		}
-		std::sort (present.begin (), present.end ());
+		const auto& present = Util::GetStoredArrayIndices (Settings_, "List");
+		const auto& storedSize = Settings_.value ("List/size");
+		Settings_.beginGroup ("List");
 
-		// Entry i must hold the item at list index i, the unreadable entries following.
-		bool rewrite = present.size () != size;
+		// Entry i must hold the item at list index i, the unreadable entries following,
+		// and the size must count them: else the next save would overwrite an entry.
+		bool rewrite = storedSize.isValid () ?
+				storedSize.toString () != QString::number (present.size ()) :
+				!present.isEmpty ();
 		QStringList reasons;
 		for (int i = 0; i < present.size (); ++i)
 		{
-			Settings_.beginGroup (QString::number (present.at (i)));
-			rewrite = rewrite || present.at (i) != i + 1;
+			Settings_.beginGroup (QString::number (present.at (i) + 1));
+			rewrite = rewrite || present.at (i) != i;
 
 			QString error;
 			if (const auto item = TodoItem::Deserialize (Settings_.value ("Item").toByteArray (), &error))
@@ -201,10 +196,11 @@ namespace Velnor::Dravik
 				for (const auto& key : Settings_.allKeys ())
 					entry [key] = Settings_.value (key);
 				Unreadable_ << entry;
-				reasons << QString { "%1 (%2)" }.arg (present.at (i) - 1).arg (error);
+				reasons << QString { "%1 (%2)" }.arg (present.at (i)).arg (error);
 			}
 			Settings_.endGroup ();
 		}
+		Settings_.endGroup ();
 		Settings_.endGroup ();
 
 		if (!reasons.isEmpty ())

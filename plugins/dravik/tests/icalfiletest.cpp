@@ -199,6 +199,7 @@ void ICalFileTest::parse_data ()
 	QTest::addColumn<QByteArray> ("file");
 	QTest::addColumn<QStringList> ("expected");
 	QTest::addColumn<QStringList> ("warnings");
+	QTest::addColumn<QString> ("error");
 
 	const auto block = [] (const QByteArray& uid, const QList<QByteArray>& lines)
 	{
@@ -214,76 +215,137 @@ void ICalFileTest::parse_data ()
 			<< Calendar (block ("a", { "DUE;VALUE=DATE:20240306", "SUMMARY:A" }) +
 					block ("b", { "DUE:20240306", "SUMMARY:B" }))
 			<< QStringList { plain ("a", "A"), plain ("b", "B") }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 
 	const auto zoned = Calendar (block ("z", { "DTSTAMP:20240305T140709Z", "DUE:20240306T093000xyz", "SUMMARY:Z" }));
 	const auto zonedItem = Describe ("z", "Z", {}, {}, stamp, "2024-03-06 09:30:00 local", 0);
 	for (const auto zone : { "Asia/Kolkata", "America/New_York" })
-		QTest::newRow (zone) << QString { zone } << zoned << QStringList { zonedItem } << QStringList {};
+		QTest::newRow (zone) << QString { zone } << zoned << QStringList { zonedItem } << QStringList {} << QString {};
 
 	QTest::newRow ("description as title and comment") << QString {}
 			<< Calendar (block ("d", { "SUMMARY:", "DESCRIPTION:Call Bob\\, soon" }) +
 					block ("e", { "SUMMARY:Own", "COMMENT:Note", "DESCRIPTION:Desc" }))
 			<< QStringList { Describe ("d", "Call Bob, soon", "Call Bob, soon", {}, "null", "null", 0),
 					Describe ("e", "Own", "Note", {}, "null", "null", 0) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("percentages") << QString {}
 			<< Calendar (block ("p", { "PERCENT-COMPLETE:abc" }) + block ("q", { "PERCENT-COMPLETE:150" }))
 			<< QStringList { plain ("p", {}), plain ("q", {}, 150) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("categories") << QString {}
 			<< Calendar (block ("c", { "CATEGORIES:a,,b" }) + block ("d", { "CATEGORIES:a, b" }) +
 					block ("e", { "CATEGORIES:x\\,y,\\\\,z\\" }))
 			<< QStringList { Describe ("c", {}, {}, "a,b", "null", "null", 0),
 					Describe ("d", {}, {}, "a, b", "null", "null", 0),
 					Describe ("e", {}, {}, "x,y,\\,z\\", "null", "null", 0) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("escapes") << QString {}
 			<< Calendar (block ("s", { "SUMMARY:a\\\\b\\;c\\,d\\Ne\\x\\", "COMMENT:<p>1</p>\\n<p>2</p>" }))
 			<< QStringList { Describe ("s", "a\\b;c,d\ne\\x\\", "<p>1</p>\n<p>2</p>", {}, "null", "null", 0) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("folds") << QString {}
 			<< Calendar ("BEGIN:VTODO\r\nUI\r\n D:f\r\nSUMMARY:ab\xc3\r\n\t\xa9\r\n  c\r\nEND:VTODO\r\n")
 			<< QStringList { plain ("f", QString::fromUtf8 ("ab\xc3\xa9 c")) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 
 	QTest::newRow ("LF-only lines") << QString {}
 			<< Calendar (block ("a", {})).replace ("\r\n", "\n")
-			<< QStringList {} << QStringList {};
+			<< QStringList {} << QStringList {}
+			<< "line 1 does not end with CR LF";
 	QTest::newRow ("no BEGIN:VCALENDAR") << QString {}
 			<< Calendar (block ("a", {})).mid (Header.indexOf ("VERSION"))
-			<< QStringList {} << QStringList {};
-	QTest::newRow ("empty file") << QString {} << QByteArray {} << QStringList {} << QStringList {};
+			<< QStringList {} << QStringList {}
+			<< "the file does not begin with BEGIN:VCALENDAR";
+	QTest::newRow ("empty file") << QString {} << QByteArray {} << QStringList {} << QStringList {}
+			<< "the file is empty";
 	QTest::newRow ("line without a colon") << QString {}
 			<< Calendar (block ("n", { "X-NOTE", "SUMMARY:Lost", "PERCENT-COMPLETE:5" }))
 			<< QStringList { plain ("n", {}, 5) }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("no END:VCALENDAR, other blocks skipped") << QString {}
 			<< (Header + "X-WR-CALNAME:Mine\r\n" + Lines ({ "BEGIN:VEVENT", "UID:ev", "END:VEVENT" }) +
 					block ("a", { "SUMMARY:A" }) + block ("b", { "SUMMARY:B" }))
 			<< QStringList { plain ("a", "A"), plain ("b", "B") }
-			<< QStringList {};
+			<< QStringList {}
+			<< QString {};
 	QTest::newRow ("alarm inside a task") << QString {}
 			<< Calendar (block ("a", { "SUMMARY:A" }) +
 					block ("b", { "SUMMARY:B", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM" }) +
 					block ("c", { "SUMMARY:C" }))
 			<< QStringList { plain ("a", "A") }
-			<< QStringList {};
+			<< QStringList {}
+			<< "line 11 begins the block VALARM inside the block VTODO, and blocks inside blocks cannot be read";
 	QTest::newRow ("end of another name") << QString {}
 			<< Calendar (block ("a", { "SUMMARY:A" }) + Lines ({ "BEGIN:VTODO", "UID:b", "END:VTODOX" }) +
 					block ("c", { "SUMMARY:C" }))
 			<< QStringList { plain ("a", "A") }
-			<< QStringList {};
+			<< QStringList {}
+			<< "line 10 ends the block VTODOX where the block VTODO begun on line 8 should end";
+	QTest::newRow ("block without an end") << QString {}
+			<< (Header + block ("a", { "SUMMARY:A" }) + Lines ({ "BEGIN:VTODO", "UID:b" }))
+			<< QStringList { plain ("a", "A") }
+			<< QStringList {}
+			<< "the block VTODO begun on line 8 does not end";
+	QTest::newRow ("a lone LF") << QString {}
+			<< Calendar (block ("a", { "SUMMARY:A" }) + "BEGIN:VTODO\r\nUID:b\nSUMMARY:B\r\nEND:VTODO\r\n")
+			<< QStringList { plain ("a", "A") }
+			<< QStringList {}
+			<< "line 9 does not end with CR LF";
+	QTest::newRow ("lines counted in the file, folds too") << QString {}
+			<< Calendar (block ("a", { "SUMMARY:lo", " ng", "\tlonger" }) + Lines ({ "END:VTODO" }))
+			<< QStringList { plain ("a", "longlonger") }
+			<< QStringList {}
+			<< "line 10 ends the block VTODO, which was not begun";
+	QTest::newRow ("property after a block") << QString {}
+			<< Calendar (block ("a", { "SUMMARY:A" }) + Lines ({ "X-AFTER:1" }) + block ("b", { "SUMMARY:B" }))
+			<< QStringList { plain ("a", "A") }
+			<< QStringList {}
+			<< "line 8 is a property after a block; those of the calendar come before its blocks";
+	QTest::newRow ("no name before a colon") << QString {}
+			<< Calendar (block ("a", { ":value" }))
+			<< QStringList {}
+			<< QStringList {}
+			<< "line 6 has no name before its colon";
+	QTest::newRow ("no colon up to the end") << QString {}
+			<< (Header + Lines ({ "BEGIN:VTODO", "UID:a", "X-NOTE" }))
+			<< QStringList {}
+			<< QStringList {}
+			<< "line 6 has no colon";
+	QTest::newRow ("block without a name") << QString {}
+			<< Calendar (Lines ({ "BEGIN:" }) + block ("a", {}))
+			<< QStringList {}
+			<< QStringList {}
+			<< "line 4 begins a block without a name";
+	QTest::newRow ("a name with a place marker") << QString {}
+			<< (Header + Lines ({ "BEGIN:%2", "UID:a" }))
+			<< QStringList {}
+			<< QStringList {}
+			<< "the block %2 begun on line 4 does not end";
+	QTest::newRow ("long names shortened") << QString {}
+			<< Calendar (block ("a", { "BEGIN:<b>" + QByteArray { 50, 'X' } }))
+			<< QStringList {}
+			<< QStringList {}
+			<< "line 6 begins the block <b>" + QString { 37, 'X' } + QChar { 0x2026 } +
+					" inside the block VTODO, and blocks inside blocks cannot be read";
 	QTest::newRow ("no UID") << QString {}
 			<< Calendar (block ("a", { "SUMMARY:A" }) + Lines ({ "BEGIN:VTODO", "SUMMARY:none", "END:VTODO" }) +
 					block ({}, { "SUMMARY:empty" }) + block ("c", { "SUMMARY:C" }))
 			<< QStringList { plain ("a", "A"), plain ("c", "C") }
-			<< QStringList { "no UID", "no UID" };
+			<< QStringList { "no UID", "no UID" }
+			<< QString {};
 	QTest::newRow ("repeated UID") << QString {}
 			<< Calendar (block ("a", { "SUMMARY:First" }) + block ("b", { "SUMMARY:B" }) +
 					block ("a", { "SUMMARY:Second" }))
 			<< QStringList { plain ("a", "First"), plain ("b", "B") }
-			<< QStringList { "skipping a repeated UID \"a\"" };
+			<< QStringList { "skipping a repeated UID \"a\"" }
+			<< QString {};
 }
 
 void ICalFileTest::parse ()
@@ -292,6 +354,7 @@ void ICalFileTest::parse ()
 	QFETCH (QByteArray, file);
 	QFETCH (QStringList, expected);
 	QFETCH (QStringList, warnings);
+	QFETCH (QString, error);
 
 	if (!zone.isEmpty ())
 	{
@@ -302,9 +365,11 @@ void ICalFileTest::parse ()
 	}
 
 	WarningCollector collector;
-	const auto& items = ICalParser { *Guard_->Tags () }.Parse (file);
+	QString readError = "not set";
+	const auto& items = ICalParser { *Guard_->Tags () }.Parse (file, &readError);
 	QCOMPARE (DescribeItems (items, *Guard_->Tags ()), expected);
 	QCOMPARE (collector.Take (), warnings);
+	QCOMPARE (readError, error);
 }
 
 void ICalFileTest::unmappableTagsSkipTask ()

@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <plugins/dravik/ical/itemsmergedialog.h>
 #include <plugins/dravik/ical/itemsmerger.h>
 #include <plugins/dravik/storage/todostorage.h>
+#include <plugins/dravik/tab/todotab.h>
 #include <tests/support/modalanswerer.h>
 #include "dravikfixture.h"
 #include "icaltestkit.h"
@@ -48,7 +50,8 @@ namespace
 
 	/** Answers the merge dialog: the choices, then OK or Cancel.
 	 */
-	void AnswerMergeDialog (bool current, bool distinct, bool accept, int *shownCount = nullptr)
+	void AnswerMergeDialog (bool current, bool distinct, bool accept, int *shownCount = nullptr,
+			QString *readError = nullptr)
 	{
 		TestSupport::AnswerNextModal ([=] (QWidget *modal)
 				{
@@ -60,6 +63,11 @@ namespace
 					}
 					if (shownCount)
 						*shownCount = dialog->findChild<QLabel*> ("TextLabel_")->text ().section (' ', 2, 2).toInt ();
+					if (readError)
+					{
+						const auto label = dialog->findChild<QLabel*> ("ReadErrorLabel_");
+						*readError = label && label->isVisibleTo (dialog) ? label->text () : QString {};
+					}
 					if (current)
 						dialog->findChild<QRadioButton*> ("PrioCurrent_")->click ();
 					if (distinct)
@@ -137,9 +145,10 @@ private slots:
 	void newTagsOnceAgreed_data ();
 	void newTagsOnceAgreed ();
 	void mergeAddsAnIdOnce ();
-	void importEndsSilently_data ();
 	void importEndsSilently ();
-	void unreadableImport ();
+	void importOfNothingSaysWhy_data ();
+	void importOfNothingSaysWhy ();
+	void partlyReadImportSaysWhereItStopped ();
 	void exportNotifies_data ();
 	void exportNotifies ();
 	void failedWriteKeepsFile ();
@@ -156,7 +165,9 @@ void ICalFlowTest::mergeDialogForm ()
 	QStringList order;
 	for (int i = 0; i < dialog.layout ()->count (); ++i)
 		order << dialog.layout ()->itemAt (i)->widget ()->objectName ();
-	QCOMPARE (order, (QStringList { "TextLabel_", "PriorityBox_", "SameTitleBox_", "buttonBox" }));
+	QCOMPARE (order, (QStringList { "TextLabel_", "ReadErrorLabel_", "PriorityBox_", "SameTitleBox_", "buttonBox" }));
+	// Shown only when reading stopped early.
+	QVERIFY (!dialog.findChild<QLabel*> ("ReadErrorLabel_")->isVisibleTo (&dialog));
 	QCOMPARE (dialog.findChild<QLabel*> ("TextLabel_")->text (),
 			"There are 3 items to import. How would you like to merge similar tasks?");
 	QCOMPARE (dialog.findChild<QGroupBox*> ("PriorityBox_")->title (), "Priority");
@@ -331,61 +342,164 @@ void ICalFlowTest::mergeAddsAnIdOnce ()
 	QCOMPARE (warnings.Take (), QStringList { "skipping an id added already \"{n}\"" });
 }
 
-void ICalFlowTest::importEndsSilently_data ()
+// Only a cancelled file dialog ends the import without a word.
+void ICalFlowTest::importEndsSilently ()
+{
+	Fill ({ MakeItem ("{a}", "Alpha", 10) });
+	const auto& before = Describe (*Storage_);
+
+	bool shown = false;
+	QPointer<QTimer> watcher;
+	AnswerFileDialog ({}, [&] { watcher = WatchForModal (shown); });
+	QVERIFY (Harness_->Trigger ("Import"));
+	// The import runs its dialogs inside the action: any would have shown by now.
+	QVERIFY (!shown);
+	delete watcher.data ();
+
+	QCOMPARE (Describe (*Storage_), before);
+	QCOMPARE (Notifications (), QStringList {});
+}
+
+void ICalFlowTest::importOfNothingSaysWhy_data ()
 {
 	QTest::addColumn<QString> ("file");
 	QTest::addColumn<QByteArray> ("contents");
+	QTest::addColumn<QString> ("reason");
 
-	QTest::newRow ("cancelled file dialog") << QString {} << QByteArray {};
-	QTest::newRow ("file gone before it is read") << "gone.ics"
-			<< GenerateICal ({ MakeItem ("{b}", "Beta", 20) }, TestSupport::FakeTagsManager {});
-	QTest::newRow ("no task") << "none.ics"
-			<< QByteArray { "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" };
-	QTest::newRow ("empty file") << "empty.ics" << QByteArray {};
+	const QByteArray task = "BEGIN:VTODO\r\nUID:{t}\r\nSUMMARY:Task\r\n";
+	QTest::newRow ("LF-only lines") << "lf.ics"
+			<< GenerateICal ({ MakeItem ("{b}", "Beta", 20) }, TestSupport::FakeTagsManager {}).replace ("\r\n", "\n")
+			<< "line 1 does not end with CR LF";
+	QTest::newRow ("not a calendar") << "notes.ics" << QByteArray { "Buy milk\r\nCall <b>Bob</b>\r\n" }
+			<< "the file does not begin with BEGIN:VCALENDAR";
+	QTest::newRow ("an alarm in the first task") << "alarm.ics"
+			<< "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + task + "BEGIN:VALARM\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"
+			<< "line 6 begins the block VALARM inside the block VTODO, and blocks inside blocks cannot be read";
+	QTest::newRow ("cut short") << "cut.ics" << "BEGIN:VCALENDAR\r\n" + task
+			<< "the block VTODO begun on line 2 does not end";
+	QTest::newRow ("empty file") << "empty.ics" << QByteArray {} << "the file is empty";
+	QTest::newRow ("file gone before it is read") << "gone.ics" << QByteArray { "BEGIN:VCALENDAR\r\n" } << "gone";
+	QTest::newRow ("a folder") << "folder" << QByteArray {} << "folder";
+	QTest::newRow ("no task") << "events.ics"
+			<< QByteArray { "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n" }
+			<< QString {};
 }
 
-void ICalFlowTest::importEndsSilently ()
+// A file that gives nothing to import changes nothing, and a message says why: the reader's
+// own error, or that it holds no task.
+void ICalFlowTest::importOfNothingSaysWhy ()
 {
 	QFETCH (QString, file);
 	QFETCH (QByteArray, contents);
+	QFETCH (QString, reason);
 
 	Fill ({ MakeItem ("{a}", "Alpha", 10) });
 	const auto& before = Describe (*Storage_);
 	const auto tagsBefore = Guard_->Tags ()->GetAllTags ();
 
-	const auto& path = file.isEmpty () ? QString {} : WriteFile (Dir_->filePath (file), contents);
-	bool shown = false;
-	QPointer<QTimer> watcher;
-	AnswerFileDialog (path, [&]
-			{
-				if (file.startsWith ("gone"))
-					QFile::remove (path);
-				watcher = WatchForModal (shown);
-			});
-	QVERIFY (Harness_->Trigger ("Import"));
-	QTest::qWait (50);
-	QVERIFY (!shown);
-	delete watcher.data ();
+	const auto& path = Dir_->filePath (file);
+	if (file == "folder")
+		QVERIFY (QDir { Dir_->path () }.mkdir (file));
+	else
+		WriteFile (path, contents);
+	const auto fileError = [&path]
+	{
+		QFile probe { path };
+		return probe.open (QIODevice::ReadOnly) ? QString {} : probe.errorString ();
+	};
+
+	QVariantMap seen;
+	QPointer<QTimer> answer;
+	const auto answerMessage = [&]
+	{
+		answer = TestSupport::AnswerNextModal ([&seen] (QWidget *modal)
+				{
+					const auto box = qobject_cast<QMessageBox*> (modal);
+					seen ["box"] = box != nullptr;
+					seen ["parent"] = QVariant::fromValue<QObject*> (modal->parentWidget ());
+					if (box)
+					{
+						seen ["title"] = box->windowTitle ();
+						seen ["icon"] = box->icon ();
+						seen ["text"] = box->text ();
+						seen ["format"] = box->textFormat ();
+					}
+					modal->close ();
+				});
+	};
+	WarningCollector warnings;
+	if (file == "folder")
+	{
+		reason = fileError ();
+		answerMessage ();
+		ImportICalFile (*Storage_, *Guard_->Tags (), path, Harness_->Tab ());
+	}
+	else
+	{
+		AnswerFileDialog (path, [&]
+				{
+					if (file == "gone.ics")
+					{
+						QFile::remove (path);
+						reason = fileError ();
+					}
+					answerMessage ();
+				});
+		QVERIFY (Harness_->Trigger ("Import"));
+	}
+	delete answer.data ();
+
+	QVERIFY2 (seen ["box"].toBool (), "no message box");
+	QCOMPARE (seen ["parent"].value<QObject*> (), Harness_->Tab ());
+	QCOMPARE (seen ["title"].toString (), "Import tasks");
+	QCOMPARE (seen ["format"].toInt (), int { Qt::PlainText });
+	if (reason.isEmpty ())
+	{
+		QCOMPARE (seen ["icon"].toInt (), int { QMessageBox::Information });
+		QCOMPARE (seen ["text"].toString (), QString { "The file %1 holds no tasks." }.arg (path));
+	}
+	else
+	{
+		QCOMPARE (seen ["icon"].toInt (), int { QMessageBox::Warning });
+		QCOMPARE (seen ["text"].toString (), QString { "The file %1 could not be read: %2." }.arg (path, reason));
+		const auto& logged = warnings.Take ();
+		QVERIFY2 (logged.filter ("cannot import tasks from").filter (reason).size () == 1, qPrintable (logged.join ('\n')));
+	}
 
 	QCOMPARE (Describe (*Storage_), before);
 	QCOMPARE (Guard_->Tags ()->GetAllTags (), tagsBefore);
 	QCOMPARE (Notifications (), QStringList {});
 }
 
-void ICalFlowTest::unreadableImport ()
+// The tasks before a fault are still offered, and the merge dialog says where reading stopped.
+void ICalFlowTest::partlyReadImportSaysWhereItStopped ()
 {
 	Fill ({ MakeItem ("{a}", "Alpha", 10) });
-	const auto& before = Describe (*Storage_);
-	for (const auto& path : { Dir_->filePath ("missing.ics"), Dir_->path () })
-	{
-		bool shown = false;
-		const auto watcher = WatchForModal (shown);
-		ImportICalFile (*Storage_, *Guard_->Tags (), path, nullptr);
-		QTest::qWait (50);
-		QVERIFY (!shown);
-		delete watcher.data ();
-	}
-	QCOMPARE (Describe (*Storage_), before);
+	const auto& path = WriteFile (Dir_->filePath ("alarm.ics"),
+			"BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:{b}\r\nSUMMARY:Beta\r\nEND:VTODO\r\n"
+			"BEGIN:VTODO\r\nUID:{c}\r\nSUMMARY:Gamma\r\nBEGIN:VALARM\r\nEND:VALARM\r\nEND:VTODO\r\n"
+			"END:VCALENDAR\r\n");
+
+	int shownCount = 0;
+	QString readError;
+	WarningCollector warnings;
+	AnswerFileDialog (path, [&] { AnswerMergeDialog (false, false, true, &shownCount, &readError); });
+	QVERIFY (Harness_->Trigger ("Import"));
+
+	QCOMPARE (shownCount, 1);
+	const QString error = "line 9 begins the block VALARM inside the block VTODO, and blocks inside blocks cannot be read";
+	QCOMPARE (readError, "Reading stopped early: " + error + ". The tasks after it are not imported.");
+	QCOMPARE (Describe (*Storage_), (QStringList { "{a} Alpha 10 []", "{b} Beta 0 []" }));
+	const auto& logged = warnings.Take ();
+	QVERIFY2 (logged.filter ("only the tasks before the fault were read from").filter (error).size () == 1,
+			qPrintable (logged.join ('\n')));
+
+	// A file read to its end says nothing of the kind.
+	WriteFile (path, GenerateICal ({ MakeItem ("{d}", "Delta", 40) }, *Guard_->Tags ()));
+	AnswerFileDialog (path, [&] { AnswerMergeDialog (false, false, true, &shownCount, &readError); });
+	QVERIFY (Harness_->Trigger ("Import"));
+	QCOMPARE (shownCount, 1);
+	QCOMPARE (readError, QString {});
 }
 
 void ICalFlowTest::exportNotifies_data ()

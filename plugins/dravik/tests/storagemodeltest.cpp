@@ -210,7 +210,8 @@ void StorageModelTest::tree ()
 		const FixedClock clock { QDateTime { { 2026, 2, 2 }, { 2, 2 } } };
 		Add ("A");
 		QCOMPARE (Top (0, StorageModel::DueDate).data ().toString (), "not set");
-		QCOMPARE (Top (0, StorageModel::DueDate).data (Qt::EditRole), QVariant { clock.Now () });
+		// An editor starts from today, without a time.
+		QCOMPARE (Top (0, StorageModel::DueDate).data (Qt::EditRole), QVariant { QDate (2026, 2, 2).startOfDay () });
 		QVERIFY (Top (0).data (StorageModel::ItemDueDate).toDateTime ().isNull ());
 
 		const auto due = clock.Now ().addDays (1);

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPainter>
@@ -135,6 +136,8 @@ private slots:
 	void tagsOfRows ();
 	void greyOutFromSettingsPage ();
 	void editors ();
+	void dayPickedFromCalendar_data ();
+	void dayPickedFromCalendar ();
 };
 
 void TodoListViewTest::initTestCase ()
@@ -509,6 +512,39 @@ void TodoListViewTest::editors ()
 		QVERIFY (qobject_cast<QLineEdit*> (editor.get ()));
 		QVERIFY (!qobject_cast<Velnor::Util::TagsLineEdit*> (editor.get ()));
 	}
+}
+
+void TodoListViewTest::dayPickedFromCalendar_data ()
+{
+	QTest::addColumn<QDateTime> ("due");
+	QTest::addColumn<QDateTime> ("stored");
+
+	const QDate day { 2026, 12, 30 };
+	QTest::newRow ("no due date yet: the start of that day") << QDateTime {} << day.startOfDay ();
+	QTest::newRow ("a due time: kept on the day picked")
+			<< QDateTime { { 2026, 6, 1 }, { 8, 30 } } << QDateTime { day, { 8, 30 } };
+}
+
+// A day picked in the due date's calendar without a time means that day, not the clock's time.
+void TodoListViewTest::dayPickedFromCalendar ()
+{
+	QFETCH (QDateTime, due);
+	QFETCH (QDateTime, stored);
+
+	const FixedClock clock { { { 2026, 12, 28 }, { 18, 11, 34 } } };
+	const auto id = Add ({ "task", 0, {}, due });
+	const auto& index = Filter_->index (0, StorageModel::DueDate);
+	QStyleOptionViewItem option;
+	std::unique_ptr<QWidget> editor { View_->itemDelegate ()->createEditor (View_->viewport (), option, index) };
+	const auto dateEdit = qobject_cast<QDateTimeEdit*> (editor.get ());
+	QVERIFY (dateEdit);
+	View_->itemDelegate ()->setEditorData (dateEdit, index);
+
+	const auto calendar = dateEdit->calendarWidget ();
+	calendar->setSelectedDate (stored.date ());
+	emit calendar->clicked (stored.date ());
+	View_->itemDelegate ()->setModelData (dateEdit, Filter_, index);
+	QCOMPARE (Storage_->GetItemByID (id)->GetDue (), stored);
 }
 
 QTEST_MAIN (TodoListViewTest)

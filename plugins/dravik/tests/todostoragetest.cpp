@@ -7,10 +7,12 @@
 #include <plugins/dravik/storage/todostorage.h>
 #include <util/util/settingsformat.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/messagerecorder.h>
 #include "dravikfixture.h"
 
 using namespace Velnor::Dravik;
 using namespace Velnor::Dravik::Test;
+using Velnor::TestSupport::WarningRecorder;
 
 namespace
 {
@@ -201,6 +203,8 @@ private slots:
 	void unreadableEntriesAreKept_data ();
 	void unreadableEntriesAreKept ();
 	void hugeStoredSize ();
+	void damagedCountHidesNothing_data ();
+	void damagedCountHidesNothing ();
 	void fullDiskKeepsTheStore ();
 	void reads ();
 };
@@ -441,6 +445,62 @@ void TodoStorageTest::hugeStoredSize ()
 
 	QCOMPARE (Titles (storage), (QStringList { "A", "B" }));
 	QCOMPARE (Entries (), (QStringList { "size=2", "1/Item=A", "2/Item=B" }));
+}
+
+// A stored count that is not a count reads every numbered entry present; the store is
+// written anew in order, so that the next task goes after them and overwrites none.
+void TodoStorageTest::damagedCountHidesNothing_data ()
+{
+	QTest::addColumn<QString> ("size");
+	QTest::addColumn<QList<int>> ("entries");
+
+	const QList<int> three { 1, 2, 3 };
+	QTest::newRow ("not a number") << "abc" << three;
+	QTest::newRow ("negative") << "-1" << three;
+	QTest::newRow ("empty") << "" << three;
+	QTest::newRow ("missing") << QString {} << three;
+	QTest::newRow ("not a number, gaps") << "abc" << QList<int> { 2, 5, 9 };
+}
+
+void TodoStorageTest::damagedCountHidesNothing ()
+{
+	QFETCH (QString, size);
+	QFETCH (QList<int>, entries);
+
+	QStringList titles;
+	{
+		const auto file = OpenFile ();
+		for (const auto entry : entries)
+		{
+			titles << QString { "T%1" }.arg (entry);
+			file->setValue (QString { "Items/List/%1/Item" }.arg (entry), ItemBytes (titles.last ()));
+		}
+		if (!size.isNull ())
+			file->setValue ("Items/List/size", size);
+	}
+
+	QStringList inOrder { "size=" + QString::number (titles.size () + 1) };
+	for (int i = 0; i < titles.size (); ++i)
+		inOrder << QString { "%1/Item=%2" }.arg (i + 1).arg (titles.at (i));
+	inOrder << QString { "%1/Item=new" }.arg (titles.size () + 1);
+
+	{
+		WarningRecorder warnings;
+		TodoStorage storage { Context };
+		QCOMPARE (Titles (storage), titles);
+		QCOMPARE (warnings.Containing ("is not a count").size (), 1);
+		QCOMPARE (warnings.Warnings ().size (), 1);
+
+		const auto added = std::make_shared<TodoItem> ();
+		added->SetTitle ("new");
+		storage.AddItem (added);
+		QCOMPARE (Entries (), inOrder);
+	}
+
+	WarningRecorder warnings;
+	TodoStorage storage { Context };
+	QCOMPARE (Titles (storage), titles + QStringList { "new" });
+	QCOMPARE (warnings.Warnings (), QStringList {});
 }
 
 // The to-do store is kept whole when a new task does not fit on the disk.

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -200,24 +201,57 @@ private slots:
 		Proxy_.reset ();
 	}
 
-	// The tree opens with the columns as wide as their contents; the percentage gets the rest.
+	void columnsFitContents_data ()
+	{
+		QTest::addColumn<bool> ("firstSession");
+
+		QTest::newRow ("tasks stored before the tab opens") << false;
+		QTest::newRow ("first tasks added to a shown tab") << true;
+	}
+
+	// The columns are as wide as their contents, also when the first tasks come after the
+	// tree is shown; the percentage gets the rest.
 	void columnsFitContents ()
 	{
-		const QString title = "Ask the landlord whether the new office may be painted";
-		Add (title);
-		Add ("Call the plumber");
+		QFETCH (bool, firstSession);
 
+		const QString title = "Ask the landlord whether the new office may be painted";
+		const auto add = [this, &title]
+		{
+			const auto item = std::make_shared<TodoItem> ();
+			item->SetTitle (title);
+			item->SetTagIDs ({ Proxy_->Tags ()->GetID ("household paperwork"), Proxy_->Tags ()->GetID ("landlord") });
+			item->SetCreated ({ { 2026, 12, 27 }, { 18, 11, 34 } });
+			Storage ()->AddItem (item);
+			Add ("Call the plumber");
+		};
+
+		if (!firstSession)
+			add ();
 		TodoTab tab { MakeClass (), &PluginObj_ };
 		tab.resize (1220, 520);
 		tab.show ();
 		QVERIFY (QTest::qWaitForWindowExposed (&tab));
+		if (firstSession)
+			add ();
 
 		const auto tree = tab.findChild<QTreeView*> ("TodoTree_");
-		const auto& titleIndex = tree->model ()->match (tree->model ()->index (0, 0), Qt::DisplayRole, title).value (0);
-		QVERIFY (titleIndex.isValid ());
-		const auto textWidth = tree->fontMetrics ().horizontalAdvance (title);
-		QVERIFY2 (tree->visualRect (titleIndex).width () >= textWidth,
-				qPrintable (QString { "%1 < %2" }.arg (tree->visualRect (titleIndex).width ()).arg (textWidth)));
+		const auto delegate = qobject_cast<QStyledItemDelegate*> (tree->itemDelegate ());
+		QVERIFY (delegate);
+		QTRY_VERIFY (tree->model ()->rowCount () == 2);
+		const auto& first = tree->model ()->match (tree->model ()->index (0, 0), Qt::DisplayRole, title).value (0);
+		QVERIFY (first.isValid ());
+		const auto textWidth = [&] (int column)
+		{
+			const auto& index = first.siblingAtColumn (column);
+			return tree->fontMetrics ().horizontalAdvance (delegate->displayText (index.data (), tree->locale ()));
+		};
+		for (const auto column : { StorageModel::Title, StorageModel::Tags, StorageModel::Created })
+			QTRY_VERIFY2 (tree->visualRect (first.siblingAtColumn (column)).width () >= textWidth (column),
+					qPrintable (QString { "column %1: %2 < %3" }
+							.arg (column)
+							.arg (tree->visualRect (first.siblingAtColumn (column)).width ())
+							.arg (textWidth (column))));
 		QVERIFY (tree->columnWidth (0) > tree->columnWidth (1));
 	}
 
