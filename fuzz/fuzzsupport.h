@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QByteArray>
+#include <QDateTime>
+#include <QSettings>
 #include <QStringList>
+#include <QUrl>
+#include <QVariant>
 
 namespace Velnor::Fuzz
 {
@@ -49,6 +53,49 @@ namespace Velnor::Fuzz
 		for (const auto& part : QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)).split ('\0'))
 			result << QString::fromUtf8 (part);
 		return result;
+	}
+}
+
+namespace Velnor::Fuzz
+{
+	/** Writes (key, value) pairs of the fields into the settings, for readers of stored
+	 * settings: a value's first character picks its type, 'i' an int, 'd' a date-time in
+	 * ISO 8601 form, 'l' a string list split at ',', 'b' bytes, 'u' a URL, 'n' an invalid
+	 * value, 's' a string of the rest; any other field is a string as it is.
+	 */
+	inline void FillSettings (QSettings& settings, const QStringList& fields)
+	{
+		for (int i = 0; i + 1 < fields.size (); i += 2)
+		{
+			const auto& field = fields.at (i + 1);
+			const auto& rest = field.mid (1);
+			QVariant value = field;
+			switch (field.isEmpty () ? QChar {}.unicode () : field.at (0).unicode ())
+			{
+			case 'i':
+				value = rest.toInt ();
+				break;
+			case 'd':
+				value = QDateTime::fromString (rest, Qt::ISODate);
+				break;
+			case 'l':
+				value = rest.split (',');
+				break;
+			case 'b':
+				value = rest.toUtf8 ();
+				break;
+			case 'u':
+				value = QUrl { rest };
+				break;
+			case 'n':
+				value = QVariant {};
+				break;
+			case 's':
+				value = rest;
+				break;
+			}
+			settings.setValue (fields.at (i), value);
+		}
 	}
 }
 

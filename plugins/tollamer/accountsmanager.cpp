@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <util/util/settingsarray.h>
 #include <util/util/settingsstorefile.h>
 #include <xsd/datasourceroles.h>
 #include <xsd/namedsettingsmanager.h>
@@ -11,6 +12,8 @@ namespace Velnor::Tollamer
 {
 	namespace
 	{
+		const QString AccountsArray = "Accounts";
+
 		std::unique_ptr<QSettings> OpenStore ()
 		{
 			return Util::OpenSettingsStore (QCoreApplication::organizationName (),
@@ -44,9 +47,10 @@ namespace Velnor::Tollamer
 	void AccountsManager::LoadAccounts ()
 	{
 		const auto settings = OpenStore ();
-		const auto size = settings->beginReadArray ("Accounts");
+		const auto& indices = Util::GetStoredArrayIndices (*settings, AccountsArray);
+		settings->beginReadArray (AccountsArray);
 		QList<QVariantList> accounts;
-		for (int i = 0; i < size; ++i)
+		for (const auto i : indices)
 		{
 			settings->setArrayIndex (i);
 			accounts.append ({ settings->value ("Service"), settings->value ("Login") });
@@ -73,7 +77,9 @@ namespace Velnor::Tollamer
 	void AccountsManager::SaveAccounts () const
 	{
 		const auto settings = OpenStore ();
-		settings->beginWriteArray ("Accounts");
+		// Only the rows of the list stay: the entries are read whatever the count says.
+		settings->remove (AccountsArray);
+		settings->beginWriteArray (AccountsArray);
 		for (int i = 0; i < Model_->rowCount (); ++i)
 		{
 			settings->setArrayIndex (i);

@@ -1,5 +1,4 @@
 #include "singleaccauth.h"
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,10 +7,8 @@
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
 #include <util/sll/urloperator.h>
-#include <util/util/settingsstorefile.h>
 #include <util/xpc/passutils.h>
 #include <util/xpc/util.h>
-#include <xsd/namedsettingsmanager.h>
 #include "protocol.h"
 #include "servicecatalogue.h"
 
@@ -72,62 +69,14 @@ namespace Velnor::Tollamer
 		return LastSubmit_;
 	}
 
-	std::unique_ptr<QSettings> SingleAccAuth::OpenQueueGroup () const
-	{
-		auto settings = Util::OpenSettingsStore (QCoreApplication::organizationName (),
-				Util::NamedSettingsManager::GetStoreName ("Tollamer"));
-		settings->beginGroup ("Queues");
-		settings->beginGroup (BaseURL_.toString ());
-		settings->beginGroup (Login_);
-		return settings;
-	}
-
 	void SingleAccAuth::LoadQueue ()
 	{
-		const auto settings = OpenQueueGroup ();
-
-		settings->beginGroup ("LastSubmit");
-		const auto& last = ReadSubmission (*settings);
-		if (last.IsPresent ())
-			SubmitQueue_ << last;
-		settings->endGroup ();
-
-		const auto size = settings->beginReadArray ("Items");
-		for (int i = 0; i < size; ++i)
-		{
-			settings->setArrayIndex (i);
-			const auto& item = ReadSubmission (*settings);
-			// Without a time it would read as nothing in flight once posted.
-			if (!item.IsPresent ())
-			{
-				qWarning () << Q_FUNC_INFO
-						<< "dropping a queued track without a valid time:"
-						<< item.Info_.Artist_
-						<< item.Info_.Title_;
-				continue;
-			}
-			SubmitQueue_ << item;
-		}
-		settings->endArray ();
+		SubmitQueue_ = ReadQueue (*OpenQueueGroup (BaseURL_, Login_));
 	}
 
 	void SingleAccAuth::SaveQueue ()
 	{
-		const auto settings = OpenQueueGroup ();
-
-		settings->remove ("LastSubmit");
-		settings->beginGroup ("LastSubmit");
-		if (LastSubmit_.IsPresent ())
-			WriteSubmission (*settings, LastSubmit_);
-		settings->endGroup ();
-
-		settings->beginWriteArray ("Items");
-		for (int i = 0; i < SubmitQueue_.size (); ++i)
-		{
-			settings->setArrayIndex (i);
-			WriteSubmission (*settings, SubmitQueue_.at (i));
-		}
-		settings->endArray ();
+		WriteQueue (*OpenQueueGroup (BaseURL_, Login_), LastSubmit_, SubmitQueue_);
 	}
 
 	void SingleAccAuth::Post (const QUrl& url, const QByteArray& body, const char *slot)

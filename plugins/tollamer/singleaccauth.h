@@ -7,8 +7,6 @@
 #include "sessionconfig.h"
 #include "tracksubmission.h"
 
-class QSettings;
-
 namespace Velnor::Tollamer
 {
 	class ServiceCatalogue;
@@ -48,7 +46,6 @@ namespace Velnor::Tollamer
 		const QList<TrackSubmission>& GetQueue () const;
 		const TrackSubmission& GetInFlight () const;
 	private:
-		std::unique_ptr<QSettings> OpenQueueGroup () const;
 		void LoadQueue ();
 		void SaveQueue ();
 		void Post (const QUrl& url, const QByteArray& body, const char *slot);

@@ -164,6 +164,32 @@ private slots:
 		QCOMPARE (Model ()->rowCount (), 0);
 	}
 
+	void damagedCount_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::newRow ("largest count") << "2147483647";
+		QTest::newRow ("count far above the entries") << "100000";
+	}
+
+	// Only the accounts the store holds are listed, whatever the count says.
+	void damagedCount ()
+	{
+		QFETCH (QString, size);
+
+		const auto& key = ServiceCatalogue::DefaultKey;
+		Add (key, "alice");
+		Add (key, "bob");
+		Test::OpenStore ()->setValue ("Accounts/size", size);
+		Plugin_.reset ();
+		Start ();
+		QCOMPARE (Rows (), (QStringList { key + "/alice", key + "/bob" }));
+		QCOMPARE (Plugin_->GetAuthManager ()->GetSessionCount (), 2);
+
+		// Saved as listed.
+		Remove ({ 0 });
+		QCOMPARE (StoredRows (), QStringList { key + "/bob" });
+	}
+
 	void unknownService ()
 	{
 		// Its password is asked for under the empty host.
