@@ -79,9 +79,17 @@ namespace Velnor::Tollamer
 		WriteQueue (*OpenQueueGroup (BaseURL_, Login_), LastSubmit_, SubmitQueue_);
 	}
 
-	void SingleAccAuth::Post (const QUrl& url, const QByteArray& body, const char *slot)
+	QNetworkRequest SingleAccAuth::MakeRequest (const QUrl& url) const
 	{
 		QNetworkRequest request { url };
+		// A server that takes the request and never answers would hold the session for ever.
+		request.setTransferTimeout (Config_.RequestTimeoutMs_);
+		return request;
+	}
+
+	void SingleAccAuth::Post (const QUrl& url, const QByteArray& body, const char *slot)
+	{
+		auto request = MakeRequest (url);
 		request.setHeader (QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
 		const auto reply = Proxy_->GetNetworkAccessManager ()->post (request, body);
 		if (slot)
@@ -122,7 +130,7 @@ namespace Velnor::Tollamer
 
 		Util::UrlOperator { url } ("a", QString::fromLatin1 (MakeToken (password, timestamp)));
 
-		const auto reply = Proxy_->GetNetworkAccessManager ()->get (QNetworkRequest { url });
+		const auto reply = Proxy_->GetNetworkAccessManager ()->get (MakeRequest (url));
 		connect (reply,
 				&QNetworkReply::finished,
 				this,
@@ -143,7 +151,7 @@ namespace Velnor::Tollamer
 		reply->deleteLater ();
 
 		const auto& parsed = ParseHandshakeReply (reply->readAll ());
-		if (parsed.Status_ == "OK")
+		if (parsed.GrantsSession ())
 		{
 			SID_ = parsed.SessionId_;
 			NowPlayingUrl_ = parsed.NowPlayingUrl_;

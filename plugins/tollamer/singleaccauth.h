@@ -7,6 +7,8 @@
 #include "sessionconfig.h"
 #include "tracksubmission.h"
 
+class QNetworkRequest;
+
 namespace Velnor::Tollamer
 {
 	class ServiceCatalogue;
@@ -48,6 +50,7 @@ namespace Velnor::Tollamer
 	private:
 		void LoadQueue ();
 		void SaveQueue ();
+		QNetworkRequest MakeRequest (const QUrl& url) const;
 		void Post (const QUrl& url, const QByteArray& body, const char *slot);
 		void Notify (const QString& text);
 	private slots:

@@ -222,6 +222,48 @@ private slots:
 		QTRY_COMPARE_WITH_TIMEOUT (session->GetQueue ().size (), 1, 30000);
 		QVERIFY (H_->Service_.Submissions_.isEmpty ());
 	}
+
+	void unansweredAndBrokenReplies_data ()
+	{
+		QTest::addColumn<QList<Answer>> ("handshake");
+		QTest::addColumn<QList<Answer>> ("submission");
+		QTest::addColumn<int> ("notifications");
+
+		const Answer silent { {}, false, 0, true };
+		QTest::newRow ("handshake never answered") << QList<Answer> { silent } << QList<Answer> {} << 1;
+		QTest::newRow ("submission never answered") << QList<Answer> {} << QList<Answer> { silent } << 0;
+		QTest::newRow ("OK without its session line")
+				<< QList<Answer> { { QByteArray { "OK\r\n\0SID\nhttp://x/\n", 19 } } } << QList<Answer> {} << 1;
+		QTest::newRow ("OK with an empty session line")
+				<< QList<Answer> { { "OK\n \nhttp://x/np\nhttp://x/s\n" } } << QList<Answer> {} << 1;
+	}
+
+	// A request without an answer within the time-out, or an "OK" without a session id, is a
+	// failure: told as such for a handshake, then retried; the track is sent after the retry.
+	void unansweredAndBrokenReplies ()
+	{
+		QFETCH (QList<Answer>, handshake);
+		QFETCH (QList<Answer>, submission);
+		QFETCH (int, notifications);
+
+		H_->Config_.RequestTimeoutMs_ = 500;
+		for (const auto& answer : handshake)
+			H_->Service_.QueueHandshakeAnswer (answer);
+		for (const auto& answer : submission)
+			H_->Service_.QueueSubmissionAnswer (answer);
+
+		const auto session = H_->MakeSession ("alice");
+		session->Submit ({ Test::Track ("sent"), H_->Clock_ });
+		QTRY_VERIFY_WITH_TIMEOUT (H_->Service_.Submissions_.size () == 2 - notifications &&
+				!session->GetInFlight ().IsPresent () && session->GetQueue ().isEmpty (), 30000);
+
+		QCOMPARE (H_->Service_.Handshakes_.size (), 1 + notifications);
+		for (const auto& post : H_->Service_.Submissions_)
+			QCOMPARE (post.Value ("t[0]"), QString { "sent" });
+		QCOMPARE (session->GetSessionId (), H_->Service_.GetSessionId ());
+		const auto& text = QString { "General server error for %1." }.arg (ServiceCatalogue::DefaultKey);
+		QCOMPARE (H_->Notifications (), notifications ? QStringList { text } : QStringList {});
+	}
 };
 
 QTEST_MAIN (SessionTest)
