@@ -37,6 +37,7 @@ namespace Velnor::Tollamer
 		Model_->horizontalHeaderItem (0)->setData (DataSources::DataFieldType::Enum, DataSources::FieldTypeRole);
 		Model_->horizontalHeaderItem (0)->setData (QVariantList { service }, DataSources::FieldValuesRole);
 		Model_->horizontalHeaderItem (1)->setData (DataSources::DataFieldType::String, DataSources::FieldTypeRole);
+		Model_->horizontalHeaderItem (0)->setData (tr ("Add account"), DataSources::RowEditorTitleRole);
 	}
 
 	QStandardItemModel* AccountsManager::GetModel () const

@@ -7,8 +7,8 @@
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
 #include <util/sll/urloperator.h>
-#include <util/xpc/passutils.h>
 #include <util/xpc/util.h>
+#include "passwordkeeper.h"
 #include "protocol.h"
 #include "servicecatalogue.h"
 
@@ -19,11 +19,13 @@ namespace Velnor::Tollamer
 			const ICoreProxy_ptr& proxy,
 			const ServiceCatalogue& catalogue,
 			const SessionConfig& config,
+			PasswordKeeper& keeper,
 			QObject *parent)
 	: QObject { parent }
 	, Proxy_ { proxy }
 	, Catalogue_ { catalogue }
 	, Config_ { config }
+	, Keeper_ { keeper }
 	, BaseURL_ { url }
 	, Login_ { login }
 	{
@@ -108,6 +110,22 @@ namespace Velnor::Tollamer
 		ReauthScheduled_ = false;
 		SID_.clear ();
 
+		const auto& service = Catalogue_.UrlToService (BaseURL_);
+		Keeper_.Request ("org.Velnor.Tollamer/" + service + "/" + Login_,
+				tr ("Please enter password for account %1 on %2:")
+						.arg ("<em>" + Login_ + "</em>")
+						.arg (service),
+				failed,
+				this,
+				[this] (const QString& password) { Handshake (password); });
+	}
+
+	void SingleAccAuth::Handshake (const QString& password)
+	{
+		// Cancelled: no session until the account is added again or the next start.
+		if (password.isEmpty ())
+			return;
+
 		const auto& timestamp = QByteArray::number (Config_.Now_ ().toSecsSinceEpoch ());
 		QUrl url = BaseURL_;
 		Util::UrlOperator { url }
@@ -116,19 +134,8 @@ namespace Velnor::Tollamer
 				("c", "tst")
 				("v", "1.0")
 				("u", Login_)
-				("t", QString::fromLatin1 (timestamp));
-
-		const auto& service = Catalogue_.UrlToService (BaseURL_);
-		const auto& password = Util::GetPassword ("org.Velnor.Tollamer/" + service + "/" + Login_,
-				tr ("Please enter password for account %1 on %2:")
-						.arg ("<em>" + Login_ + "</em>")
-						.arg (service),
-				Proxy_,
-				!failed);
-		if (password.isEmpty ())
-			return;
-
-		Util::UrlOperator { url } ("a", QString::fromLatin1 (MakeToken (password, timestamp)));
+				("t", QString::fromLatin1 (timestamp))
+				("a", QString::fromLatin1 (MakeToken (password, timestamp)));
 
 		const auto reply = Proxy_->GetNetworkAccessManager ()->get (MakeRequest (url));
 		connect (reply,
