@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <optional>
 #include <QByteArray>
+#include <QDateTime>
+#include <QSettings>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 namespace Velnor::Fuzz
@@ -45,19 +48,34 @@ namespace Velnor::Fuzz
 	}
 
 	/** A stored value made from a field: its first character picks the form, 'm' missing,
-	 * 'i' an int, 'l' a string list split at ',', 'b' bytes, else the whole field as a string.
+	 * 'i' an int, 'd' a date-time in ISO 8601 form, 'l' a string list split at ',', 'b' bytes,
+	 * 'u' a URL, 'n' an invalid value, 's' a string of the rest; any other field is a string
+	 * as it is.
 	 */
 	inline std::optional<QVariant> MakeValue (const QString& field)
 	{
-		if (field.startsWith ('m'))
+		const auto& rest = field.mid (1);
+		switch (field.isEmpty () ? QChar {}.unicode () : field.at (0).unicode ())
+		{
+		case 'm':
 			return {};
-		if (field.startsWith (QLatin1Char { 'i' }))
-			return QVariant { field.mid (1).toInt () };
-		if (field.startsWith (QLatin1Char { 'l' }))
-			return QVariant { field.mid (1).split (',') };
-		if (field.startsWith (QLatin1Char { 'b' }))
-			return QVariant { field.mid (1).toUtf8 () };
-		return QVariant { field };
+		case 'i':
+			return QVariant { rest.toInt () };
+		case 'd':
+			return QVariant { QDateTime::fromString (rest, Qt::ISODate) };
+		case 'l':
+			return QVariant { rest.split (',') };
+		case 'b':
+			return QVariant { rest.toUtf8 () };
+		case 'u':
+			return QVariant { QUrl { rest } };
+		case 'n':
+			return QVariant {};
+		case 's':
+			return QVariant { rest };
+		default:
+			return QVariant { field };
+		}
 	}
 
 	/** The input as a list of arguments: separated by NUL bytes, UTF-8. */
@@ -67,6 +85,19 @@ namespace Velnor::Fuzz
 		for (const auto& part : QByteArray::fromRawData (reinterpret_cast<const char*> (data), static_cast<int> (size)).split ('\0'))
 			result << QString::fromUtf8 (part);
 		return result;
+	}
+}
+
+namespace Velnor::Fuzz
+{
+	/** Writes (key, value) pairs of the fields into the settings, for readers of stored
+	 * settings; each value is MakeValue () of its field (a missing one is not written).
+	 */
+	inline void FillSettings (QSettings& settings, const QStringList& fields)
+	{
+		for (int i = 0; i + 1 < fields.size (); i += 2)
+			if (const auto& value = MakeValue (fields.at (i + 1)))
+				settings.setValue (fields.at (i), *value);
 	}
 }
 

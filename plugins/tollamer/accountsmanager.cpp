@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <util/util/settingsarray.h>
 #include <util/util/settingsstorefile.h>
 #include <xsd/datasourceroles.h>
 #include <xsd/namedsettingsmanager.h>
@@ -11,6 +12,8 @@ namespace Velnor::Tollamer
 {
 	namespace
 	{
+		const QString AccountsArray = "Accounts";
+
 		std::unique_ptr<QSettings> OpenStore ()
 		{
 			return Util::OpenSettingsStore (QCoreApplication::organizationName (),
@@ -34,6 +37,7 @@ namespace Velnor::Tollamer
 		Model_->horizontalHeaderItem (0)->setData (DataSources::DataFieldType::Enum, DataSources::FieldTypeRole);
 		Model_->horizontalHeaderItem (0)->setData (QVariantList { service }, DataSources::FieldValuesRole);
 		Model_->horizontalHeaderItem (1)->setData (DataSources::DataFieldType::String, DataSources::FieldTypeRole);
+		Model_->horizontalHeaderItem (0)->setData (tr ("Add account"), DataSources::RowEditorTitleRole);
 	}
 
 	QStandardItemModel* AccountsManager::GetModel () const
@@ -44,9 +48,10 @@ namespace Velnor::Tollamer
 	void AccountsManager::LoadAccounts ()
 	{
 		const auto settings = OpenStore ();
-		const auto size = settings->beginReadArray ("Accounts");
+		const auto& indices = Util::GetStoredArrayIndices (*settings, AccountsArray);
+		settings->beginReadArray (AccountsArray);
 		QList<QVariantList> accounts;
-		for (int i = 0; i < size; ++i)
+		for (const auto i : indices)
 		{
 			settings->setArrayIndex (i);
 			accounts.append ({ settings->value ("Service"), settings->value ("Login") });
@@ -73,7 +78,9 @@ namespace Velnor::Tollamer
 	void AccountsManager::SaveAccounts () const
 	{
 		const auto settings = OpenStore ();
-		settings->beginWriteArray ("Accounts");
+		// Only the rows of the list stay: the entries are read whatever the count says.
+		settings->remove (AccountsArray);
+		settings->beginWriteArray (AccountsArray);
 		for (int i = 0; i < Model_->rowCount (); ++i)
 		{
 			settings->setArrayIndex (i);

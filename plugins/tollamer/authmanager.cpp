@@ -7,11 +7,13 @@ namespace Velnor::Tollamer
 	AuthManager::AuthManager (const ICoreProxy_ptr& proxy,
 			const ServiceCatalogue& catalogue,
 			const SessionConfig& config,
+			PasswordKeeper& keeper,
 			QObject *parent)
 	: QObject { parent }
 	, Proxy_ { proxy }
 	, Catalogue_ { catalogue }
 	, Config_ { config }
+	, Keeper_ { keeper }
 	, SubmitTimer_ { new QTimer { this } }
 	{
 		SubmitTimer_->setSingleShot (true);
@@ -79,7 +81,7 @@ namespace Velnor::Tollamer
 	{
 		auto& session = Auths_ [url] [login];
 		if (!session.Auth_)
-			session.Auth_ = new SingleAccAuth { url, login, Proxy_, Catalogue_, Config_, this };
+			session.Auth_ = new SingleAccAuth { url, login, Proxy_, Catalogue_, Config_, Keeper_, this };
 		++session.Rows_;
 	}
 

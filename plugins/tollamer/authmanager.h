@@ -13,6 +13,7 @@
 
 namespace Velnor::Tollamer
 {
+	class PasswordKeeper;
 	class ServiceCatalogue;
 	class SingleAccAuth;
 
@@ -28,6 +29,7 @@ namespace Velnor::Tollamer
 		const ICoreProxy_ptr Proxy_;
 		const ServiceCatalogue& Catalogue_;
 		const SessionConfig Config_;
+		PasswordKeeper& Keeper_;
 
 		struct Session
 		{
@@ -42,6 +44,7 @@ namespace Velnor::Tollamer
 		AuthManager (const ICoreProxy_ptr& proxy,
 				const ServiceCatalogue& catalogue,
 				const SessionConfig& config,
+				PasswordKeeper& keeper,
 				QObject *parent = nullptr);
 
 		void NowPlaying (const Media::TrackInfo& track);

@@ -2,10 +2,12 @@
 #include <QIcon>
 #include <QStandardItemModel>
 #include <interfaces/apilevel.h>
+#include <util/db/keychaincredentialstore.h>
 #include <util/util/translator.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "accountsmanager.h"
 #include "authmanager.h"
+#include "passwordkeeper.h"
 #include "servicecatalogue.h"
 #include "xmlsettingsmanager.h"
 
@@ -15,14 +17,23 @@ namespace Velnor::Tollamer
 {
 	const QString Plugin::HandshakeUrlKey = "HandshakeUrl";
 
-	Plugin::Plugin () = default;
+	Plugin::Plugin ()
+	: Plugin { std::make_shared<Util::KeychainCredentialStore> ("Velnor") }
+	{
+	}
+
+	Plugin::Plugin (std::shared_ptr<Util::ICredentialStore> credentials)
+	: Credentials_ { std::move (credentials) }
+	{
+	}
 
 	Plugin::~Plugin ()
 	{
 		XmlSettingsDialog_.reset ();
-		// The sessions use the catalogue: they go first.
+		// The sessions use the catalogue and the passwords: they go first.
 		delete AuthManager_;
 		delete AccountsManager_;
+		delete PasswordKeeper_;
 	}
 
 	void Plugin::Init (ICoreProxy_ptr proxy)
@@ -39,7 +50,8 @@ namespace Velnor::Tollamer
 		Catalogue_ = std::make_unique<ServiceCatalogue> (ServiceCatalogue::DefaultKey, url);
 
 		AccountsManager_ = new AccountsManager { *Catalogue_, this };
-		AuthManager_ = new AuthManager { proxy, *Catalogue_, config, this };
+		PasswordKeeper_ = new PasswordKeeper { Credentials_, proxy, this };
+		AuthManager_ = new AuthManager { proxy, *Catalogue_, config, *PasswordKeeper_, this };
 
 		connect (AccountsManager_,
 				&AccountsManager::accountAdded,

@@ -7,10 +7,16 @@
 #include <interfaces/media/iaudioscrobbler.h>
 #include "sessionconfig.h"
 
+namespace Velnor::Util
+{
+	class ICredentialStore;
+}
+
 namespace Velnor::Tollamer
 {
 	class AccountsManager;
 	class AuthManager;
+	class PasswordKeeper;
 	class ServiceCatalogue;
 	class XmlSettingsManager;
 
@@ -23,16 +29,20 @@ namespace Velnor::Tollamer
 		Q_PLUGIN_METADATA (IID "org.Velnor.Tollamer")
 		Q_INTERFACES (Velnor::IInfo Velnor::IHaveSettings Velnor::Media::IAudioScrobbler)
 
+		const std::shared_ptr<Util::ICredentialStore> Credentials_;
 		std::unique_ptr<XmlSettingsManager> Settings_;
 		std::unique_ptr<ServiceCatalogue> Catalogue_;
 		XmlSettingsDialog_ptr XmlSettingsDialog_;
 		AccountsManager *AccountsManager_ = nullptr;
+		PasswordKeeper *PasswordKeeper_ = nullptr;
 		AuthManager *AuthManager_ = nullptr;
 	public:
 		/** The setting of the service's handshake address (not on the page). */
 		static const QString HandshakeUrlKey;
 
+		/** Passwords go to the desktop's keyring. */
 		Plugin ();
+		explicit Plugin (std::shared_ptr<Util::ICredentialStore> credentials);
 		~Plugin () override;
 
 		/** Init with the sessions' clock and waits; Init uses the defaults. */

@@ -42,6 +42,11 @@ namespace Velnor::Tollamer
 		return QCryptographicHash::hash (first + timestamp, QCryptographicHash::Md5).toHex ();
 	}
 
+	bool HandshakeReply::GrantsSession () const
+	{
+		return Status_ == "OK" && !SessionId_.isEmpty ();
+	}
+
 	HandshakeReply ParseHandshakeReply (const QByteArray& body)
 	{
 		const auto nul = body.indexOf ('\0');

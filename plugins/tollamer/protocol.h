@@ -24,6 +24,9 @@ namespace Velnor::Tollamer
 		QString SessionId_;
 		QUrl NowPlayingUrl_;
 		QUrl SubmissionsUrl_;
+
+		/** "OK" with a session id: anything else is a failed handshake. */
+		bool GrantsSession () const;
 	};
 
 	/** Reads a handshake reply: Latin-1 up to the first NUL, non-empty trimmed lines. */

@@ -15,5 +15,7 @@ namespace Velnor::Tollamer
 		int FailedSubmitDelayMs_ = 60000;
 		/** Before the next queued track after a successful one. */
 		int SubmitDelayMs_ = 10000;
+		/** Without a byte of the answer for this long, a request fails. */
+		int RequestTimeoutMs_ = 60000;
 	};
 }

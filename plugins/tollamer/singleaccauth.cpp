@@ -1,5 +1,4 @@
 #include "singleaccauth.h"
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,10 +7,8 @@
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
 #include <util/sll/urloperator.h>
-#include <util/util/settingsstorefile.h>
-#include <util/xpc/passutils.h>
 #include <util/xpc/util.h>
-#include <xsd/namedsettingsmanager.h>
+#include "passwordkeeper.h"
 #include "protocol.h"
 #include "servicecatalogue.h"
 
@@ -22,11 +19,13 @@ namespace Velnor::Tollamer
 			const ICoreProxy_ptr& proxy,
 			const ServiceCatalogue& catalogue,
 			const SessionConfig& config,
+			PasswordKeeper& keeper,
 			QObject *parent)
 	: QObject { parent }
 	, Proxy_ { proxy }
 	, Catalogue_ { catalogue }
 	, Config_ { config }
+	, Keeper_ { keeper }
 	, BaseURL_ { url }
 	, Login_ { login }
 	{
@@ -72,67 +71,27 @@ namespace Velnor::Tollamer
 		return LastSubmit_;
 	}
 
-	std::unique_ptr<QSettings> SingleAccAuth::OpenQueueGroup () const
-	{
-		auto settings = Util::OpenSettingsStore (QCoreApplication::organizationName (),
-				Util::NamedSettingsManager::GetStoreName ("Tollamer"));
-		settings->beginGroup ("Queues");
-		settings->beginGroup (BaseURL_.toString ());
-		settings->beginGroup (Login_);
-		return settings;
-	}
-
 	void SingleAccAuth::LoadQueue ()
 	{
-		const auto settings = OpenQueueGroup ();
-
-		settings->beginGroup ("LastSubmit");
-		const auto& last = ReadSubmission (*settings);
-		if (last.IsPresent ())
-			SubmitQueue_ << last;
-		settings->endGroup ();
-
-		const auto size = settings->beginReadArray ("Items");
-		for (int i = 0; i < size; ++i)
-		{
-			settings->setArrayIndex (i);
-			const auto& item = ReadSubmission (*settings);
-			// Without a time it would read as nothing in flight once posted.
-			if (!item.IsPresent ())
-			{
-				qWarning () << Q_FUNC_INFO
-						<< "dropping a queued track without a valid time:"
-						<< item.Info_.Artist_
-						<< item.Info_.Title_;
-				continue;
-			}
-			SubmitQueue_ << item;
-		}
-		settings->endArray ();
+		SubmitQueue_ = ReadQueue (*OpenQueueGroup (BaseURL_, Login_));
 	}
 
 	void SingleAccAuth::SaveQueue ()
 	{
-		const auto settings = OpenQueueGroup ();
+		WriteQueue (*OpenQueueGroup (BaseURL_, Login_), LastSubmit_, SubmitQueue_);
+	}
 
-		settings->remove ("LastSubmit");
-		settings->beginGroup ("LastSubmit");
-		if (LastSubmit_.IsPresent ())
-			WriteSubmission (*settings, LastSubmit_);
-		settings->endGroup ();
-
-		settings->beginWriteArray ("Items");
-		for (int i = 0; i < SubmitQueue_.size (); ++i)
-		{
-			settings->setArrayIndex (i);
-			WriteSubmission (*settings, SubmitQueue_.at (i));
-		}
-		settings->endArray ();
+	QNetworkRequest SingleAccAuth::MakeRequest (const QUrl& url) const
+	{
+		QNetworkRequest request { url };
+		// A server that takes the request and never answers would hold the session for ever.
+		request.setTransferTimeout (Config_.RequestTimeoutMs_);
+		return request;
 	}
 
 	void SingleAccAuth::Post (const QUrl& url, const QByteArray& body, const char *slot)
 	{
-		QNetworkRequest request { url };
+		auto request = MakeRequest (url);
 		request.setHeader (QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
 		const auto reply = Proxy_->GetNetworkAccessManager ()->post (request, body);
 		if (slot)
@@ -151,6 +110,22 @@ namespace Velnor::Tollamer
 		ReauthScheduled_ = false;
 		SID_.clear ();
 
+		const auto& service = Catalogue_.UrlToService (BaseURL_);
+		Keeper_.Request ("org.Velnor.Tollamer/" + service + "/" + Login_,
+				tr ("Please enter password for account %1 on %2:")
+						.arg ("<em>" + Login_ + "</em>")
+						.arg (service),
+				failed,
+				this,
+				[this] (const QString& password) { Handshake (password); });
+	}
+
+	void SingleAccAuth::Handshake (const QString& password)
+	{
+		// Cancelled: no session until the account is added again or the next start.
+		if (password.isEmpty ())
+			return;
+
 		const auto& timestamp = QByteArray::number (Config_.Now_ ().toSecsSinceEpoch ());
 		QUrl url = BaseURL_;
 		Util::UrlOperator { url }
@@ -159,21 +134,10 @@ namespace Velnor::Tollamer
 				("c", "tst")
 				("v", "1.0")
 				("u", Login_)
-				("t", QString::fromLatin1 (timestamp));
+				("t", QString::fromLatin1 (timestamp))
+				("a", QString::fromLatin1 (MakeToken (password, timestamp)));
 
-		const auto& service = Catalogue_.UrlToService (BaseURL_);
-		const auto& password = Util::GetPassword ("org.Velnor.Tollamer/" + service + "/" + Login_,
-				tr ("Please enter password for account %1 on %2:")
-						.arg ("<em>" + Login_ + "</em>")
-						.arg (service),
-				Proxy_,
-				!failed);
-		if (password.isEmpty ())
-			return;
-
-		Util::UrlOperator { url } ("a", QString::fromLatin1 (MakeToken (password, timestamp)));
-
-		const auto reply = Proxy_->GetNetworkAccessManager ()->get (QNetworkRequest { url });
+		const auto reply = Proxy_->GetNetworkAccessManager ()->get (MakeRequest (url));
 		connect (reply,
 				&QNetworkReply::finished,
 				this,
@@ -194,7 +158,7 @@ namespace Velnor::Tollamer
 		reply->deleteLater ();
 
 		const auto& parsed = ParseHandshakeReply (reply->readAll ());
-		if (parsed.Status_ == "OK")
+		if (parsed.GrantsSession ())
 		{
 			SID_ = parsed.SessionId_;
 			NowPlayingUrl_ = parsed.NowPlayingUrl_;

@@ -7,10 +7,11 @@
 #include "sessionconfig.h"
 #include "tracksubmission.h"
 
-class QSettings;
+class QNetworkRequest;
 
 namespace Velnor::Tollamer
 {
+	class PasswordKeeper;
 	class ServiceCatalogue;
 
 	/** The Audioscrobbler 1.2 session of one account: handshake, now-playing notices and
@@ -23,6 +24,7 @@ namespace Velnor::Tollamer
 		const ICoreProxy_ptr Proxy_;
 		const ServiceCatalogue& Catalogue_;
 		const SessionConfig& Config_;
+		PasswordKeeper& Keeper_;
 		const QUrl BaseURL_;
 		const QString Login_;
 
@@ -39,6 +41,7 @@ namespace Velnor::Tollamer
 				const ICoreProxy_ptr& proxy,
 				const ServiceCatalogue& catalogue,
 				const SessionConfig& config,
+				PasswordKeeper& keeper,
 				QObject *parent = nullptr);
 
 		void NowPlaying (const TrackSubmission& submission);
@@ -48,9 +51,10 @@ namespace Velnor::Tollamer
 		const QList<TrackSubmission>& GetQueue () const;
 		const TrackSubmission& GetInFlight () const;
 	private:
-		std::unique_ptr<QSettings> OpenQueueGroup () const;
 		void LoadQueue ();
 		void SaveQueue ();
+		void Handshake (const QString& password);
+		QNetworkRequest MakeRequest (const QUrl& url) const;
 		void Post (const QUrl& url, const QByteArray& body, const char *slot);
 		void Notify (const QString& text);
 	private slots:

@@ -1,6 +1,11 @@
 // The plug-in with its accounts page: rows added and removed as the data view does, the
 // sessions they start and end, the stored list.
 #include <QtTest>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <plugins/tollamer/accountsmanager.h>
 #include <plugins/tollamer/authmanager.h>
@@ -21,7 +26,7 @@ class AccountsTest : public QObject
 
 	void Start ()
 	{
-		Plugin_ = std::make_unique<Plugin> ();
+		Plugin_ = std::make_unique<Plugin> (H_->Credentials_);
 		Plugin_->Init (H_->Proxy_, H_->Config_);
 		Plugin_->SecondInit ();
 	}
@@ -154,6 +159,41 @@ private slots:
 		QCOMPARE (Plugin_->GetAuthManager ()->GetSessionCount (), 2);
 	}
 
+	// The page's dialog for a new account: titled with what it adds, Return on the login
+	// presses OK.
+	void addDialog ()
+	{
+		const auto dialog = Plugin_->GetSettingsDialog ();
+		QPushButton *add = nullptr;
+		for (const auto button : dialog->findChildren<QPushButton*> ())
+			if (button->text () == "Add...")
+				add = button;
+		QVERIFY (add);
+
+		QString title;
+		bool okIsDefault = false;
+		QString service;
+		const auto answer = TestSupport::AnswerNextModal ([&] (QWidget *modal)
+				{
+					title = modal->windowTitle ();
+					okIsDefault = modal->findChild<QDialogButtonBox*> ()->button (QDialogButtonBox::Ok)->isDefault ();
+					service = modal->findChild<QComboBox*> ()->currentText ();
+					const auto login = modal->findChild<QLineEdit*> ();
+					login->setFocus ();
+					login->setText ("alice");
+					QTest::keyClick (login, Qt::Key_Return);
+					if (modal->isVisible ())
+						qobject_cast<QDialog*> (modal)->reject ();
+				});
+		add->click ();
+
+		QCOMPARE (title, QString { "Add account" });
+		QVERIFY (okIsDefault);
+		QCOMPARE (service, ServiceCatalogue::DefaultKey);
+		QCOMPARE (Rows (), QStringList { ServiceCatalogue::DefaultKey + "/alice" });
+		QCOMPARE (StoredRows (), Rows ());
+	}
+
 	void emptyStoreNoSessions ()
 	{
 		QCOMPARE (Model ()->rowCount (), 0);
@@ -162,6 +202,32 @@ private slots:
 		Plugin_.reset ();
 		Start ();
 		QCOMPARE (Model ()->rowCount (), 0);
+	}
+
+	void damagedCount_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::newRow ("largest count") << "2147483647";
+		QTest::newRow ("count far above the entries") << "100000";
+	}
+
+	// Only the accounts the store holds are listed, whatever the count says.
+	void damagedCount ()
+	{
+		QFETCH (QString, size);
+
+		const auto& key = ServiceCatalogue::DefaultKey;
+		Add (key, "alice");
+		Add (key, "bob");
+		Test::OpenStore ()->setValue ("Accounts/size", size);
+		Plugin_.reset ();
+		Start ();
+		QCOMPARE (Rows (), (QStringList { key + "/alice", key + "/bob" }));
+		QCOMPARE (Plugin_->GetAuthManager ()->GetSessionCount (), 2);
+
+		// Saved as listed.
+		Remove ({ 0 });
+		QCOMPARE (StoredRows (), QStringList { key + "/bob" });
 	}
 
 	void unknownService ()

@@ -1,6 +1,10 @@
 // Shows the plug-in's settings page with two accounts and saves what the screen shows of it:
-// run it under Xvfb with a window manager (docs/tollamer-settings.png).
+// run it under Xvfb with a window manager (docs/tollamer-settings.png). With "add" after the
+// file name it opens the dialog for a new account instead, prints "shown" once it is up and,
+// once the dialog is closed (by keys sent to the display), the accounts and quits.
+#include <cstdio>
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -45,6 +49,18 @@ int main (int argc, char **argv)
 	dialog.show ();
 	if (!QTest::qWaitForWindowExposed (&dialog))
 		return 1;
+
+	if (app.arguments ().value (2) == "add")
+	{
+		QTimer::singleShot (0, [] { std::printf ("shown\n"); std::fflush (stdout); });
+		for (const auto button : dialog.findChildren<QPushButton*> ())
+			if (button->text () == "Add...")
+				button->click ();
+		for (int i = 0; i < accounts.GetModel ()->rowCount (); ++i)
+			std::printf ("account: %s\n", qPrintable (accounts.GetModel ()->item (i, 1)->text ()));
+		return 0;
+	}
+
 	QTest::qWait (300);
 
 	const auto& geometry = dialog.frameGeometry ();

@@ -57,7 +57,7 @@ private slots:
 		// Every submission stays in flight.
 		for (int i = 0; i < 4; ++i)
 			H_->Service_.QueueSubmissionAnswer ({ "OK\n", false, 60000 });
-		Registry_ = std::make_unique<AuthManager> (H_->Proxy_, *H_->Catalogue_, H_->Config_);
+		Registry_ = std::make_unique<AuthManager> (H_->Proxy_, *H_->Catalogue_, H_->Config_, *H_->Keeper_);
 		Registry_->handleAccountAdded (H_->Service_.GetHandshakeUrl (), "alice");
 		Session_ = Registry_->GetSession (H_->Service_.GetHandshakeUrl (), "alice");
 		QVERIFY (Session_);

@@ -1,6 +1,7 @@
 // The queue of waiting tracks in the settings store: what a quit leaves, what the next start
 // loads, and the entries it cannot use.
 #include <QtTest>
+#include <tests/support/messagerecorder.h>
 #include "tollamerfixture.h"
 
 using namespace Velnor;
@@ -160,6 +161,47 @@ private slots:
 		QCOMPARE (Titles (session->GetQueue ()), queue);
 		for (const auto& item : session->GetQueue ())
 			QVERIFY (item.IsPresent ());
+	}
+
+	void damagedCount_data ()
+	{
+		QTest::addColumn<QString> ("size");
+		QTest::addColumn<int> ("countWarnings");
+
+		QTest::newRow ("largest count") << "2147483647" << 0;
+		QTest::newRow ("count far above the entries") << "200000" << 0;
+		QTest::newRow ("not a count") << "abc" << 1;
+	}
+
+	// Only the entries the store holds are read, whatever the count says.
+	void damagedCount ()
+	{
+		QFETCH (QString, size);
+		QFETCH (int, countWarnings);
+
+		{
+			auto settings = Test::OpenStore ();
+			settings->beginGroup (Group (H_->Service_.GetHandshakeUrl (), "alice"));
+			settings->beginWriteArray ("Items");
+			for (int i = 0; i < 3; ++i)
+			{
+				settings->setArrayIndex (i);
+				WriteItem (*settings, "item" + QString::number (i), H_->Clock_);
+			}
+			settings->endArray ();
+			settings->setValue ("Items/size", size);
+		}
+
+		TestSupport::WarningRecorder warnings;
+		H_->Service_.QueueHandshakeAnswer ({ "OK\nsid\n", false, 60000 });
+		const auto session = H_->MakeSession ("alice");
+		QCOMPARE (Titles (session->GetQueue ()), (QStringList { "item0", "item1", "item2" }));
+		QCOMPARE (warnings.Containing ("without a valid time").size (), 0);
+		QCOMPARE (warnings.Containing ("is not a count").size (), countWarnings);
+
+		// The next save stores the queue as it is.
+		session->Submit ({ Test::Track ("item3"), H_->Clock_ });
+		QCOMPARE (Stored (), QString { "item0 item1 item2 item3" });
 	}
 
 	void fiveHundredTracks ()

@@ -58,11 +58,63 @@ private slots:
 		QString label;
 		const auto answer = Test::AnswerPrompt ("pw", &label);
 		const auto session = H_->MakeSession ("bob");
+		QTRY_VERIFY_WITH_TIMEOUT (!session->GetSessionId ().isEmpty (), 30000);
 		QVERIFY (label.contains ("<em>bob</em>"));
 		QVERIFY (label.contains (ServiceCatalogue::DefaultKey));
+		// What the user entered is kept in the credential store under the account's key.
+		QCOMPARE (H_->Credentials_->GetSecrets ().value (Test::PasswordKey ("bob")), QString { "pw" });
+		QVERIFY (H_->Notifications ().isEmpty ());
+	}
+
+	// A password that a persistent-storage plug-in keeps is taken when the credential store
+	// has none.
+	void passwordOfAPersistentStorage ()
+	{
+		H_->AddUser ("carol", "kept", false);
+		H_->Storage_.GetStorage ().Values_ [Test::PasswordKey ("carol").toUtf8 ()] = QString { "kept" };
+		const auto session = H_->MakeSession ("carol");
 		QTRY_VERIFY_WITH_TIMEOUT (!session->GetSessionId ().isEmpty (), 30000);
-		// What the user entered is kept under the account's key.
-		QCOMPARE (H_->Storage_.GetStorage ().Values_.value (Test::PasswordKey ("bob").toUtf8 ()).toString (), QString { "pw" });
+		QVERIFY (H_->Service_.Handshakes_.at (0).TokenValid_);
+	}
+
+	// Without a credential store the user is asked once a run for each account and told once
+	// that nothing could be kept; later handshakes and new sessions of the account ask nothing.
+	void withoutAStoreAskedOnceARun ()
+	{
+		H_->Credentials_->SetAvailable (false);
+		H_->AddUser ("bob", "pb", false);
+		QStringList asked;
+		const auto answers = TestSupport::AnswerEveryShown (&Test::FindPrompt, [&asked] (QWidget *prompt)
+				{
+					const auto dialog = qobject_cast<QInputDialog*> (prompt);
+					const auto login = dialog->labelText ().contains ("<em>bob</em>") ? "bob" : "alice";
+					asked << login;
+					dialog->setTextValue (login == QString { "bob" } ? "pb" : QString::fromUtf8 ("sécret"));
+					dialog->accept ();
+				});
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "alice.*is not saved" });
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "bob.*is not saved" });
+
+		auto alice = H_->MakeSession ("alice");
+		const auto bob = H_->MakeSession ("bob");
+		QTRY_VERIFY_WITH_TIMEOUT (!alice->GetSessionId ().isEmpty (), 30000);
+		QTRY_VERIFY_WITH_TIMEOUT (!bob->GetSessionId ().isEmpty (), 30000);
+		asked.sort ();
+		QCOMPARE (asked, (QStringList { "alice", "bob" }));
+		const auto& told = H_->Notifications ();
+		QCOMPARE (told.size (), 1);
+		QVERIFY2 (told.at (0).contains ("The password could not be saved: no keyring is available."), qPrintable (told.at (0)));
+		QCOMPARE (H_->Consumer_.Entities_.at (0).Additional_ ["Priority"].toInt (), int { PriorityWarning });
+
+		// A failed handshake and its retry, then the account anew.
+		H_->Service_.QueueHandshakeAnswer ({ "FAILED later\n" });
+		alice = H_->MakeSession ("alice");
+		QTRY_COMPARE_WITH_TIMEOUT (H_->Service_.Handshakes_.size (), 4, 30000);
+		QTRY_VERIFY_WITH_TIMEOUT (!alice->GetSessionId ().isEmpty (), 30000);
+		QCOMPARE (asked.size (), 2);
+		for (const auto& hs : H_->Service_.Handshakes_)
+			QVERIFY (hs.TokenValid_);
+		QCOMPARE (H_->Notifications ().size (), 2);
 	}
 
 	void failedHandshakes_data ()
@@ -131,7 +183,7 @@ private slots:
 		const auto answer = Test::AnswerPrompt ({});
 		const auto session = H_->MakeSession ("alice");
 		QTRY_VERIFY_WITH_TIMEOUT (!answer, 30000);
-		// The prompt ran inside the reply's handling: nothing is scheduled after it.
+		// A cancelled prompt schedules nothing: no handshake follows.
 		QVERIFY (session->GetSessionId ().isEmpty ());
 		QCOMPARE (H_->Service_.Handshakes_.size (), 1);
 		QCOMPARE (H_->Notifications ().size (), 1);
@@ -221,6 +273,48 @@ private slots:
 		QTRY_VERIFY_WITH_TIMEOUT (!session->GetSessionId ().isEmpty (), 30000);
 		QTRY_COMPARE_WITH_TIMEOUT (session->GetQueue ().size (), 1, 30000);
 		QVERIFY (H_->Service_.Submissions_.isEmpty ());
+	}
+
+	void unansweredAndBrokenReplies_data ()
+	{
+		QTest::addColumn<QList<Answer>> ("handshake");
+		QTest::addColumn<QList<Answer>> ("submission");
+		QTest::addColumn<int> ("notifications");
+
+		const Answer silent { {}, false, 0, true };
+		QTest::newRow ("handshake never answered") << QList<Answer> { silent } << QList<Answer> {} << 1;
+		QTest::newRow ("submission never answered") << QList<Answer> {} << QList<Answer> { silent } << 0;
+		QTest::newRow ("OK without its session line")
+				<< QList<Answer> { { QByteArray { "OK\r\n\0SID\nhttp://x/\n", 19 } } } << QList<Answer> {} << 1;
+		QTest::newRow ("OK with an empty session line")
+				<< QList<Answer> { { "OK\n \nhttp://x/np\nhttp://x/s\n" } } << QList<Answer> {} << 1;
+	}
+
+	// A request without an answer within the time-out, or an "OK" without a session id, is a
+	// failure: told as such for a handshake, then retried; the track is sent after the retry.
+	void unansweredAndBrokenReplies ()
+	{
+		QFETCH (QList<Answer>, handshake);
+		QFETCH (QList<Answer>, submission);
+		QFETCH (int, notifications);
+
+		H_->Config_.RequestTimeoutMs_ = 500;
+		for (const auto& answer : handshake)
+			H_->Service_.QueueHandshakeAnswer (answer);
+		for (const auto& answer : submission)
+			H_->Service_.QueueSubmissionAnswer (answer);
+
+		const auto session = H_->MakeSession ("alice");
+		session->Submit ({ Test::Track ("sent"), H_->Clock_ });
+		QTRY_VERIFY_WITH_TIMEOUT (H_->Service_.Submissions_.size () == 2 - notifications &&
+				!session->GetInFlight ().IsPresent () && session->GetQueue ().isEmpty (), 30000);
+
+		QCOMPARE (H_->Service_.Handshakes_.size (), 1 + notifications);
+		for (const auto& post : H_->Service_.Submissions_)
+			QCOMPARE (post.Value ("t[0]"), QString { "sent" });
+		QCOMPARE (session->GetSessionId (), H_->Service_.GetSessionId ());
+		const auto& text = QString { "General server error for %1." }.arg (ServiceCatalogue::DefaultKey);
+		QCOMPARE (H_->Notifications (), notifications ? QStringList { text } : QStringList {});
 	}
 };
 

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QtTest>
 #include <interfaces/priority.h>
+#include <plugins/tollamer/passwordkeeper.h>
 #include <plugins/tollamer/servicecatalogue.h>
 #include <plugins/tollamer/sessionconfig.h>
 #include <plugins/tollamer/singleaccauth.h>
@@ -12,6 +13,7 @@
 #include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/core/memorystorageplugin.h>
 #include <tests/support/core/recordingnotificationconsumer.h>
+#include <tests/support/memorycredentialstore.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/scrobbler/loopbackscrobblerservice.h>
 #include <util/util/settingsstorefile.h>
@@ -44,13 +46,17 @@ namespace Velnor::Tollamer::Test
 		}
 	};
 
-	/** A core with a password store, a notification consumer and a network access manager,
-	 * and the loopback service as the one known service; the sessions' clock is Clock_.
+	/** A core with a persistent-storage plug-in, a notification consumer and a network access
+	 * manager, a credential store for the passwords, and the loopback service as the one known
+	 * service; the sessions' clock is Clock_.
 	 */
 	struct Harness
 	{
 		std::shared_ptr<TestSupport::FakeCoreProxy> Proxy_ = TestSupport::FakeCoreProxy::Make ();
 		TestSupport::MemoryStoragePlugin Storage_;
+		const std::shared_ptr<TestSupport::MemoryCredentialStore> Credentials_ =
+				std::make_shared<TestSupport::MemoryCredentialStore> ();
+		std::unique_ptr<PasswordKeeper> Keeper_;
 		TestSupport::RecordingNotificationConsumer Consumer_;
 		RecordingNam Nam_;
 		TestSupport::LoopbackScrobblerService Service_;
@@ -71,6 +77,7 @@ namespace Velnor::Tollamer::Test
 			Catalogue_ = std::make_unique<ServiceCatalogue> (ServiceCatalogue::DefaultKey, Service_.GetHandshakeUrl ());
 			Config_.Now_ = [this] { return Clock_; };
 			Service_.SetClock ([this] { return Clock_.toSecsSinceEpoch (); });
+			Keeper_ = std::make_unique<PasswordKeeper> (Credentials_, Proxy_);
 		}
 
 		~Harness ()
@@ -82,7 +89,7 @@ namespace Velnor::Tollamer::Test
 		{
 			Service_.SetPassword (login, password);
 			if (stored)
-				Storage_.GetStorage ().Values_ [PasswordKey (login).toUtf8 ()] = password;
+				Credentials_->Write (PasswordKey (login), password);
 		}
 
 		int CountRequests (const QString& path) const
@@ -93,7 +100,7 @@ namespace Velnor::Tollamer::Test
 
 		std::unique_ptr<SingleAccAuth> MakeSession (const QString& login)
 		{
-			return std::make_unique<SingleAccAuth> (Service_.GetHandshakeUrl (), login, Proxy_, *Catalogue_, Config_);
+			return std::make_unique<SingleAccAuth> (Service_.GetHandshakeUrl (), login, Proxy_, *Catalogue_, Config_, *Keeper_);
 		}
 
 		QStringList Notifications () const
@@ -102,7 +109,7 @@ namespace Velnor::Tollamer::Test
 			for (const auto& entity : Consumer_.Entities_)
 			{
 				if (entity.Payload_.toString () != "Tollamer" ||
-						entity.Additional_ ["Priority"].toInt () != PriorityCritical)
+						entity.Additional_ ["Priority"].toInt () < PriorityWarning)
 					result << "unexpected";
 				result << entity.Additional_ ["Text"].toString ();
 			}
@@ -120,14 +127,21 @@ namespace Velnor::Tollamer::Test
 		return info;
 	}
 
+	/** The password prompt shown, or null. */
+	inline QWidget* FindPrompt ()
+	{
+		for (const auto widget : QApplication::topLevelWidgets ())
+			if (qobject_cast<QInputDialog*> (widget) && widget->isVisible ())
+				return widget;
+		return nullptr;
+	}
+
 	/** Answers the next password prompt with the text, or cancels it for a null text. */
 	inline QPointer<QTimer> AnswerPrompt (const QString& text, QString *label = nullptr)
 	{
-		return TestSupport::AnswerNextModal ([text, label] (QWidget *modal)
+		return TestSupport::AnswerNextShown (&FindPrompt, [text, label] (QWidget *prompt)
 				{
-					const auto dialog = qobject_cast<QInputDialog*> (modal);
-					if (!dialog)
-						return;
+					const auto dialog = qobject_cast<QInputDialog*> (prompt);
 					if (label)
 						*label = dialog->labelText ();
 					if (text.isNull ())

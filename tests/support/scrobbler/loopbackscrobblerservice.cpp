@@ -1,4 +1,5 @@
 #include "loopbackscrobblerservice.h"
+#include <limits>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QUrlQuery>
@@ -16,7 +17,7 @@ namespace Velnor::TestSupport
 		{
 			auto response = Text (answer.Body_);
 			response.Drop_ = answer.Drop_;
-			response.DelayMs_ = answer.DelayMs_;
+			response.DelayMs_ = answer.Silent_ ? std::numeric_limits<int>::max () : answer.DelayMs_;
 			return response;
 		}
 

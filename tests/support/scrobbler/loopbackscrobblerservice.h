@@ -48,6 +48,8 @@ namespace Velnor::TestSupport
 			bool Drop_ = false;
 			/** The time the answer waits before it is sent. */
 			int DelayMs_ = 0;
+			/** Takes the request and never answers, leaving the connection open. */
+			bool Silent_ = false;
 		};
 
 		/** Seconds a handshake time may differ from the service's clock. */
