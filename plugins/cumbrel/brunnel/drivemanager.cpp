@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
+#include <util/sys/filebodydevice.h>
 #include <util/util/json.h>
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
@@ -265,9 +266,9 @@ namespace Velnor::Cumbrel::Brunnel
 		Enqueue ([this, filePath, parent, size]
 				{
 					if (size < SimpleUploadLimit)
-						RequestUpload (filePath, parent);
+						RequestUpload (filePath, parent, size);
 					else
-						RequestChunkUpload (filePath, parent, {}, 0);
+						RequestChunkUpload (filePath, parent, {}, 0, size);
 				});
 	}
 
@@ -288,7 +289,13 @@ namespace Velnor::Cumbrel::Brunnel
 				&DriveManager::handleUploadProgress);
 	}
 
-	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId)
+	QString DriveManager::ChangedFileText (const QString& filePath)
+	{
+		return tr ("%1 changed while it was being uploaded; the upload has been stopped.")
+				.arg (QFileInfo { filePath }.fileName ());
+	}
+
+	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId, qint64 fileSize)
 	{
 		const auto file = new QFile { filePath };
 		if (!file->open (QIODevice::ReadOnly))
@@ -302,9 +309,12 @@ namespace Velnor::Cumbrel::Brunnel
 		}
 
 		emit uploadStatusChanged (tr ("Uploading..."), filePath);
+		// Its bytes and nothing else: reads fail once its size is not the one the upload began with.
+		const auto body = new Util::FileBodyDevice { file, fileSize, nullptr };
 		const auto reply = Put ("/1/files_put/dropbox/" + TargetPath (parentId, filePath),
-				{ { "access_token", Account_->GetAccessToken () } }, file, file->size ());
-		file->setParent (reply);
+				{ { "access_token", Account_->GetAccessToken () } }, body, body->size ());
+		body->setParent (reply);
+		Reply2Body_ [reply] = body;
 		WatchUpload (reply, filePath);
 		connect (reply,
 				&QNetworkReply::finished,
@@ -313,13 +323,14 @@ namespace Velnor::Cumbrel::Brunnel
 	}
 
 	void DriveManager::RequestChunkUpload (const QString& filePath, const QString& parentId,
-			const QString& uploadId, quint64 offset)
+			const QString& uploadId, quint64 offset, qint64 fileSize)
 	{
 		QByteArray chunk;
 		bool atEnd = false;
+		bool changed = false;
 		{
 			// One device a step, closed and gone once its chunk is read.
-			ChunkIODevice device { filePath, ChunkSize };
+			ChunkIODevice device { filePath, ChunkSize, fileSize };
 			if (!device.open (QIODevice::ReadOnly) || !device.SeekTo (static_cast<qint64> (offset)))
 			{
 				qWarning () << VELNOR_FUNC_INFO
@@ -329,8 +340,18 @@ namespace Velnor::Cumbrel::Brunnel
 				return;
 			}
 			atEnd = device.atEnd ();
+			// Read at the end too: the commit is for the file as it began.
 			chunk = device.GetNextChunk ();
+			changed = device.HasChanged ();
 			device.close ();
+		}
+		if (changed)
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the file's size has changed"
+					<< filePath;
+			FailUpload (ChangedFileText (filePath), filePath);
+			return;
 		}
 
 		emit uploadStatusChanged (tr ("Uploading..."), filePath);
@@ -350,6 +371,7 @@ namespace Velnor::Cumbrel::Brunnel
 		Reply2ChunkParent_ [reply] = parentId.isEmpty () ? QString { "/" } : parentId;
 		if (offset)
 			Reply2Offset_ [reply] = offset;
+		Reply2FileSize_ [reply] = fileSize;
 		connect (reply,
 				&QNetworkReply::finished,
 				this,
@@ -384,6 +406,17 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		const auto& path = Reply2FilePath_.take (reply);
 		Reply2Offset_.remove (reply);
+		const auto body = Reply2Body_.take (reply);
+		// Whatever the service answered, it did not get the file as it is.
+		if (body && body->HasChanged ())
+		{
+			reply->deleteLater ();
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the file's size has changed"
+					<< path;
+			emit uploadError (ChangedFileText (path), path);
+			return;
+		}
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		// Every failure is told once, here: a network error leaves no JSON body.
 		if (result.isNull ())
@@ -411,6 +444,7 @@ namespace Velnor::Cumbrel::Brunnel
 		const auto& path = Reply2FilePath_.take (reply);
 		const auto& parent = Reply2ChunkParent_.take (reply);
 		Reply2Offset_.remove (reply);
+		const auto fileSize = Reply2FileSize_.take (reply);
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		if (result.isNull ())
 		{
@@ -426,7 +460,7 @@ namespace Velnor::Cumbrel::Brunnel
 			emit uploadError (chunk.Error_, path);
 			return;
 		case ChunkReply::Kind::Next:
-			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_);
+			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_, fileSize);
 			return;
 		case ChunkReply::Kind::Done:
 			qDebug () << VELNOR_FUNC_INFO
