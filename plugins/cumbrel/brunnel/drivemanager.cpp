@@ -371,6 +371,7 @@ namespace Velnor::Cumbrel::Brunnel
 		Reply2ChunkParent_ [reply] = parentId.isEmpty () ? QString { "/" } : parentId;
 		if (offset)
 			Reply2Offset_ [reply] = offset;
+		Reply2ChunkEnd_ [reply] = offset + static_cast<quint64> (chunk.size ());
 		Reply2FileSize_ [reply] = fileSize;
 		connect (reply,
 				&QNetworkReply::finished,
@@ -378,7 +379,7 @@ namespace Velnor::Cumbrel::Brunnel
 				&DriveManager::handleChunkUploadFinished);
 	}
 
-	DriveManager::ChunkReply DriveManager::ReadChunkReply (const QVariant& reply)
+	DriveManager::ChunkReply DriveManager::ReadChunkReply (const QVariant& reply, quint64 sentFrom, quint64 sentTo)
 	{
 		ChunkReply result;
 		const auto& map = reply.toMap ();
@@ -392,7 +393,12 @@ namespace Velnor::Cumbrel::Brunnel
 			bool ok = false;
 			result.Offset_ = map.value ("offset").toULongLong (&ok);
 			result.UploadId_ = map.value ("upload_id").toString ();
-			result.Kind_ = ok && !result.UploadId_.isEmpty () ? ChunkReply::Kind::Next : ChunkReply::Kind::Unknown;
+			if (!ok || result.UploadId_.isEmpty ())
+				result.Kind_ = ChunkReply::Kind::Unknown;
+			else if (result.Offset_ != sentTo || sentTo <= sentFrom)
+				result.Kind_ = ChunkReply::Kind::BadOffset;
+			else
+				result.Kind_ = ChunkReply::Kind::Next;
 		}
 		else if (map.contains ("path"))
 			result.Kind_ = ChunkReply::Kind::Done;
@@ -443,7 +449,8 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		const auto& path = Reply2FilePath_.take (reply);
 		const auto& parent = Reply2ChunkParent_.take (reply);
-		Reply2Offset_.remove (reply);
+		const auto sentFrom = Reply2Offset_.take (reply);
+		const auto sentTo = Reply2ChunkEnd_.take (reply);
 		const auto fileSize = Reply2FileSize_.take (reply);
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		if (result.isNull ())
@@ -452,7 +459,7 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		}
 
-		const auto& chunk = ReadChunkReply (result);
+		const auto& chunk = ReadChunkReply (result, sentFrom, sentTo);
 		switch (chunk.Kind_)
 		{
 		case ChunkReply::Kind::Error:
@@ -461,6 +468,21 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		case ChunkReply::Kind::Next:
 			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_, fileSize);
+			return;
+		case ChunkReply::Kind::BadOffset:
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the service answered the offset"
+					<< chunk.Offset_
+					<< "for the bytes from"
+					<< sentFrom
+					<< "to"
+					<< sentTo
+					<< "of"
+					<< path;
+			emit uploadError (tr ("DropBox did not take %1 as it was sent: it answered the offset %2 for the bytes up to %3.")
+					.arg (QFileInfo { path }.fileName ())
+					.arg (chunk.Offset_)
+					.arg (sentTo), path);
 			return;
 		case ChunkReply::Kind::Done:
 			qDebug () << VELNOR_FUNC_INFO

@@ -40,7 +40,8 @@ namespace Velnor::Cumbrel::Brunnel
 		QHash<QNetworkReply*, QString> Reply2FilePath_;
 		QHash<QNetworkReply*, QString> Reply2ChunkParent_;
 		QHash<QNetworkReply*, quint64> Reply2Offset_;
-		/** The file's size when its upload began. */
+		/** Where the bytes a chunk call sent end, and the file's size when its upload began. */
+		QHash<QNetworkReply*, quint64> Reply2ChunkEnd_;
 		QHash<QNetworkReply*, qint64> Reply2FileSize_;
 		/** The file a single upload sends. */
 		QHash<QNetworkReply*, Util::FileBodyDevice*> Reply2Body_;
@@ -115,14 +116,22 @@ namespace Velnor::Cumbrel::Brunnel
 				Done,
 				Error,
 				/** Neither: the chain cannot go on. */
-				Unknown
+				Unknown,
+				/** An offset other than the end of the bytes sent: the service did not
+				 * take them as sent, and going on from there would resend or skip bytes.
+				 */
+				BadOffset
 			};
 			Kind Kind_ = Kind::Unknown;
 			QString UploadId_;
 			quint64 Offset_ = 0;
 			QString Error_;
 		};
-		static ChunkReply ReadChunkReply (const QVariant& reply);
+		/** What the reply to a chunk call that sent the bytes from sentFrom up to sentTo
+		 * says; it goes on (Next) only from sentTo, and never after a call that sent
+		 * nothing (the commit).
+		 */
+		static ChunkReply ReadChunkReply (const QVariant& reply, quint64 sentFrom, quint64 sentTo);
 
 		/** What a link reply gives: its "url", and its "expires" (invalid unless ISO 8601). */
 		struct SharedLink

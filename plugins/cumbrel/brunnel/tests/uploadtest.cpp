@@ -272,6 +272,53 @@ private slots:
 		QVERIFY2 (out.contains ("committed 419430400"), out.constData ());
 	}
 
+	// The service must have taken the chunk whole; else the chain would resend or skip bytes.
+	void chunkOffsetNotTheChunksEnd_data ()
+	{
+		QTest::addColumn<QString> ("answer");
+		QTest::addColumn<int> ("calls");
+		QTest::newRow ("stuck at 0") << "zero" << 1;
+		QTest::newRow ("stuck after the first chunk") << "previous" << 2;
+		QTest::newRow ("a byte short") << "short" << 1;
+		QTest::newRow ("a byte beyond") << "beyond" << 1;
+		QTest::newRow ("past the file") << "past" << 1;
+	}
+
+	void chunkOffsetNotTheChunksEnd ()
+	{
+		QFETCH (QString, answer);
+		QFETCH (int, calls);
+
+		World_->Service_.SetChunkOffsetAnswer ([answer] (qint64 offset, qint64 chunk)
+				{
+					if (answer == "zero")
+						return qint64 { 0 };
+					if (answer == "previous")
+						return offset ? offset : chunk;
+					if (answer == "short")
+						return offset + chunk - 1;
+					if (answer == "beyond")
+						return offset + chunk + 1;
+					return 2 * Limit;
+				});
+		const auto& path = Sparse ("stuck.bin", Limit + Chunk);
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "the service answered the offset" });
+		Account_->UploadFile (path, "/a", UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (path, 120000, 10));
+
+		QStringList chunkCalls;
+		for (int i = 0; i < calls; ++i)
+			chunkCalls << "PUT /1/chunked_upload";
+		QCOMPARE (CallPaths (), chunkCalls);
+		QCOMPARE (Of ("upError", path).size (), 1);
+		QVERIFY2 (Of ("upError", path).first ().Args_.first ().toString ().contains ("stuck.bin"),
+				qPrintable (Of ("upError", path).first ().Args_.first ().toString ()));
+		QVERIFY (Of ("upFinished", path).isEmpty ());
+		QVERIFY (!World_->Service_.Exists ("/a/stuck.bin"));
+		QTRY_COMPARE (Relays (), 0);
+		QFile::remove (path);
+	}
+
 	// What the service gets is the file as it was when the upload began, or nothing.
 	void fileChangesSize_data ()
 	{
