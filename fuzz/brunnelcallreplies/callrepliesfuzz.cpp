@@ -1,6 +1,7 @@
 // Reads a reply body of the Dropbox REST API as the handlers of the chunked upload, the
 // link and the account-information calls do. An error is never taken for a step or the
-// end of an upload, a step always names its upload, and the user ID read (which goes into
+// end of an upload, a step always names its upload and goes on from where the bytes sent
+// ended, and the user ID read (which goes into
 // Public links) is text that an address keeps as it is.
 #include <QCoreApplication>
 #include <util/util/json.h>
@@ -26,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const auto& reply = document.toVariant ();
 	const auto& map = reply.toMap ();
 
-	const auto& chunk = DriveManager::ReadChunkReply (reply);
+	// The reply to the second chunk; a step goes on only from where that chunk ended.
+	const quint64 sentFrom = DriveManager::ChunkSize;
+	const quint64 sentTo = 2 * DriveManager::ChunkSize;
+	const auto& chunk = DriveManager::ReadChunkReply (reply, sentFrom, sentTo);
 	switch (chunk.Kind_)
 	{
 	case DriveManager::ChunkReply::Kind::Error:
@@ -34,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		break;
 	case DriveManager::ChunkReply::Kind::Next:
 		VELNOR_FUZZ_CHECK (!map.contains ("error") && map.contains ("offset") && !chunk.UploadId_.isEmpty ());
+		VELNOR_FUZZ_CHECK (chunk.Offset_ == sentTo);
+		break;
+	case DriveManager::ChunkReply::Kind::BadOffset:
+		VELNOR_FUZZ_CHECK (!map.contains ("error") && map.contains ("offset") && chunk.Offset_ != sentTo);
 		break;
 	case DriveManager::ChunkReply::Kind::Done:
 		VELNOR_FUZZ_CHECK (!map.contains ("error") && !map.contains ("offset") && map.contains ("path"));
@@ -42,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 		VELNOR_FUZZ_CHECK (!map.contains ("error"));
 		break;
 	}
+
+	// The commit sends nothing: its reply never asks for more.
+	VELNOR_FUZZ_CHECK (DriveManager::ReadChunkReply (reply, sentTo, sentTo).Kind_ != DriveManager::ChunkReply::Kind::Next);
 
 	const auto& link = DriveManager::ReadSharedLink (reply);
 	if (!map.contains ("url"))

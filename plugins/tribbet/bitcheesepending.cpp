@@ -6,9 +6,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <interfaces/core/ientitymanager.h>
+#include <util/sys/filebodydevice.h>
 #include <util/sys/mimedetector.h>
 #include <util/xpc/util.h>
-#include "filebodydevice.h"
 #include "formupload.h"
 
 namespace Velnor::Tribbet
@@ -17,7 +17,7 @@ namespace Velnor::Tribbet
 			const ICoreProxy_ptr& proxy, QObject *parent)
 	: PendingUploadBase { path, proxy, parent }
 	// The form's length counts the file as it is now; a file that changes size fails the upload.
-	, Body_ { new FileBodyDevice { file, this } }
+	, Body_ { new Util::FileBodyDevice { file, this } }
 	{
 		const QUrl root { "http://" + host + "/" };
 		QNetworkRequest request { root.resolved (QUrl { "/upload-file" }) };

@@ -6,17 +6,20 @@
 class QFile;
 class QNetworkReply;
 
-namespace Velnor::Tribbet
+namespace Velnor::Util
 {
 	class FileBodyDevice;
+}
 
+namespace Velnor::Tribbet
+{
 	/** The upload of one file to the file host as a multipart form.
 	 */
 	class BitcheesePending : public PendingUploadBase
 	{
 		Q_OBJECT
 
-		FileBodyDevice *Body_;
+		Util::FileBodyDevice *Body_;
 		QPointer<QNetworkReply> Reply_;
 	public:
 		/** Sends the file, already opened for reading, which the upload takes over,

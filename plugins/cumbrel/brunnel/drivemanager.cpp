@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
+#include <util/sys/filebodydevice.h>
 #include <util/util/json.h>
 #include <util/util/signature.h>
 #include <util/xpc/util.h>
@@ -265,9 +266,9 @@ namespace Velnor::Cumbrel::Brunnel
 		Enqueue ([this, filePath, parent, size]
 				{
 					if (size < SimpleUploadLimit)
-						RequestUpload (filePath, parent);
+						RequestUpload (filePath, parent, size);
 					else
-						RequestChunkUpload (filePath, parent, {}, 0);
+						RequestChunkUpload (filePath, parent, {}, 0, size);
 				});
 	}
 
@@ -288,7 +289,13 @@ namespace Velnor::Cumbrel::Brunnel
 				&DriveManager::handleUploadProgress);
 	}
 
-	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId)
+	QString DriveManager::ChangedFileText (const QString& filePath)
+	{
+		return tr ("%1 changed while it was being uploaded; the upload has been stopped.")
+				.arg (QFileInfo { filePath }.fileName ());
+	}
+
+	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId, qint64 fileSize)
 	{
 		const auto file = new QFile { filePath };
 		if (!file->open (QIODevice::ReadOnly))
@@ -302,9 +309,12 @@ namespace Velnor::Cumbrel::Brunnel
 		}
 
 		emit uploadStatusChanged (tr ("Uploading..."), filePath);
+		// Its bytes and nothing else: reads fail once its size is not the one the upload began with.
+		const auto body = new Util::FileBodyDevice { file, fileSize, nullptr };
 		const auto reply = Put ("/1/files_put/dropbox/" + TargetPath (parentId, filePath),
-				{ { "access_token", Account_->GetAccessToken () } }, file, file->size ());
-		file->setParent (reply);
+				{ { "access_token", Account_->GetAccessToken () } }, body, body->size ());
+		body->setParent (reply);
+		Reply2Body_ [reply] = body;
 		WatchUpload (reply, filePath);
 		connect (reply,
 				&QNetworkReply::finished,
@@ -313,13 +323,14 @@ namespace Velnor::Cumbrel::Brunnel
 	}
 
 	void DriveManager::RequestChunkUpload (const QString& filePath, const QString& parentId,
-			const QString& uploadId, quint64 offset)
+			const QString& uploadId, quint64 offset, qint64 fileSize)
 	{
 		QByteArray chunk;
 		bool atEnd = false;
+		bool changed = false;
 		{
 			// One device a step, closed and gone once its chunk is read.
-			ChunkIODevice device { filePath, ChunkSize };
+			ChunkIODevice device { filePath, ChunkSize, fileSize };
 			if (!device.open (QIODevice::ReadOnly) || !device.SeekTo (static_cast<qint64> (offset)))
 			{
 				qWarning () << VELNOR_FUNC_INFO
@@ -329,8 +340,18 @@ namespace Velnor::Cumbrel::Brunnel
 				return;
 			}
 			atEnd = device.atEnd ();
+			// Read at the end too: the commit is for the file as it began.
 			chunk = device.GetNextChunk ();
+			changed = device.HasChanged ();
 			device.close ();
+		}
+		if (changed)
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the file's size has changed"
+					<< filePath;
+			FailUpload (ChangedFileText (filePath), filePath);
+			return;
 		}
 
 		emit uploadStatusChanged (tr ("Uploading..."), filePath);
@@ -350,13 +371,15 @@ namespace Velnor::Cumbrel::Brunnel
 		Reply2ChunkParent_ [reply] = parentId.isEmpty () ? QString { "/" } : parentId;
 		if (offset)
 			Reply2Offset_ [reply] = offset;
+		Reply2ChunkEnd_ [reply] = offset + static_cast<quint64> (chunk.size ());
+		Reply2FileSize_ [reply] = fileSize;
 		connect (reply,
 				&QNetworkReply::finished,
 				this,
 				&DriveManager::handleChunkUploadFinished);
 	}
 
-	DriveManager::ChunkReply DriveManager::ReadChunkReply (const QVariant& reply)
+	DriveManager::ChunkReply DriveManager::ReadChunkReply (const QVariant& reply, quint64 sentFrom, quint64 sentTo)
 	{
 		ChunkReply result;
 		const auto& map = reply.toMap ();
@@ -370,7 +393,12 @@ namespace Velnor::Cumbrel::Brunnel
 			bool ok = false;
 			result.Offset_ = map.value ("offset").toULongLong (&ok);
 			result.UploadId_ = map.value ("upload_id").toString ();
-			result.Kind_ = ok && !result.UploadId_.isEmpty () ? ChunkReply::Kind::Next : ChunkReply::Kind::Unknown;
+			if (!ok || result.UploadId_.isEmpty ())
+				result.Kind_ = ChunkReply::Kind::Unknown;
+			else if (result.Offset_ != sentTo || sentTo <= sentFrom)
+				result.Kind_ = ChunkReply::Kind::BadOffset;
+			else
+				result.Kind_ = ChunkReply::Kind::Next;
 		}
 		else if (map.contains ("path"))
 			result.Kind_ = ChunkReply::Kind::Done;
@@ -384,6 +412,17 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		const auto& path = Reply2FilePath_.take (reply);
 		Reply2Offset_.remove (reply);
+		const auto body = Reply2Body_.take (reply);
+		// Whatever the service answered, it did not get the file as it is.
+		if (body && body->HasChanged ())
+		{
+			reply->deleteLater ();
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the file's size has changed"
+					<< path;
+			emit uploadError (ChangedFileText (path), path);
+			return;
+		}
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		// Every failure is told once, here: a network error leaves no JSON body.
 		if (result.isNull ())
@@ -410,7 +449,9 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		const auto& path = Reply2FilePath_.take (reply);
 		const auto& parent = Reply2ChunkParent_.take (reply);
-		Reply2Offset_.remove (reply);
+		const auto sentFrom = Reply2Offset_.take (reply);
+		const auto sentTo = Reply2ChunkEnd_.take (reply);
+		const auto fileSize = Reply2FileSize_.take (reply);
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);
 		if (result.isNull ())
 		{
@@ -418,7 +459,7 @@ namespace Velnor::Cumbrel::Brunnel
 			return;
 		}
 
-		const auto& chunk = ReadChunkReply (result);
+		const auto& chunk = ReadChunkReply (result, sentFrom, sentTo);
 		switch (chunk.Kind_)
 		{
 		case ChunkReply::Kind::Error:
@@ -426,7 +467,22 @@ namespace Velnor::Cumbrel::Brunnel
 			emit uploadError (chunk.Error_, path);
 			return;
 		case ChunkReply::Kind::Next:
-			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_);
+			RequestChunkUpload (path, parent == "/" ? QString {} : parent, chunk.UploadId_, chunk.Offset_, fileSize);
+			return;
+		case ChunkReply::Kind::BadOffset:
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the service answered the offset"
+					<< chunk.Offset_
+					<< "for the bytes from"
+					<< sentFrom
+					<< "to"
+					<< sentTo
+					<< "of"
+					<< path;
+			emit uploadError (tr ("DropBox did not take %1 as it was sent: it answered the offset %2 for the bytes up to %3.")
+					.arg (QFileInfo { path }.fileName ())
+					.arg (chunk.Offset_)
+					.arg (sentTo), path);
 			return;
 		case ChunkReply::Kind::Done:
 			qDebug () << VELNOR_FUNC_INFO

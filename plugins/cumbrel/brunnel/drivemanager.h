@@ -14,6 +14,11 @@
 
 class QNetworkReply;
 
+namespace Velnor::Util
+{
+	class FileBodyDevice;
+}
+
 namespace Velnor::Cumbrel::Brunnel
 {
 	class Account;
@@ -35,6 +40,11 @@ namespace Velnor::Cumbrel::Brunnel
 		QHash<QNetworkReply*, QString> Reply2FilePath_;
 		QHash<QNetworkReply*, QString> Reply2ChunkParent_;
 		QHash<QNetworkReply*, quint64> Reply2Offset_;
+		/** Where the bytes a chunk call sent end, and the file's size when its upload began. */
+		QHash<QNetworkReply*, quint64> Reply2ChunkEnd_;
+		QHash<QNetworkReply*, qint64> Reply2FileSize_;
+		/** The file a single upload sends. */
+		QHash<QNetworkReply*, Util::FileBodyDevice*> Reply2Body_;
 		QHash<QNetworkReply*, std::function<void ()>> Reply2AfterDelete_;
 		bool RootRetryAllowed_ = true;
 	public:
@@ -63,6 +73,8 @@ namespace Velnor::Cumbrel::Brunnel
 
 		/** Uploads the file into the first of the parents (the root without one). Every
 		 * upload ends in finished () or in one uploadError (), emitted from the event loop.
+		 * What is sent is the file as it is now: one whose size changes before all of it
+		 * went fails the upload.
 		 */
 		void Upload (const QString& filePath, const QStringList& parentIds);
 
@@ -104,14 +116,22 @@ namespace Velnor::Cumbrel::Brunnel
 				Done,
 				Error,
 				/** Neither: the chain cannot go on. */
-				Unknown
+				Unknown,
+				/** An offset other than the end of the bytes sent: the service did not
+				 * take them as sent, and going on from there would resend or skip bytes.
+				 */
+				BadOffset
 			};
 			Kind Kind_ = Kind::Unknown;
 			QString UploadId_;
 			quint64 Offset_ = 0;
 			QString Error_;
 		};
-		static ChunkReply ReadChunkReply (const QVariant& reply);
+		/** What the reply to a chunk call that sent the bytes from sentFrom up to sentTo
+		 * says; it goes on (Next) only from sentTo, and never after a call that sent
+		 * nothing (the commit).
+		 */
+		static ChunkReply ReadChunkReply (const QVariant& reply, quint64 sentFrom, quint64 sentTo);
 
 		/** What a link reply gives: its "url", and its "expires" (invalid unless ISO 8601). */
 		struct SharedLink
@@ -136,11 +156,15 @@ namespace Velnor::Cumbrel::Brunnel
 		QNetworkReply* Put (const QString& path, const QList<QPair<QString, QString>>& query,
 				QIODevice *body, qint64 size);
 		QNetworkReply* Put (const QString& path, const QList<QPair<QString, QString>>& query, const QByteArray& body);
-		void RequestUpload (const QString& filePath, const QString& parentId);
-		void RequestChunkUpload (const QString& filePath, const QString& parentId, const QString& uploadId, quint64 offset);
+		/** fileSize is the file's size when its upload began. */
+		void RequestUpload (const QString& filePath, const QString& parentId, qint64 fileSize);
+		void RequestChunkUpload (const QString& filePath, const QString& parentId, const QString& uploadId,
+				quint64 offset, qint64 fileSize);
 		void WatchUpload (QNetworkReply *reply, const QString& filePath);
 		/** Reports the failure of the upload on the next turn of the event loop. */
 		void FailUpload (const QString& error, const QString& filePath);
+		/** The failure of an upload whose file changed size while it was sent. */
+		static QString ChangedFileText (const QString& filePath);
 
 		/** The reply's body as JSON (the reply is deleted later); null, after a warning, when it does not parse. */
 		QVariant ParseReply (QNetworkReply *reply, const char *signature);

@@ -1,5 +1,6 @@
 #include "otrhandler.h"
 #include <stdexcept>
+#include <sys/stat.h>
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
@@ -213,7 +214,31 @@ namespace Velnor::Tolvek::Vossic
 
 	void OtrHandler::ReadKeys ()
 	{
-		ReadOtrFile ("privkey", [this] (std::FILE *file) { otrl_privkey_read_FILEp (UserState_, file); });
+		ReadOtrFile ("privkey", [this] (std::FILE *file)
+				{
+					// An empty file holds no keys; libotr would report whatever errno held.
+					struct stat st {};
+					if (!::fstat (::fileno (file), &st) && !st.st_size)
+						return;
+					if (const auto err = otrl_privkey_read_FILEp (UserState_, file))
+						RefuseUnreadableKeys (err);
+				});
+	}
+
+	void OtrHandler::RefuseUnreadableKeys (gcry_error_t err)
+	{
+		const auto& path = GetOTRFilename ("privkey");
+		const auto& reason = QString::fromUtf8 (gcry_strerror (err));
+		qWarning () << Q_FUNC_INFO << "cannot read the private keys" << path << ":" << reason;
+		// The file may hold keys libotr could not take: it stays as it is for this run.
+		if (RefusedFiles_.contains ("privkey"))
+			return;
+		RefusedFiles_ << "privkey";
+		CoreProxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tolvek Vossic",
+				tr ("The private keys could not be read from %1: %2. The file is kept as it is; "
+					"keys made or removed now are not saved.")
+					.arg (path.toHtmlEscaped (), reason.toHtmlEscaped ()),
+				Priority::PriorityCritical));
 	}
 
 	bool OtrHandler::SaveOtrFile (const QString& name, const char *what, const QString& failure,

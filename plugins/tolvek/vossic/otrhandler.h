@@ -169,6 +169,8 @@ namespace Velnor::Tolvek::Vossic
 		/** Hands the file of the OTR directory to read, unless it is missing or refused. */
 		void ReadOtrFile (const QString& name, const std::function<void (std::FILE*)>& read);
 		void ReadKeys ();
+		/** Keeps the key file libotr could not read from being replaced this run, and tells the user. */
+		void RefuseUnreadableKeys (gcry_error_t err);
 		/** Runs save with the path of the file of the OTR directory; a failure (an exception
 		 * of save, or a file refused at start) is warned of, with what, and shown to the user
 		 * with the failure text, whose %1 is the reason.

@@ -131,6 +131,11 @@ namespace Velnor::TestSupport
 		Scripted_ [endpoint] = answers;
 	}
 
+	void LoopbackDropboxService::SetChunkOffsetAnswer (std::function<qint64 (qint64, qint64)> answer)
+	{
+		ChunkOffsetAnswer_ = std::move (answer);
+	}
+
 	const QList<LoopbackDropboxService::Call>& LoopbackDropboxService::GetCalls () const
 	{
 		return Calls_;
@@ -250,11 +255,14 @@ namespace Velnor::TestSupport
 			else if (!Sessions_.contains (id))
 				return Json (404, QVariantMap { { "error", "Unknown upload_id" } });
 			auto& session = Sessions_ [id];
-			if (call.Value ("offset").toLongLong () != session.Size_ && call.Value ("upload_id").size ())
+			const auto offset = call.Value ("offset").toLongLong ();
+			if (!ChunkOffsetAnswer_ && offset != session.Size_ && call.Value ("upload_id").size ())
 				return Json (400, QVariantMap { { "error", "Submitted input out of alignment" },
 						{ "upload_id", id }, { "offset", session.Size_ } });
+			const auto before = session.Size_;
 			ReadBody (request, [&] (const QByteArray& data) { keep (session, data); });
-			return Json (200, QVariantMap { { "upload_id", id }, { "offset", session.Size_ },
+			const auto answered = ChunkOffsetAnswer_ ? ChunkOffsetAnswer_ (offset, session.Size_ - before) : session.Size_;
+			return Json (200, QVariantMap { { "upload_id", id }, { "offset", answered },
 					{ "expires", "2030-01-02T03:04:05Z" } });
 		}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -78,6 +79,7 @@ namespace Velnor::TestSupport
 		};
 		QHash<QString, Session> Sessions_;
 		int SessionCount_ = 0;
+		std::function<qint64 (qint64, qint64)> ChunkOffsetAnswer_;
 	public:
 		explicit LoopbackDropboxService (QObject *parent = nullptr);
 
@@ -102,6 +104,12 @@ namespace Velnor::TestSupport
 		 * "/1/shares", "/1/account/info"...) get these answers, in order.
 		 */
 		void ScriptAnswers (const QString& endpoint, const QList<LoopbackHttpServer::Response>& answers);
+
+		/** From now on "/1/chunked_upload" answers the offset the function gives for the
+		 * call's "offset" (0 for the first chunk) and the size of its chunk, in place of the
+		 * bytes the session holds, and checks no alignment: a service out of step, or stuck.
+		 */
+		void SetChunkOffsetAnswer (std::function<qint64 (qint64 offset, qint64 chunk)> answer);
 
 		const QList<Call>& GetCalls () const;
 		void ClearCalls ();

@@ -72,15 +72,17 @@ class UploadTest : public QObject
 		return result;
 	}
 
-	/** Waits until the upload of the file ended, either way. The server runs in this
-	 * thread: an event loop of its own serves it at full speed (QTest's waits pause).
+	/** Waits until the upload of the file ended, either way, or (with a limit) until the
+	 * service got more calls than that. The server runs in this thread: an event loop of
+	 * its own serves it at full speed (QTest's waits pause).
 	 */
-	bool WaitForEnd (const QString& path, int timeout = 600000)
+	bool WaitForEnd (const QString& path, int timeout = 600000, int callLimit = 0)
 	{
 		const auto ended = [&] { return !Of ("upFinished", path).isEmpty () || !Of ("upError", path).isEmpty (); };
+		const auto tooMany = [&] { return callLimit && World_->Calls ().size () > callLimit; };
 		QEventLoop loop;
 		QTimer check;
-		connect (&check, &QTimer::timeout, &loop, [&] { if (ended ()) loop.quit (); });
+		connect (&check, &QTimer::timeout, &loop, [&] { if (ended () || tooMany ()) loop.quit (); });
 		check.start (20);
 		QTimer::singleShot (timeout, &loop, &QEventLoop::quit);
 		loop.exec ();
@@ -268,6 +270,104 @@ private slots:
 		QVERIFY2 (child.state () == QProcess::NotRunning, out.constData ());
 		QVERIFY2 (child.exitStatus () == QProcess::NormalExit && child.exitCode () == 0, out.constData ());
 		QVERIFY2 (out.contains ("committed 419430400"), out.constData ());
+	}
+
+	// The service must have taken the chunk whole; else the chain would resend or skip bytes.
+	void chunkOffsetNotTheChunksEnd_data ()
+	{
+		QTest::addColumn<QString> ("answer");
+		QTest::addColumn<int> ("calls");
+		QTest::newRow ("stuck at 0") << "zero" << 1;
+		QTest::newRow ("stuck after the first chunk") << "previous" << 2;
+		QTest::newRow ("a byte short") << "short" << 1;
+		QTest::newRow ("a byte beyond") << "beyond" << 1;
+		QTest::newRow ("past the file") << "past" << 1;
+	}
+
+	void chunkOffsetNotTheChunksEnd ()
+	{
+		QFETCH (QString, answer);
+		QFETCH (int, calls);
+
+		World_->Service_.SetChunkOffsetAnswer ([answer] (qint64 offset, qint64 chunk)
+				{
+					if (answer == "zero")
+						return qint64 { 0 };
+					if (answer == "previous")
+						return offset ? offset : chunk;
+					if (answer == "short")
+						return offset + chunk - 1;
+					if (answer == "beyond")
+						return offset + chunk + 1;
+					return 2 * Limit;
+				});
+		const auto& path = Sparse ("stuck.bin", Limit + Chunk);
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "the service answered the offset" });
+		Account_->UploadFile (path, "/a", UploadType::NewFile, {});
+		QVERIFY (WaitForEnd (path, 120000, 10));
+
+		QStringList chunkCalls;
+		for (int i = 0; i < calls; ++i)
+			chunkCalls << "PUT /1/chunked_upload";
+		QCOMPARE (CallPaths (), chunkCalls);
+		QCOMPARE (Of ("upError", path).size (), 1);
+		QVERIFY2 (Of ("upError", path).first ().Args_.first ().toString ().contains ("stuck.bin"),
+				qPrintable (Of ("upError", path).first ().Args_.first ().toString ()));
+		QVERIFY (Of ("upFinished", path).isEmpty ());
+		QVERIFY (!World_->Service_.Exists ("/a/stuck.bin"));
+		QTRY_COMPARE (Relays (), 0);
+		QFile::remove (path);
+	}
+
+	// What the service gets is the file as it was when the upload began, or nothing.
+	void fileChangesSize_data ()
+	{
+		QTest::addColumn<qint64> ("size");
+		QTest::addColumn<qint64> ("newSize");
+		QTest::newRow ("one request, cut to 1000 bytes") << qint64 { 1000000 } << qint64 { 1000 };
+		QTest::newRow ("one request, emptied") << qint64 { 1000000 } << qint64 { 0 };
+		QTest::newRow ("one request, grown") << qint64 { 1000000 } << qint64 { 1000100 };
+		QTest::newRow ("chunks, cut after the first") << Limit << Chunk;
+		QTest::newRow ("chunks, cut below the limit") << Limit + Chunk << Limit - 1000;
+		QTest::newRow ("chunks, grown") << Limit << Limit + 100;
+	}
+
+	void fileChangesSize ()
+	{
+		QFETCH (qint64, size);
+		QFETCH (qint64, newSize);
+
+		QByteArray data (static_cast<int> (std::min<qint64> (size, 1000000)), Qt::Uninitialized);
+		for (int i = 0; i < data.size (); ++i)
+			data [i] = static_cast<char> (i * 7 + i / 256);
+		const auto& path = Dir_.filePath ("changing.bin");
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			QCOMPARE (file.write (data), static_cast<qint64> (data.size ()));
+			QVERIFY (file.resize (size));
+		}
+
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "the file's size has changed" });
+		Account_->UploadFile (path, "/a", UploadType::NewFile, {});
+		QVERIFY (QFile::resize (path, newSize));
+		QVERIFY (WaitForEnd (path, 120000, 10));
+
+		// A single upload never reached the service whole; chunks stop before the next one.
+		if (size < Limit)
+			QCOMPARE (CallPaths (), QStringList {});
+		else
+		{
+			QCOMPARE (CallPaths (), QStringList { "PUT /1/chunked_upload" });
+			QCOMPARE (World_->Calls ().first ().BodySize_, Chunk);
+		}
+		QVERIFY (!World_->Service_.Exists ("/a/changing.bin"));
+		QVERIFY (Of ("upFinished", path).isEmpty ());
+		QCOMPARE (Of ("upError", path).size (), 1);
+		QCOMPARE (Of ("upError", path).first ().Args_.first ().toString (),
+				"changing.bin changed while it was being uploaded; the upload has been stopped.");
+		QTRY_COMPARE (Relays (), 0);
+		QFile::remove (path);
 	}
 
 	void failuresEndOnce_data ()

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -92,6 +93,12 @@ namespace
 		result.sort ();
 		return result;
 	}
+
+	/** The file a planted link leads to: one that every reader of the handler takes
+	 * without a word (an unreadable key file is kept for its own sake), so that only the
+	 * link stands in the way of its being written.
+	 */
+	const QByteArray UserFile { "(privkeys\n)\n" };
 
 	/** Alice's handler over a data directory that a test prepares before it starts. */
 	struct Alice
@@ -273,7 +280,7 @@ private slots:
 		QFETCH (QString, name);
 		QTemporaryDir elsewhere;
 		const auto& victim = elsewhere.filePath ("victim");
-		QVERIFY (WriteFile (victim, "a user's file\n"));
+		QVERIFY (WriteFile (victim, UserFile));
 
 		Alice a;
 		QVERIFY (QFile::link (victim, a.Path (name)));
@@ -281,7 +288,7 @@ private slots:
 		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot write .* symbolic link" });
 		a.Write (name);
 
-		QCOMPARE (ReadFile (victim), QByteArray { "a user's file\n" });
+		QCOMPARE (ReadFile (victim), UserFile);
 		QCOMPARE (Mode (victim), mode_t { S_IFREG | 0644 });
 		QVERIFY (QFileInfo { a.Path (name) }.isSymLink ());
 		QCOMPARE (a.CriticalNotices ().size (), 1);
@@ -294,7 +301,7 @@ private slots:
 	{
 		QTemporaryDir elsewhere;
 		const auto& victim = elsewhere.filePath ("victim");
-		QVERIFY (WriteFile (victim, "a user's file\n"));
+		QVERIFY (WriteFile (victim, UserFile));
 
 		Alice a;
 		QVERIFY (QFile::link (victim, a.Path ("privkey")));
@@ -305,7 +312,7 @@ private slots:
 		a.H_->generateKeys (Account, "irc");
 		QVERIFY (finished.wait (240000));
 
-		QCOMPARE (ReadFile (victim), QByteArray { "a user's file\n" });
+		QCOMPARE (ReadFile (victim), UserFile);
 		QVERIFY (QFileInfo { a.Path ("privkey") }.isSymLink ());
 		QCOMPARE (Keys (a.State ()), QStringList {});
 		QCOMPARE (a.CriticalNotices ().size (), 1);
@@ -411,6 +418,91 @@ private slots:
 		else
 			QCOMPARE (ReadFile (path), big);
 		QCOMPARE (a.CriticalNotices ().size (), 1);
+	}
+
+	// What libotr cannot read may be the user's keys: kept as it is, and the user is told.
+	void unreadableKeysKept_data ()
+	{
+		QTest::addColumn<QByteArray> ("keys");
+		QTest::addColumn<QString> ("error");
+		QTest::addColumn<int> ("read");
+		QTest::addColumn<bool> ("generate");
+
+		const auto& good = ReadFile (OtrTestKeys ());
+		const auto second = good.lastIndexOf (" (account");
+		const auto& secondDamaged = good.left (second) + " (account\n(name \"bob@example.net\"))\n)\n";
+		QTest::newRow ("cut short, written") << good.left (300) << "Unmatched parentheses in S-expression" << 0 << false;
+		QTest::newRow ("not an S-expression, written") << QByteArray { "garbage\n" } << "Unusable secret key" << 0 << false;
+		QTest::newRow ("second account damaged, written") << secondDamaged << "Unusable secret key" << 1 << false;
+		QTest::newRow ("second account damaged, generation") << secondDamaged << "Unusable secret key" << 1 << true;
+	}
+
+	void unreadableKeysKept ()
+	{
+		QFETCH (QByteArray, keys);
+		QFETCH (QString, error);
+		QFETCH (int, read);
+		QFETCH (bool, generate);
+
+		Alice a;
+		const auto& path = a.Path ("privkey");
+		QVERIFY (WriteFile (path, keys));
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot read the private keys .*" + error });
+		a.Start ();
+		QCOMPARE (Keys (a.State ()).size (), read);
+
+		QTest::ignoreMessage (QtWarningMsg, QRegularExpression { "cannot write private keys .* not read at start" });
+		if (generate)
+		{
+			BoxCollector boxes;
+			QSignalSpy finished { a.H_.get (), &OtrHandler::keyGenerationFinished };
+			a.H_->generateKeys (Account, "irc");
+			QVERIFY (finished.wait (240000));
+			QVERIFY (boxes.Texts_.isEmpty ());
+		}
+		else
+			a.Write ("privkey");
+		QCOMPARE (ReadFile (path), keys);
+		QCOMPARE (Keys (a.State ()).size (), read);
+
+		// Once at the start with libotr's reason, once for the refused write.
+		const auto& notices = a.CriticalNotices ();
+		QCOMPARE (notices.size (), 2);
+		QVERIFY2 (notices.first ().contains (error), qPrintable (notices.first ()));
+		QVERIFY2 (notices.first ().contains (path.toHtmlEscaped ()), qPrintable (notices.first ()));
+	}
+
+	// Files libotr reads without a word, and a missing one, are no reason to keep anything.
+	void readableKeysReplaced_data ()
+	{
+		QTest::addColumn<QByteArray> ("keys");
+		QTest::addColumn<int> ("read");
+
+		QTest::newRow ("missing") << QByteArray {} << 0;
+		QTest::newRow ("empty") << QByteArray { "" } << 0;
+		QTest::newRow ("no accounts") << QByteArray { "(privkeys\n)\n" } << 0;
+		QTest::newRow ("two accounts") << ReadFile (OtrTestKeys ()) << 2;
+	}
+
+	void readableKeysReplaced ()
+	{
+		QFETCH (QByteArray, keys);
+		QFETCH (int, read);
+
+		Alice a;
+		if (!keys.isNull ())
+			QVERIFY (WriteFile (a.Path ("privkey"), keys));
+		// Whatever errno holds when libotr looks at an empty file.
+		errno = ENOENT;
+		a.Start ();
+		QCOMPARE (Keys (a.State ()).size (), read);
+
+		a.Write ("privkey");
+		QCOMPARE (a.CriticalNotices (), QStringList {});
+		const auto written = otrl_userstate_create ();
+		QCOMPARE (otrl_privkey_read (written, QFile::encodeName (a.Path ("privkey")).constData ()), gcry_error_t {});
+		QCOMPARE (Keys (written), Keys (a.State ()));
+		otrl_userstate_free (written);
 	}
 
 	void fingerprintsUpToTheBoundAreRead ()

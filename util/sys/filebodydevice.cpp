@@ -2,12 +2,17 @@
 #include <algorithm>
 #include <QFile>
 
-namespace Velnor::Tribbet
+namespace Velnor::Util
 {
 	FileBodyDevice::FileBodyDevice (QFile *file, QObject *parent)
+	: FileBodyDevice { file, file->size (), parent }
+	{
+	}
+
+	FileBodyDevice::FileBodyDevice (QFile *file, qint64 size, QObject *parent)
 	: QIODevice { parent }
 	, File_ { file }
-	, Size_ { file->size () }
+	, Size_ { size }
 	{
 		file->setParent (this);
 		open (QIODevice::ReadOnly | QIODevice::Unbuffered);

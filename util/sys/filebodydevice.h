@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QIODevice>
+#include "sysconfig.h"
 
 class QFile;
 
-namespace Velnor::Tribbet
+namespace Velnor::Util
 {
-	/** The bytes of a file as the body of a form part, and nothing else: its size is
-	 * the file's size when the device was made. Once the file's size differs from it
-	 * (the file was cut or grown meanwhile), every read fails and HasChanged () is true.
+	/** The bytes of a file as the body of a request, and nothing else: its size is the
+	 * file's size when the device was made, or the size it had when its upload began.
+	 * Once the file's size differs from it (the file was cut or grown meanwhile), every
+	 * read fails and HasChanged () is true.
 	 */
-	class FileBodyDevice : public QIODevice
+	class UTIL_SYS_API FileBodyDevice : public QIODevice
 	{
 		QFile * const File_;
 		const qint64 Size_;
@@ -19,6 +21,10 @@ namespace Velnor::Tribbet
 		/** Takes over the file, already open for reading, as a child; opens itself.
 		 */
 		FileBodyDevice (QFile *file, QObject *parent);
+
+		/** As above, for a file that must have the given size.
+		 */
+		FileBodyDevice (QFile *file, qint64 size, QObject *parent);
 
 		/** Whether a read found the file of another size than at the start.
 		 */
