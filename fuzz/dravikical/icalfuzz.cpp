@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSettings>
 #include <plugins/dravik/core.h>
+#include <plugins/dravik/ical/icalgrammar.h>
 #include <plugins/dravik/ical/icalparser.h>
 #include <plugins/dravik/ical/itemsmerger.h>
 #include <plugins/dravik/storage/todostorage.h>
@@ -91,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
 		QString error;
 		const auto& items = ICalParser { *Proxy->GetFakeTagsManager () }.Parse (file, &error);
-		// Data that is no calendar gives a reason, and a line named lies in the file.
-		Check (file.startsWith ("BEGIN:VCALENDAR\r\n") || (items.isEmpty () && !error.isEmpty ()));
+		// Data that is no calendar (once its folded lines are joined) gives a reason, and a
+		// line named lies in the file.
+		Check (ICal::Unfold (file).startsWith ("BEGIN:VCALENDAR\r\n") || (items.isEmpty () && !error.isEmpty ()));
 		const auto lines = file.count ('\n') + 1;
 		for (auto it = LineNumber.globalMatch (error); it.hasNext (); )
 		{
