@@ -1,4 +1,6 @@
 #include "passutils.h"
+#include <memory>
+#include <optional>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -141,33 +143,37 @@ namespace Velnor::Util
 		dialog->setTextEchoMode (QLineEdit::Password);
 		dialog->setAttribute (Qt::WA_DeleteOnClose);
 
-		// The dialog may still be answered between the depender's death and its
-		// own deferred deletion: the continuations check the depender first.
-		const bool hasDepender = depender;
-		const QPointer<QObject> guard { depender };
-		const auto dependerAlive = [hasDepender, guard] { return !hasDepender || guard; };
+		// The caller's continuations go with the depender, not with the dialog's deferred
+		// deletion: their code may lie in a module that is unloaded right after (a plug-in
+		// released at quit with the dialog open). The dialog may still be answered between
+		// the depender's death and its own deletion: then nothing is called.
+		using Cont_t = EitherCont<void (), void (QString)>;
+		const auto conts = std::make_shared<std::optional<Cont_t>> (cont);
 		if (depender)
 			QObject::connect (depender,
 					&QObject::destroyed,
 					dialog,
-					[dialog]
+					[dialog, conts]
 					{
+						conts->reset ();
 						dialog->hide ();
 						dialog->deleteLater ();
 					});
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[dialog, cont, dependerAlive]
+			[dialog, conts]
 			{
-				if (!dependerAlive ())
+				if (!*conts)
 					return;
 
+				// A copy, alive while it runs even if it destroys the depender.
+				const auto current = **conts;
 				const auto& text = dialog->textValue ();
 				if (text.isEmpty ())
-					cont.Left ();
+					current.Left ();
 				else
-					cont.Right (text);
+					current.Right (text);
 			},
 			dialog,
 			SIGNAL (accepted ()),
@@ -176,10 +182,13 @@ namespace Velnor::Util
 
 		new SlotClosure<DeleteLaterPolicy>
 		{
-			[cont, dependerAlive]
+			[conts]
 			{
-				if (dependerAlive ())
-					cont.Left ();
+				if (!*conts)
+					return;
+
+				const auto current = **conts;
+				current.Left ();
 			},
 			dialog,
 			SIGNAL (rejected ()),

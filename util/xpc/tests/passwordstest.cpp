@@ -285,16 +285,23 @@ void PasswordsTest::asyncDependerDestroyed ()
 {
 	QStringList log;
 	auto depender = std::make_unique<QObject> ();
+	// What the continuations hold (code of a module, say) goes with the depender.
+	auto held = std::make_shared<int> (0);
+	const std::weak_ptr<int> heldWatch = held;
 	QTest::ignoreMessage (QtWarningMsg, "QString Velnor::Util::{anonymous}::GetPasswordHelper(const QByteArray&, const ICoreProxy_ptr&) invalid result for key \"key\"");
 	Util::GetPassword ("key", "Password", Proxy_,
-			{ [&log] { log << "left"; }, [&log] (const QString&) { log << "right"; } },
+			{ [&log, held] { log << "left"; }, [&log, held] (const QString&) { log << "right"; } },
 			depender.get ());
+	held.reset ();
+	QVERIFY (!heldWatch.expired ());
 
 	const QPointer<QInputDialog> dialog = FindDialog ();
 	QVERIFY (dialog);
 	depender.reset ();
-	// Gone from the screen at once, not only at its deferred deletion.
+	// Gone from the screen at once, not only at its deferred deletion, and the caller's
+	// continuations released before any event is processed.
 	QVERIFY (!dialog->isVisible ());
+	QVERIFY (heldWatch.expired ());
 	Flush ();
 	QVERIFY (!dialog);
 	QVERIFY (log.isEmpty ());
