@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 	const auto& link = DriveManager::ReadSharedLink (reply);
 	if (!map.contains ("url"))
 		VELNOR_FUZZ_CHECK (link.Url_.isEmpty ());
+	// A link is a web address or nothing.
+	VELNOR_FUZZ_CHECK (link.Url_.isEmpty () || ((link.Url_.scheme () == "https" || link.Url_.scheme () == "http") &&
+			!link.Url_.host ().isEmpty ()));
 
 	const auto& uid = DriveManager::ReadUserId (reply);
 	VELNOR_FUZZ_CHECK (!uid.isNull ());

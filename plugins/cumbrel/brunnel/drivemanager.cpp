@@ -624,17 +624,27 @@ namespace Velnor::Cumbrel::Brunnel
 		qDebug () << VELNOR_FUNC_INFO
 				<< "file shared successfully";
 		const auto& link = ReadSharedLink (result);
+		if (link.Url_.isEmpty ())
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "the link is not a web address:"
+					<< result.toMap ().value ("url").toString ();
+			if (const auto em = Context_->Proxy_->GetEntityManager ())
+				em->HandleEntity (Util::MakeNotification ("Cumbrel",
+						tr ("DropBox gave no web address for the shared item."), PriorityWarning));
+			return;
+		}
 		emit gotSharedFileUrl (link.Url_, link.Expires_);
 	}
 
 	DriveManager::SharedLink DriveManager::ReadSharedLink (const QVariant& reply)
 	{
 		const auto& map = reply.toMap ();
-		return
-		{
-			QUrl { map.value ("url").toString () },
-			QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate)
-		};
+		// The host shows and opens the link: a web address only.
+		QUrl url { map.value ("url").toString (), QUrl::StrictMode };
+		if ((url.scheme () != "https" && url.scheme () != "http") || url.host ().isEmpty ())
+			url.clear ();
+		return { url, QDateTime::fromString (map.value ("expires").toString (), Qt::ISODate) };
 	}
 
 	QString DriveManager::ReadUserId (const QVariant& reply)

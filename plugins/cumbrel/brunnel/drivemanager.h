@@ -133,7 +133,9 @@ namespace Velnor::Cumbrel::Brunnel
 		 */
 		static ChunkReply ReadChunkReply (const QVariant& reply, quint64 sentFrom, quint64 sentTo);
 
-		/** What a link reply gives: its "url", and its "expires" (invalid unless ISO 8601). */
+		/** What a link reply gives: its "url" if it is an http or https address with a host
+		 * (else empty), and its "expires" (invalid unless ISO 8601).
+		 */
 		struct SharedLink
 		{
 			QUrl Url_;

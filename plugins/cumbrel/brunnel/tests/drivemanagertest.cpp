@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <interfaces/priority.h>
 #include "servicekit.h"
 
@@ -201,6 +203,39 @@ private slots:
 		for (const auto& item : files.first ().first ().value<QList<BrunnelItem>> ())
 			names << item.Name_;
 		QVERIFY (names.contains ("b.txt"));
+	}
+
+	// The link goes to the host, which shows and opens it: only a web address is passed on.
+	void sharedLinkIsAWebAddress_data ()
+	{
+		QTest::addColumn<QString> ("url");
+		QTest::addColumn<bool> ("passed");
+
+		QTest::newRow ("https") << "https://www.dropbox.com/s/abc/b.txt" << true;
+		QTest::newRow ("http") << "http://db.tt/abc" << true;
+		QTest::newRow ("upper-case scheme") << "HTTPS://db.tt/abc" << true;
+		QTest::newRow ("file") << "file:///etc/passwd" << false;
+		QTest::newRow ("javascript") << "javascript:alert(1)" << false;
+		QTest::newRow ("no host") << "https:///abc" << false;
+		QTest::newRow ("relative") << "/s/abc" << false;
+		QTest::newRow ("empty") << "" << false;
+	}
+
+	void sharedLinkIsAWebAddress ()
+	{
+		QFETCH (QString, url);
+		QFETCH (bool, passed);
+
+		World_->Service_.ScriptAnswers ("/1/shares", { Json (QJsonDocument { QJsonObject { { "url", url } } }.toJson ()) });
+		QSignalSpy links { Drive (), &DriveManager::gotSharedFileUrl };
+		QSignalSpy finished { &World_->Nam_, &QNetworkAccessManager::finished };
+		Drive ()->ShareEntry ("/a/b.txt", DriveManager::ShareType::Share);
+		QTRY_COMPARE_WITH_TIMEOUT (finished.size (), 1, 60000);
+
+		QCOMPARE (links.size (), passed ? 1 : 0);
+		QCOMPARE (Notifications (), passed ? 0 : 1);
+		if (passed)
+			QCOMPARE (links.first ().first ().toUrl (), QUrl { url });
 	}
 
 	void errorRepliesAreReported_data ()
