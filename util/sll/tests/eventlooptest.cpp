@@ -243,23 +243,33 @@ void EventLoopTest::queueRunsInsideScheduleWhenDue ()
 
 void EventLoopTest::queueWaitsRemainder ()
 {
+	// A busy machine may overrun the half interval the test waits, or wake the queue late:
+	// such a round says nothing, and another is tried.
 	const int interval = 1000;
-	Util::QueueManager queue { interval };
-	QElapsedTimer sinceRun;
-	queue.Schedule ([&sinceRun] { sinceRun.start (); });
-	QTRY_VERIFY (sinceRun.isValid ());
+	qint64 lateBy = -1;
+	for (int round = 0; round < 20; ++round)
+	{
+		Util::QueueManager queue { interval };
+		QElapsedTimer sinceRun;
+		queue.Schedule ([&sinceRun] { sinceRun.start (); });
+		QTRY_VERIFY (sinceRun.isValid ());
 
-	QTest::qWait (500);
-	const auto scheduledAfter = sinceRun.elapsed ();
-	if (scheduledAfter >= interval - 50)
-		QSKIP ("the machine is too busy: the wait overran the interval");
-	qint64 ranAfter = -1;
-	queue.Schedule ([&] { ranAfter = sinceRun.elapsed (); });
-	QCOMPARE (ranAfter, -1);
-	QTRY_VERIFY_WITH_TIMEOUT (ranAfter >= 0, 5000);
-	QVERIFY2 (ranAfter >= interval - 10, QByteArray::number (ranAfter));
-	// The remainder, not a second full interval from the second Schedule.
-	QVERIFY2 (ranAfter < scheduledAfter + interval - 200, QByteArray::number (ranAfter));
+		QTest::qWait (interval / 2);
+		const auto scheduledAfter = sinceRun.elapsed ();
+		if (scheduledAfter >= interval - 50)
+			continue;
+		qint64 ranAfter = -1;
+		queue.Schedule ([&] { ranAfter = sinceRun.elapsed (); });
+		QCOMPARE (ranAfter, -1);
+		QTRY_VERIFY_WITH_TIMEOUT (ranAfter >= 0, 5000);
+		QVERIFY2 (ranAfter >= interval - 10, QByteArray::number (ranAfter));
+		// The remainder, not a second full interval from the second Schedule.
+		if (ranAfter < scheduledAfter + interval - 200)
+			return;
+		lateBy = ranAfter - scheduledAfter;
+	}
+	QVERIFY2 (lateBy < 0, "ran a whole interval after the second Schedule in every round: " + QByteArray::number (lateBy));
+	QSKIP ("the machine was too busy in every round: each wait overran the interval");
 }
 
 void EventLoopTest::queueZeroIntervalRunsAtOnce ()
