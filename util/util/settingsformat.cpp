@@ -1,5 +1,6 @@
 #include "settingsformat.h"
 #include <sys/stat.h>
+#include <QBuffer>
 #include <QDataStream>
 #include <QFileDevice>
 #include <QPoint>
@@ -7,6 +8,8 @@
 #include <QSize>
 #include <QStringList>
 #include <QtDebug>
+#include "entitystreamcheck.h"
+#include "signature.h"
 
 namespace Velnor::Util
 {
@@ -237,7 +240,49 @@ namespace Velnor::Util
 			return result;
 		}
 
-		QVariant StringToVariant (const QString& s)
+		// Where a value comes from, for the warnings about it.
+		struct ValueSource
+		{
+			const QString& Store_;
+			const QString& Key_;
+		};
+
+		// Qt's readers of lists reserve the count they read before they read what it
+		// counts, so a damaged count would abort the program: the value's structure is
+		// walked first, and a value that holds less than it announces (or that the walk
+		// refuses) is read as an invalid one.
+		QVariant ReadStreamedVariant (QByteArray bytes, QDataStream::Version version, const ValueSource& source)
+		{
+			QBuffer buffer { &bytes };
+			buffer.open (QIODevice::ReadOnly);
+			QDataStream stream { &buffer };
+			stream.setVersion (version);
+
+			QString reason;
+			switch (CheckVariantStream (stream, &reason))
+			{
+			case EntityStreamCheck::Ok:
+				break;
+			case EntityStreamCheck::PastEnd:
+				reason = "it announces more than its bytes hold";
+				[[fallthrough]];
+			case EntityStreamCheck::Corrupt:
+				qWarning () << VELNOR_FUNC_INFO
+						<< "reading the damaged value of"
+						<< source.Key_
+						<< "in"
+						<< source.Store_
+						<< "as an invalid value:"
+						<< qPrintable (reason);
+				return {};
+			}
+
+			QVariant result;
+			stream >> result;
+			return result;
+		}
+
+		QVariant StringToVariant (const QString& s, const ValueSource& source)
 		{
 			if (!s.startsWith ('@'))
 				return s;
@@ -251,12 +296,9 @@ namespace Velnor::Util
 				if (s.startsWith ("@Variant(") || s.startsWith ("@DateTime("))
 				{
 					const bool isDateTime = s.at (1) == 'D';
-					auto a = s.midRef (isDateTime ? 10 : 9).toLatin1 ();
-					QDataStream stream { &a, QIODevice::ReadOnly };
-					stream.setVersion (isDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-					QVariant result;
-					stream >> result;
-					return result;
+					return ReadStreamedVariant (s.midRef (isDateTime ? 10 : 9).toLatin1 (),
+							isDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0,
+							source);
 				}
 				if (s.startsWith ("@Rect("))
 				{
@@ -284,7 +326,7 @@ namespace Velnor::Util
 			return s;
 		}
 
-		QVariant StringListToVariant (QStringList list)
+		QVariant StringListToVariant (QStringList list, const ValueSource& source)
 		{
 			for (auto& str : list)
 			{
@@ -299,7 +341,7 @@ namespace Velnor::Util
 				QVariantList variants;
 				variants.reserve (list.size ());
 				for (const auto& item : list)
-					variants << StringToVariant (item);
+					variants << StringToVariant (item, source);
 				return variants;
 			}
 			return list;
@@ -428,7 +470,8 @@ namespace Velnor::Util
 
 		bool ReadStore (QIODevice& device, QSettings::SettingsMap& map)
 		{
-			map = ReadIniText (device.readAll ());
+			const auto file = qobject_cast<QFileDevice*> (&device);
+			map = ReadIniText (device.readAll (), file ? file->fileName () : QString {});
 			return true;
 		}
 
@@ -528,7 +571,7 @@ namespace Velnor::Util
 		return result;
 	}
 
-	QSettings::SettingsMap ReadIniText (const QByteArray& text)
+	QSettings::SettingsMap ReadIniText (const QByteArray& text, const QString& store)
 	{
 		QSettings::SettingsMap map;
 		QString section;
@@ -575,9 +618,10 @@ namespace Velnor::Util
 			QString str;
 			QStringList list;
 			const auto& key = section + UnescapeKey (text, lineStart, keyEnd);
+			const ValueSource source { store, key };
 			map [key] = UnescapeValue (text, equals + 1, lineEnd, str, list) ?
-					StringListToVariant (list) :
-					StringToVariant (str);
+					StringListToVariant (list, source) :
+					StringToVariant (str, source);
 		}
 		return map;
 	}
