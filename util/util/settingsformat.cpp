@@ -163,6 +163,13 @@ namespace Velnor::Util
 			}
 		}
 
+		// A rectangle keeps its corners; its size, as Qt's own readers and writers take it,
+		// wraps around at the ends of int (a damaged store can hold any corners).
+		int Wrapped (qint64 value)
+		{
+			return static_cast<int> (static_cast<quint32> (value));
+		}
+
 		QString VariantToString (const QVariant& v)
 		{
 			switch (static_cast<QMetaType::Type> (v.userType ()))
@@ -193,7 +200,8 @@ namespace Velnor::Util
 			case QMetaType::QRect:
 			{
 				const auto& r = v.toRect ();
-				return QString::asprintf ("@Rect(%d %d %d %d)", r.x (), r.y (), r.width (), r.height ());
+				return QString::asprintf ("@Rect(%d %d %d %d)", r.x (), r.y (),
+						Wrapped (qint64 { r.right () } - r.left () + 1), Wrapped (qint64 { r.bottom () } - r.top () + 1));
 			}
 			case QMetaType::QSize:
 			{
@@ -304,7 +312,12 @@ namespace Velnor::Util
 				{
 					const auto& args = SplitArgs (s, 5);
 					if (args.size () == 4)
-						return QRect { args [0].toInt (), args [1].toInt (), args [2].toInt (), args [3].toInt () };
+					{
+						const QPoint topLeft { args [0].toInt (), args [1].toInt () };
+						return QRect { topLeft,
+								QPoint { Wrapped (qint64 { topLeft.x () } + args [2].toInt () - 1),
+										Wrapped (qint64 { topLeft.y () } + args [3].toInt () - 1) } };
+					}
 				}
 				else if (s.startsWith ("@Size("))
 				{

@@ -1,3 +1,4 @@
+#include <climits>
 #include <sys/stat.h>
 #include <QtTest>
 #include <QColor>
@@ -109,7 +110,9 @@ private slots:
 			{ "Polygon", QPolygon { QVector<QPoint> { { 1, 2 }, { -3, 4 } } } },
 			{ "Nested", QVariantList { QVariantList { 1, "x" }, QStringList { "y", "z" } } },
 			{ "Vector", QVariant::fromValue (QVector<int> { 1, 2, 3 }) },
-			{ "Pairs", QVariant::fromValue (Pairs_t { { "a", "b" }, { "c", "" } }) }
+			{ "Pairs", QVariant::fromValue (Pairs_t { { "a", "b" }, { "c", "" } }) },
+			// Its size wraps around at the ends of int, in Qt's writer and reader alike.
+			{ "WideRect", QRect { QPoint { INT_MIN, -5 }, QPoint { INT_MAX, INT_MAX } } }
 		};
 		QTest::newRow ("keys and sections") << QVariantMap
 		{
