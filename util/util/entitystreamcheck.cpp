@@ -30,6 +30,8 @@ namespace Velnor::Util
 			QDataStream& In_;
 			QIODevice& Dev_;
 			QString * const Reason_;
+			// The walk is of one variant, whose value nothing follows.
+			bool OneVariant_ = false;
 			int Depth_ = 0;
 			EntityStreamCheck Result_ = EntityStreamCheck::Ok;
 		public:
@@ -48,6 +50,7 @@ namespace Velnor::Util
 
 			EntityStreamCheck RunVariant ()
 			{
+				OneVariant_ = true;
 				Variant ();
 				return Result_;
 			}
@@ -1060,8 +1063,10 @@ namespace Velnor::Util
 
 				// Other types registered by the system's own components check
 				// their data themselves; one without stream operators fails to load.
+				// A variant that is such a value alone is left to the reader, which would
+				// otherwise read it twice (and warn twice of damage it finds).
 				if (type >= QMetaType::User)
-					return Load (type);
+					return (OneVariant_ && !Depth_) || Load (type);
 
 				// Refused, since no reader of theirs can be made safe: pointers
 				// (QObject*, void*: an address from outside), model indexes (no
