@@ -671,15 +671,50 @@ namespace Util
 			return haystack.contains (text, Qt::CaseInsensitive);
 		}
 
+		// The search disables what does not match and enables only that again: a widget
+		// disabled for reasons of its own (an empty list to choose from) stays so.
+		const char *const DisabledBySearch = "Velnor::DisabledBySearch";
+
+		bool DisabledOfItsOwn (QWidget *widget)
+		{
+			return widget->testAttribute (Qt::WA_ForceDisabled) && !widget->property (DisabledBySearch).toBool ();
+		}
+
+		void SearchDisable (QWidget *widget)
+		{
+			if (DisabledOfItsOwn (widget))
+				return;
+			widget->setProperty (DisabledBySearch, true);
+			widget->setEnabled (false);
+		}
+
+		void SearchEnable (QWidget *widget)
+		{
+			if (!widget->property (DisabledBySearch).toBool ())
+				return;
+			widget->setProperty (DisabledBySearch, {});
+			widget->setEnabled (true);
+		}
+
+		// A tab is enabled and disabled with its page.
+		void SearchSetTab (QTabWidget *tabs, int index, bool enabled)
+		{
+			const auto page = tabs->widget (index);
+			if (DisabledOfItsOwn (page))
+				return;
+			page->setProperty (DisabledBySearch, enabled ? QVariant {} : QVariant { true });
+			tabs->setTabEnabled (index, enabled);
+		}
+
 		void EnableAll (QWidget *widget)
 		{
 			for (const auto tabs : widget->findChildren<QTabWidget*> ())
 				for (int i = 0; i < tabs->count (); ++i)
-					tabs->setTabEnabled (i, true);
+					SearchSetTab (tabs, i, true);
 
 			for (const auto child : widget->findChildren<QWidget*> ())
-				child->setEnabled (true);
-			widget->setEnabled (true);
+				SearchEnable (child);
+			SearchEnable (widget);
 		}
 
 		bool MatchWidgetTree (QWidget *widget, const QString& text)
@@ -703,7 +738,7 @@ namespace Util
 					const auto page = tabs->widget (i);
 					const bool titleMatches = Contains (tabs->tabText (i), text);
 					const bool matches = titleMatches || MatchWidgetTree (page, text);
-					tabs->setTabEnabled (i, matches);
+					SearchSetTab (tabs, i, matches);
 					if (titleMatches)
 						EnableAll (page);
 					anyTab = anyTab || matches;
@@ -716,7 +751,7 @@ namespace Util
 
 				if (anyTab)
 				{
-					tabs->setEnabled (true);
+					SearchEnable (tabs);
 					result = true;
 				}
 			}
@@ -725,7 +760,10 @@ namespace Util
 				if (MatchWidgetTree (child, text))
 					result = true;
 
-			widget->setEnabled (result);
+			if (result)
+				SearchEnable (widget);
+			else
+				SearchDisable (widget);
 			return result;
 		}
 	}

@@ -98,12 +98,14 @@ namespace Velnor::Util
 			}
 		}
 
+		// Nothing of this kind installed is normal (no colour theme comes with the program):
+		// the user's own files are found all the same.
 		if (!added)
-			qWarning () << VELNOR_FUNC_INFO
-					<< "no prefixes have been added:"
-					<< candidates
-					<< "; rel path:"
-					<< RelPath_;
+			qDebug () << VELNOR_FUNC_INFO
+					<< "nothing installed in"
+					<< RelPath_
+					<< "under"
+					<< candidates;
 	}
 
 	void ResourceLoader::SetCacheParams (int size, int period)

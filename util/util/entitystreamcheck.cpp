@@ -29,18 +29,29 @@ namespace Velnor::Util
 		{
 			QDataStream& In_;
 			QIODevice& Dev_;
+			QString * const Reason_;
+			// The walk is of one variant, whose value nothing follows.
+			bool OneVariant_ = false;
 			int Depth_ = 0;
 			EntityStreamCheck Result_ = EntityStreamCheck::Ok;
 		public:
-			explicit Checker (QDataStream& in)
+			Checker (QDataStream& in, QString *reason)
 			: In_ { in }
 			, Dev_ { *in.device () }
+			, Reason_ { reason }
 			{
 			}
 
 			EntityStreamCheck Run ()
 			{
 				Entity ();
+				return Result_;
+			}
+
+			EntityStreamCheck RunVariant ()
+			{
+				OneVariant_ = true;
+				Variant ();
 				return Result_;
 			}
 		private:
@@ -51,16 +62,30 @@ namespace Velnor::Util
 				return false;
 			}
 
+			// What was refused, after the signature of the function that refused it:
+			// logged, or kept for the caller without the signature.
+			QDebug Refusal (const char *signature)
+			{
+				if (Reason_)
+				{
+					Reason_->clear ();
+					return QDebug { Reason_ };
+				}
+				auto debug = qWarning ();
+				debug << signature;
+				return debug;
+			}
+
 			bool Corrupt (const char *what)
 			{
-				qWarning () << VELNOR_FUNC_INFO
+				Refusal (VELNOR_FUNC_INFO)
 						<< what;
 				return Fail (EntityStreamCheck::Corrupt);
 			}
 
 			bool Corrupt (const char *what, qint64 value)
 			{
-				qWarning () << VELNOR_FUNC_INFO
+				Refusal (VELNOR_FUNC_INFO)
 						<< what
 						<< value;
 				return Fail (EntityStreamCheck::Corrupt);
@@ -68,7 +93,7 @@ namespace Velnor::Util
 
 			bool CorruptType (const char *what, int type)
 			{
-				qWarning () << VELNOR_FUNC_INFO
+				Refusal (VELNOR_FUNC_INFO)
 						<< what
 						<< type
 						<< QMetaType::typeName (type);
@@ -637,7 +662,7 @@ namespace Velnor::Util
 					return !name.contains ('/') || Corrupt ("theme icon name with a path");
 				}
 				// Engines of plug-ins read their own data and load files.
-				qWarning () << VELNOR_FUNC_INFO
+				Refusal (VELNOR_FUNC_INFO)
 						<< "refusing the icon engine"
 						<< key;
 				return Fail (EntityStreamCheck::Corrupt);
@@ -825,6 +850,99 @@ namespace Velnor::Util
 				return Read (count) && Skip (qint64 { count } * 2 * coordSize);
 			}
 
+			// A template's name and its arguments, as Qt names a type: "QList<QPair<QString,QString> >".
+			static bool SplitTemplate (const QByteArray& name, QByteArray& templ, QList<QByteArray>& args)
+			{
+				const auto open = name.indexOf ('<');
+				if (open <= 0 || !name.endsWith ('>'))
+					return false;
+
+				templ = name.left (open).trimmed ();
+				args.clear ();
+				int depth = 0;
+				int start = open + 1;
+				for (int i = start; i < name.size () - 1; ++i)
+				{
+					const char ch = name.at (i);
+					if (ch == '<')
+						++depth;
+					else if (ch == '>')
+						--depth;
+					else if (ch == ',' && !depth)
+					{
+						args << name.mid (start, i - start).trimmed ();
+						start = i + 1;
+					}
+				}
+				args << name.mid (start, name.size () - 1 - start).trimmed ();
+				return true;
+			}
+
+			// Qt's container templates whose readers are its generic ones: a 32-bit count,
+			// then the items (key and value for a map); a pair is its two parts.
+			static int TemplateArity (const QByteArray& templ)
+			{
+				static const QList<QByteArray> sequences { "QList", "QVector", "QQueue", "QStack", "QSet", "QLinkedList" };
+				static const QList<QByteArray> twoArgs { "QMap", "QHash", "QMultiMap", "QMultiHash", "QPair" };
+				if (sequences.contains (templ))
+					return 1;
+				if (twoArgs.contains (templ))
+					return 2;
+				return 0;
+			}
+
+			// Whether a type of this name is one of Qt's container templates of types the walk
+			// knows (Qt's own, entities, such templates again). Qt's generic readers of
+			// them reserve the count they read (a list of key sequences, of pairs of
+			// strings), so they are walked by their name.
+			static bool KnowsByName (const QByteArray& name, int depth = 0)
+			{
+				if (depth > MaxDepth)
+					return false;
+
+				QByteArray templ;
+				QList<QByteArray> args;
+				if (SplitTemplate (name, templ, args))
+					return TemplateArity (templ) == args.size () &&
+							std::all_of (args.begin (), args.end (),
+									[depth] (const QByteArray& arg) { return KnowsByName (arg, depth + 1); });
+
+				const auto type = QMetaType::type (name.constData ());
+				if (type == QMetaType::UnknownType)
+					return false;
+				if (type < QMetaType::User || type == qMetaTypeId<Velnor::Entity> ())
+					return true;
+				// A name of the type's own, such as a typedef's.
+				const QByteArray canonical { QMetaType::typeName (type) };
+				return canonical != name && SplitTemplate (canonical, templ, args) && KnowsByName (canonical, depth + 1);
+			}
+
+			bool Named (const QByteArray& name)
+			{
+				QByteArray templ;
+				QList<QByteArray> args;
+				if (!SplitTemplate (name, templ, args))
+					return Value (QMetaType::type (name.constData ()));
+
+				if (Depth_ >= MaxDepth)
+					return Corrupt ("nesting too deep");
+				++Depth_;
+				// An item that takes no bytes would let a count run for ever.
+				const auto item = [&]
+				{
+					const auto start = Dev_.pos ();
+					const bool ok = args.size () == 1 ?
+							Named (args.at (0)) :
+							Named (args.at (0)) && Named (args.at (1));
+					return ok && (Dev_.pos () > start || Corrupt ("container of empty items"));
+				};
+				const bool ok = templ == "QPair" ?
+						Named (args.at (0)) && Named (args.at (1)) :
+						Sequence (item);
+				--Depth_;
+				return ok;
+			}
+
 			bool Value (int type)
 			{
 				if (type == qMetaTypeId<Velnor::Entity> ())
@@ -940,10 +1058,15 @@ namespace Velnor::Util
 					break;
 				}
 
-				// Types registered by the system's own components check
+				if (type >= QMetaType::User && KnowsByName (QMetaType::typeName (type)))
+					return Named (QMetaType::typeName (type));
+
+				// Other types registered by the system's own components check
 				// their data themselves; one without stream operators fails to load.
+				// A variant that is such a value alone is left to the reader, which would
+				// otherwise read it twice (and warn twice of damage it finds).
 				if (type >= QMetaType::User)
-					return Load (type);
+					return (OneVariant_ && !Depth_) || Load (type);
 
 				// Refused, since no reader of theirs can be made safe: pointers
 				// (QObject*, void*: an address from outside), model indexes (no
@@ -956,20 +1079,23 @@ namespace Velnor::Util
 
 	namespace
 	{
-		EntityStreamCheck CheckOn (QIODevice *dev, const QDataStream& like)
+		using Walk_f = EntityStreamCheck (Checker::*) ();
+
+		EntityStreamCheck CheckOn (QIODevice *dev, const QDataStream& like, Walk_f walk, QString *reason)
 		{
 			QDataStream look { dev };
 			look.setVersion (like.version ());
 			look.setByteOrder (like.byteOrder ());
 			look.setFloatingPointPrecision (like.floatingPointPrecision ());
-			return Checker { look }.Run ();
+			Checker checker { look, reason };
+			return (checker.*walk) ();
 		}
 
 		// A sequential device cannot seek back: the check walks a copy of the
 		// bytes ahead, as many as the entity turns out to need (the window
 		// doubles while the entity runs past it), so reading many entities
 		// stays linear.
-		EntityStreamCheck CheckSequential (QIODevice *dev, const QDataStream& in)
+		EntityStreamCheck CheckSequential (QIODevice *dev, const QDataStream& in, Walk_f walk, QString *reason)
 		{
 			constexpr qint64 FirstWindow = 4096;
 
@@ -979,25 +1105,35 @@ namespace Velnor::Util
 				auto ahead = dev->peek (window);
 				QBuffer buffer { &ahead };
 				buffer.open (QIODevice::ReadOnly);
-				const auto result = CheckOn (&buffer, in);
+				const auto result = CheckOn (&buffer, in, walk, reason);
 				if (result != EntityStreamCheck::PastEnd || window >= available)
 					return result;
 			}
+		}
+
+		EntityStreamCheck Check (QDataStream& in, Walk_f walk, QString *reason)
+		{
+			const auto dev = in.device ();
+			if (!dev)
+				return EntityStreamCheck::Ok;
+
+			if (dev->isSequential ())
+				return CheckSequential (dev, in, walk, reason);
+
+			const auto pos = dev->pos ();
+			const auto result = CheckOn (dev, in, walk, reason);
+			dev->seek (pos);
+			return result;
 		}
 	}
 
 	EntityStreamCheck CheckEntityStream (QDataStream& in)
 	{
-		const auto dev = in.device ();
-		if (!dev)
-			return EntityStreamCheck::Ok;
+		return Check (in, &Checker::Run, nullptr);
+	}
 
-		if (dev->isSequential ())
-			return CheckSequential (dev, in);
-
-		const auto pos = dev->pos ();
-		const auto result = CheckOn (dev, in);
-		dev->seek (pos);
-		return result;
+	EntityStreamCheck CheckVariantStream (QDataStream& in, QString *reason)
+	{
+		return Check (in, &Checker::RunVariant, reason);
 	}
 }

@@ -27,4 +27,10 @@ namespace Velnor::Util
 	 * refused. The stream's position is left where it was.
 	 */
 	EntityStreamCheck CheckEntityStream (QDataStream& in);
+
+	/** Walks the variant ahead in the stream (QVariant's own stream form) without reading
+	 * it, by the rules of CheckEntityStream. With a reason given, what was refused is put
+	 * there instead of being logged. The stream's position is left where it was.
+	 */
+	EntityStreamCheck CheckVariantStream (QDataStream& in, QString *reason = nullptr);
 }

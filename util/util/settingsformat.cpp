@@ -1,5 +1,6 @@
 #include "settingsformat.h"
 #include <sys/stat.h>
+#include <QBuffer>
 #include <QDataStream>
 #include <QFileDevice>
 #include <QPoint>
@@ -7,6 +8,8 @@
 #include <QSize>
 #include <QStringList>
 #include <QtDebug>
+#include "entitystreamcheck.h"
+#include "signature.h"
 
 namespace Velnor::Util
 {
@@ -160,6 +163,13 @@ namespace Velnor::Util
 			}
 		}
 
+		// A rectangle keeps its corners; its size, as Qt's own readers and writers take it,
+		// wraps around at the ends of int (a damaged store can hold any corners).
+		int Wrapped (qint64 value)
+		{
+			return static_cast<int> (static_cast<quint32> (value));
+		}
+
 		QString VariantToString (const QVariant& v)
 		{
 			switch (static_cast<QMetaType::Type> (v.userType ()))
@@ -190,7 +200,8 @@ namespace Velnor::Util
 			case QMetaType::QRect:
 			{
 				const auto& r = v.toRect ();
-				return QString::asprintf ("@Rect(%d %d %d %d)", r.x (), r.y (), r.width (), r.height ());
+				return QString::asprintf ("@Rect(%d %d %d %d)", r.x (), r.y (),
+						Wrapped (qint64 { r.right () } - r.left () + 1), Wrapped (qint64 { r.bottom () } - r.top () + 1));
 			}
 			case QMetaType::QSize:
 			{
@@ -237,7 +248,49 @@ namespace Velnor::Util
 			return result;
 		}
 
-		QVariant StringToVariant (const QString& s)
+		// Where a value comes from, for the warnings about it.
+		struct ValueSource
+		{
+			const QString& Store_;
+			const QString& Key_;
+		};
+
+		// Qt's readers of lists reserve the count they read before they read what it
+		// counts, so a damaged count would abort the program: the value's structure is
+		// walked first, and a value that holds less than it announces (or that the walk
+		// refuses) is read as an invalid one.
+		QVariant ReadStreamedVariant (QByteArray bytes, QDataStream::Version version, const ValueSource& source)
+		{
+			QBuffer buffer { &bytes };
+			buffer.open (QIODevice::ReadOnly);
+			QDataStream stream { &buffer };
+			stream.setVersion (version);
+
+			QString reason;
+			switch (CheckVariantStream (stream, &reason))
+			{
+			case EntityStreamCheck::Ok:
+				break;
+			case EntityStreamCheck::PastEnd:
+				reason = "it announces more than its bytes hold";
+				[[fallthrough]];
+			case EntityStreamCheck::Corrupt:
+				qWarning () << VELNOR_FUNC_INFO
+						<< "reading the damaged value of"
+						<< source.Key_
+						<< "in"
+						<< source.Store_
+						<< "as an invalid value:"
+						<< qPrintable (reason);
+				return {};
+			}
+
+			QVariant result;
+			stream >> result;
+			return result;
+		}
+
+		QVariant StringToVariant (const QString& s, const ValueSource& source)
 		{
 			if (!s.startsWith ('@'))
 				return s;
@@ -251,18 +304,20 @@ namespace Velnor::Util
 				if (s.startsWith ("@Variant(") || s.startsWith ("@DateTime("))
 				{
 					const bool isDateTime = s.at (1) == 'D';
-					auto a = s.midRef (isDateTime ? 10 : 9).toLatin1 ();
-					QDataStream stream { &a, QIODevice::ReadOnly };
-					stream.setVersion (isDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-					QVariant result;
-					stream >> result;
-					return result;
+					return ReadStreamedVariant (s.midRef (isDateTime ? 10 : 9).toLatin1 (),
+							isDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0,
+							source);
 				}
 				if (s.startsWith ("@Rect("))
 				{
 					const auto& args = SplitArgs (s, 5);
 					if (args.size () == 4)
-						return QRect { args [0].toInt (), args [1].toInt (), args [2].toInt (), args [3].toInt () };
+					{
+						const QPoint topLeft { args [0].toInt (), args [1].toInt () };
+						return QRect { topLeft,
+								QPoint { Wrapped (qint64 { topLeft.x () } + args [2].toInt () - 1),
+										Wrapped (qint64 { topLeft.y () } + args [3].toInt () - 1) } };
+					}
 				}
 				else if (s.startsWith ("@Size("))
 				{
@@ -284,7 +339,7 @@ namespace Velnor::Util
 			return s;
 		}
 
-		QVariant StringListToVariant (QStringList list)
+		QVariant StringListToVariant (QStringList list, const ValueSource& source)
 		{
 			for (auto& str : list)
 			{
@@ -299,7 +354,7 @@ namespace Velnor::Util
 				QVariantList variants;
 				variants.reserve (list.size ());
 				for (const auto& item : list)
-					variants << StringToVariant (item);
+					variants << StringToVariant (item, source);
 				return variants;
 			}
 			return list;
@@ -428,7 +483,8 @@ namespace Velnor::Util
 
 		bool ReadStore (QIODevice& device, QSettings::SettingsMap& map)
 		{
-			map = ReadIniText (device.readAll ());
+			const auto file = qobject_cast<QFileDevice*> (&device);
+			map = ReadIniText (device.readAll (), file ? file->fileName () : QString {});
 			return true;
 		}
 
@@ -528,7 +584,7 @@ namespace Velnor::Util
 		return result;
 	}
 
-	QSettings::SettingsMap ReadIniText (const QByteArray& text)
+	QSettings::SettingsMap ReadIniText (const QByteArray& text, const QString& store)
 	{
 		QSettings::SettingsMap map;
 		QString section;
@@ -575,9 +631,10 @@ namespace Velnor::Util
 			QString str;
 			QStringList list;
 			const auto& key = section + UnescapeKey (text, lineStart, keyEnd);
+			const ValueSource source { store, key };
 			map [key] = UnescapeValue (text, equals + 1, lineEnd, str, list) ?
-					StringListToVariant (list) :
-					StringToVariant (str);
+					StringListToVariant (list, source) :
+					StringToVariant (str, source);
 		}
 		return map;
 	}

@@ -29,8 +29,11 @@ namespace Velnor::Util
 	/** The INI text of the keys, as IniFormat writes it for a new store. */
 	UTIL_API QByteArray WriteIniText (const QSettings::SettingsMap& map);
 
-	/** The keys of the INI text, as IniFormat reads them. */
-	UTIL_API QSettings::SettingsMap ReadIniText (const QByteArray& text);
+	/** The keys of the INI text, as IniFormat reads them. A stored variant that cannot be
+	 * read safely (its counts announce more than its bytes hold) reads as an invalid value,
+	 * with a warning naming the key and the store (the store's file name, if given).
+	 */
+	UTIL_API QSettings::SettingsMap ReadIniText (const QByteArray& text, const QString& store = {});
 
 	/** Writes the data to the device and checks that all of it reached the file. */
 	UTIL_API bool WriteCompletely (QIODevice& device, const QByteArray& data);

@@ -1,6 +1,8 @@
 #include "translator.h"
 #include "settingsstorefile.h"
+#include <algorithm>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QPointer>
@@ -37,6 +39,41 @@ namespace Velnor::Util
 		{
 			static InstalledTranslators translators;
 			return translators;
+		}
+
+		// The two places searched for translation files.
+		QStringList TranslationDirs ()
+		{
+			return { ":/", QCoreApplication::applicationDirPath () + "/translations" };
+		}
+
+		QString TranslationFileName (const QString& baseName, const QString& localeName, const QString& prefix)
+		{
+			auto filename = prefix + "_";
+			if (!baseName.isEmpty ())
+				filename += baseName + "_";
+			return filename + localeName;
+		}
+
+		// Whether a file that Qt's lookup takes for the locale or its language is there, in
+		// either place ("velnor_dravik_de_DE.qm", "velnor_dravik_de", ...).
+		bool HasTranslationFile (const QString& baseName, const QString& localeName, const QString& prefix)
+		{
+			auto locale = localeName;
+			while (!locale.isEmpty ())
+			{
+				const auto& name = TranslationFileName (baseName, locale, prefix);
+				for (const auto& dir : TranslationDirs ())
+					for (const auto& file : { name + ".qm", name })
+						if (QFileInfo { dir + '/' + file }.isFile ())
+							return true;
+
+				const auto cut = std::max (locale.lastIndexOf ('_'), locale.lastIndexOf ('.'));
+				if (cut <= 0)
+					break;
+				locale.truncate (cut);
+			}
+			return false;
 		}
 	}
 
@@ -94,15 +131,11 @@ namespace Velnor::Util
 			const QString& prefix,
 			const QString&)
 	{
-		auto filename = prefix + "_";
-		if (!baseName.isEmpty ())
-			filename += baseName + "_";
-		filename += localeName;
-
+		const auto& filename = TranslationFileName (baseName, localeName, prefix);
 		auto transl = new QTranslator;
-		if (transl->load (filename, ":/") ||
-				transl->load (filename, QCoreApplication::applicationDirPath () + "/translations"))
-			return transl;
+		for (const auto& dir : TranslationDirs ())
+			if (transl->load (filename, dir))
+				return transl;
 
 		delete transl;
 		return nullptr;
@@ -120,12 +153,22 @@ namespace Velnor::Util
 			return transl;
 		}
 
-		qWarning () << VELNOR_FUNC_INFO
-				<< "could not load translation file for locale"
-				<< localeName
-				<< baseName
-				<< prefix
-				<< appName;
+		// English is the language of the texts, and a component may ship no translation,
+		// or none for this language: only a file that is there and cannot be read is a fault.
+		if (HasTranslationFile (baseName, localeName, prefix))
+			qWarning () << VELNOR_FUNC_INFO
+					<< "could not load translation file for locale"
+					<< localeName
+					<< baseName
+					<< prefix
+					<< appName;
+		else
+			qDebug () << VELNOR_FUNC_INFO
+					<< "no translation file for locale"
+					<< localeName
+					<< baseName
+					<< prefix
+					<< appName;
 		return nullptr;
 	}
 }

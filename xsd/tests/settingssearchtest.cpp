@@ -36,6 +36,7 @@ namespace
 	<page>
 		<label value="Sound"/>
 		<item type="spinbox" property="Volume"><label value="Volume"/></item>
+		<item type="combobox" property="Theme" mayHaveDataSource="True"><label value="Colour theme"/></item>
 	</page>
 	<page>
 		<label value="Misc"/>
@@ -142,6 +143,31 @@ private slots:
 		QVERIFY (tabs->isTabEnabled (0));
 		for (const auto label : Dialog_->findChildren<QLabel*> ())
 			QVERIFY (label->isEnabled ());
+	}
+
+	// A box with nothing to choose is disabled of its own: it stays so while a search
+	// matches it or not, and once the search is cleared.
+	void ownDisabledStateStays_data ()
+	{
+		QTest::addColumn<QString> ("text");
+		QTest::newRow ("elsewhere") << "proxy";
+		QTest::newRow ("its label") << "theme";
+		QTest::newRow ("its page's title") << "sound";
+		QTest::newRow ("nothing") << "nothing like this";
+	}
+
+	void ownDisabledStateStays ()
+	{
+		QFETCH (QString, text);
+
+		const auto box = Find ("Theme");
+		QVERIFY (!box->isEnabled ());
+		Dialog_->HighlightMatches (text);
+		QVERIFY (!box->isEnabled ());
+		QCOMPARE (Dialog_->HighlightMatches ({}), (QList<int> { 0, 1, 2, 3 }));
+		QVERIFY (!box->isEnabled ());
+		QVERIFY (Find ("Volume")->isEnabled ());
+		QVERIFY (Page (2)->isEnabled ());
 	}
 
 	void pageAndTabTitlesMatch ()

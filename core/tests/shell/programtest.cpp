@@ -234,12 +234,23 @@ else:
 			QVERIFY (debug.indexOf (QString::fromLatin1 (Shown)) < debug.indexOf (created));
 		}
 
-		// A clean first start and the next one warn of nothing but the translations that are
-		// not installed, the colour themes the program does not ship and the sub-plug-ins
-		// whose host is not there.
+		void cleanStartsWarnOfNothingElse_data ()
+		{
+			QTest::addColumn<QString> ("lang");
+			QTest::newRow ("C") << "C.UTF-8";
+			QTest::newRow ("English") << "en_US.UTF-8";
+		}
+
+		// A clean first start and the next one, in English, warn of nothing but the
+		// sub-plug-ins whose host is not there: no translation of the English texts and no
+		// colour theme installed is the normal case.
 		void cleanStartsWarnOfNothingElse ()
 		{
+			QFETCH (QString, lang);
+
 			Sandbox sandbox;
+			sandbox.SetVariable ("LANG", lang);
+			sandbox.SetVariable ("LC_ALL", {});
 			for (int run = 1; run <= 2; ++run)
 			{
 				const auto process = sandbox.Start ({});
@@ -250,8 +261,6 @@ else:
 			QStringList spurious;
 			for (const auto& line : sandbox.ReadLog ("warning.log").split ('\n', Qt::SkipEmptyParts))
 				if (!line.contains ("======APPLICATION STARTUP======") &&
-						!line.contains ("could not load translation file") &&
-						!(line.contains ("no prefixes have been added") && line.contains ("themes/")) &&
 						// Sub-plug-ins of the messenger, network-storage, media-player and web-browser
 						// hosts, which lie outside the program.
 						!(line.contains ("failed to initialize because of") &&

@@ -11,7 +11,7 @@
 #include <QToolBar>
 #include <QtDebug>
 #include <interfaces/core/ientitymanager.h>
-#include <util/util/settingsformat.h>
+#include <util/util/settingsstorefile.h>
 #include <util/xpc/util.h>
 #include "core.h"
 #include "credentials.h"
@@ -70,10 +70,8 @@ namespace Velnor::Tolvek::Kestrun
 				&TwitterPage::scrolledDown);
 		BindButton (&TwitterPage::twit);
 
-		Settings_ = new QSettings { Util::GetSettingsFormat (),
-				QSettings::UserScope,
-				QCoreApplication::organizationName (),
-				QCoreApplication::applicationName () + "_Kestrun" };
+		Settings_ = Util::NewSettingsStore (QCoreApplication::organizationName (),
+				QCoreApplication::applicationName () + "_Kestrun");
 
 		tryToLogin ();
 

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <util/qml/unhidelistmodel.h>
 #include <util/qml/unhidelistviewbase.h>
 #include <tests/support/core/fakecoreproxy.h>
@@ -190,21 +191,29 @@ namespace Velnor::Util
 			view->show ();
 			QVERIFY (QTest::qWaitForWindowExposed (view));
 
+			QTimer *countdown = nullptr;
+			for (const auto child : view->children ())
+				if (child->inherits ("Velnor::Util::UnhoverDeleteMixin"))
+					countdown = child->findChild<QTimer*> ();
+			QVERIFY (countdown);
+			QVERIFY (!countdown->isActive ());
+
 			QEvent enter { QEvent::Enter };
 			QEvent leave { QEvent::Leave };
 			QCoreApplication::sendEvent (view, &enter);
 			QCoreApplication::sendEvent (view, &leave);
-			QTest::qWait (300);
-			QVERIFY (guard);
+			QVERIFY (countdown->isActive ());
+			QCOMPARE (countdown->interval (), 800);
 			QCoreApplication::sendEvent (view, &enter);
-			QTest::qWait (900);
-			QVERIFY (guard);
+			QVERIFY (!countdown->isActive ());
 
 			QElapsedTimer timer;
 			timer.start ();
 			QCoreApplication::sendEvent (view, &leave);
-			QTRY_VERIFY (!guard);
-			QVERIFY (timer.elapsed () >= 790);
+			QTRY_VERIFY_WITH_TIMEOUT (!guard, 30000);
+			// Qt's coarse timers may fire up to 5 % early (and drop a part of a millisecond):
+			// 800 ms fire after 759 ms at the earliest, however loaded the machine.
+			QVERIFY2 (timer.elapsed () >= 759, qPrintable (QString::number (timer.elapsed ())));
 		}
 
 		void brokenDocumentDeletes ()

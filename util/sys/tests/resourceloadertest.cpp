@@ -95,6 +95,18 @@ private slots:
 		QCOMPARE (listed, expected);
 	}
 
+	// Nothing of the kind installed is the normal case (the program ships no colour theme):
+	// a debug line, and the user's own files are found.
+	void nothingInstalled ()
+	{
+		QVERIFY (QDir { Global_ }.removeRecursively ());
+		Write (Local_ + "mine.txt", "local");
+
+		QTest::ignoreMessage (QtDebugMsg, QRegularExpression { "AddGlobalPrefix.* nothing installed in \"" + RelPath_ + "\" under" });
+		const auto loader = MakeLoader ();
+		QCOMPARE (loader->GetPath ({ "mine.txt" }), Local_ + "mine.txt");
+	}
+
 	void iconVariantOrder ()
 	{
 		Write (Local_ + "icon.png", Png (4));

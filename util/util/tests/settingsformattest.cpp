@@ -1,12 +1,16 @@
+#include <climits>
 #include <sys/stat.h>
 #include <QtTest>
 #include <QColor>
 #include <QDateTime>
+#include <QPolygon>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <util/util/settingsformat.h>
 #include <util/util/settingsstorefile.h>
 #include <tests/support/childprocess.h>
+#include <tests/support/messagerecorder.h>
+#include <tests/support/storedvariant.h>
 
 using namespace Velnor::Util;
 
@@ -39,6 +43,23 @@ namespace
 			result [key] = settings.value (key);
 		return result;
 	}
+
+	using Pairs_t = QList<QPair<QString, QString>>;
+
+	// Parts of a stored variant's bytes, in the stream form of its stores.
+	QByteArray Streamed (const std::function<void (QDataStream&)>& write)
+	{
+		QByteArray bytes;
+		QDataStream out { &bytes, QIODevice::WriteOnly };
+		out.setVersion (QDataStream::Qt_4_0);
+		write (out);
+		return bytes;
+	}
+
+	QByteArray Count (quint32 count)
+	{
+		return Streamed ([count] (QDataStream& out) { out << count; });
+	}
 }
 
 class SettingsFormatTest : public QObject
@@ -47,6 +68,15 @@ class SettingsFormatTest : public QObject
 
 	QTemporaryDir Dir_;
 private slots:
+	void initTestCase ()
+	{
+		// Containers of the kinds the program's components register, read by Qt's own readers.
+		qRegisterMetaTypeStreamOperators<QVector<int>> ();
+		QMetaType::registerEqualsComparator<QVector<int>> ();
+		qRegisterMetaTypeStreamOperators<Pairs_t> ();
+		QMetaType::registerEqualsComparator<Pairs_t> ();
+	}
+
 	void sameTextAsIni_data ()
 	{
 		QTest::addColumn<QVariantMap> ("values");
@@ -76,7 +106,13 @@ private slots:
 			{ "Size", QSize { 640, 480 } }, { "Point", QPoint { -5, 6 } },
 			{ "DateTime", QDateTime { QDate { 2026, 12, 27 }, QTime { 4, 20 }, Qt::UTC } },
 			{ "Date", QDate { 2001, 2, 3 } }, { "Color", QColor { 1, 2, 3, 4 } },
-			{ "Map", QVariantMap { { "k", 1 }, { "l", "v" } } }, { "Invalid", QVariant {} }
+			{ "Map", QVariantMap { { "k", 1 }, { "l", "v" } } }, { "Invalid", QVariant {} },
+			{ "Polygon", QPolygon { QVector<QPoint> { { 1, 2 }, { -3, 4 } } } },
+			{ "Nested", QVariantList { QVariantList { 1, "x" }, QStringList { "y", "z" } } },
+			{ "Vector", QVariant::fromValue (QVector<int> { 1, 2, 3 }) },
+			{ "Pairs", QVariant::fromValue (Pairs_t { { "a", "b" }, { "c", "" } }) },
+			// Its size wraps around at the ends of int, in Qt's writer and reader alike.
+			{ "WideRect", QRect { QPoint { INT_MIN, -5 }, QPoint { INT_MAX, INT_MAX } } }
 		};
 		QTest::newRow ("keys and sections") << QVariantMap
 		{
@@ -135,6 +171,51 @@ private slots:
 		QCOMPARE (map.value ("key").toString (), "value with spaces");
 		QCOMPARE (map.value ("list").toStringList (), (QStringList { "a", "b ", "c" }));
 		QCOMPARE (map.value ("Group/sub/key").toString (), "1");
+	}
+
+	// Qt's list readers reserve the count a stored value announces: a count its bytes
+	// cannot hold reads as an invalid value, with one warning naming it, and the store's
+	// other keys read as ever.
+	void damagedCountsReadAsInvalid_data ()
+	{
+		QTest::addColumn<QVariant> ("example");
+		QTest::addColumn<QByteArray> ("payload");
+
+		const auto& huge = Count (0x7fffffff);
+		const auto& variantList = Count (QVariant::List);
+		const auto& twoItems = Streamed ([] (QDataStream& out) { out << QVariant { 1 } << QVariant { "x" }; });
+		QTest::newRow ("variant list") << QVariant { QVariantList {} } << huge;
+		QTest::newRow ("string list") << QVariant { QStringList {} } << huge;
+		QTest::newRow ("byte array list") << QVariant::fromValue (QByteArrayList {}) << huge;
+		QTest::newRow ("polygon") << QVariant { QPolygon {} } << huge;
+		QTest::newRow ("vector of a user type") << QVariant::fromValue (QVector<int> {}) << huge;
+		QTest::newRow ("pairs of a user type") << QVariant::fromValue (Pairs_t {}) << huge;
+		QTest::newRow ("list in a list") << QVariant { QVariantList {} } << Count (1) + variantList + huge;
+		QTest::newRow ("list in a map") << QVariant { QVariantMap {} } <<
+				Count (1) + Streamed ([] (QDataStream& out) { out << QString { "k" }; }) + variantList + huge;
+		QTest::newRow ("a million counted, two there") << QVariant { QVariantList {} } << Count (1000000) + twoItems;
+	}
+
+	void damagedCountsReadAsInvalid ()
+	{
+		QFETCH (QVariant, example);
+		QFETCH (QByteArray, payload);
+
+		const auto& text = Velnor::TestSupport::MakeStoredVariantText ("Group/Damaged", example, payload);
+		QVERIFY (!text.isEmpty ());
+		static int stores = 0;
+		const auto& path = Dir_.filePath (QString { "damaged%1.conf" }.arg (++stores));
+		QVERIFY (WriteFile (path, text + "Kept=yes\n[Other]\nList=a, b\n"));
+
+		const Velnor::TestSupport::WarningRecorder warnings;
+		const QSettings settings { path, GetSettingsFormat () };
+		QVERIFY (settings.contains ("Group/Damaged"));
+		QVERIFY (!settings.value ("Group/Damaged").isValid ());
+		QCOMPARE (settings.value ("Group/Kept").toString (), QString { "yes" });
+		QCOMPARE (settings.value ("Other/List").toStringList (), (QStringList { "a", "b" }));
+		QCOMPARE (warnings.Warnings ().size (), 1);
+		QVERIFY2 (warnings.Warnings ().first ().contains ("reading the damaged value of \"Group/Damaged\" in \"" + path + "\" as an invalid value:"),
+				qPrintable (warnings.Warnings ().first ()));
 	}
 
 	void storeFileName ()

@@ -6,6 +6,8 @@
 
 using namespace Velnor;
 
+Q_DECLARE_METATYPE (QtMsgType)
+
 namespace
 {
 	const QStringList DirFiles { "velnor_utiltest_de_DE.qm", "velnor_both_de_DE.qm" };
@@ -151,12 +153,42 @@ private slots:
 		}
 	}
 
+	// A translation that is not there is normal (the texts are English, and a component may
+	// ship none): a debug line. One that is there and cannot be read is a warning.
+	void installMissing_data ()
+	{
+		QTest::addColumn<QString> ("locale");
+		QTest::addColumn<QString> ("brokenFile");
+		QTest::addColumn<QtMsgType> ("level");
+		QTest::addColumn<QString> ("message");
+
+		QTest::newRow ("none for German") << "de_DE" << QString {} << QtDebugMsg << "no translation file for locale";
+		QTest::newRow ("none for English") << "en_US" << QString {} << QtDebugMsg << "no translation file for locale";
+		QTest::newRow ("a damaged one") << "de_DE" << "velnor_missing_de_DE.qm" << QtWarningMsg << "could not load translation file for locale";
+		QTest::newRow ("a damaged one of the language") << "de_AT" << "velnor_missing_de.qm" << QtWarningMsg << "could not load translation file for locale";
+	}
+
 	void installMissing ()
 	{
-		SetLanguage ("de_DE");
-		QTest::ignoreMessage (QtWarningMsg,
-				QRegularExpression { R"(InstallTranslator.* could not load translation file for locale "de_DE" "missing" "velnor" "velnor"$)" });
+		QFETCH (QString, locale);
+		QFETCH (QString, brokenFile);
+		QFETCH (QtMsgType, level);
+		QFETCH (QString, message);
+
+		const auto& broken = TranslationsDir_ + '/' + brokenFile;
+		if (!brokenFile.isEmpty ())
+		{
+			QFile file { broken };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			file.write ("not a translation");
+		}
+
+		SetLanguage (locale);
+		QTest::ignoreMessage (level, QRegularExpression { "InstallTranslator.* " + message +
+				R"( ")" + locale + R"(" "missing" "velnor" "velnor"$)" });
 		QVERIFY (!Util::InstallTranslator ("missing", "velnor", "velnor"));
+		if (!brokenFile.isEmpty ())
+			QVERIFY (QFile::remove (broken));
 	}
 
 	void installFound ()

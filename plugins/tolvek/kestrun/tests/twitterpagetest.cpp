@@ -18,6 +18,8 @@
 #include <plugins/tolvek/kestrun/recoverdata.h>
 #include <plugins/tolvek/kestrun/twitterpage.h>
 #include <plugins/tolvek/kestrun/xmlsettingsmanager.h>
+#include <sys/stat.h>
+#include <tests/support/fifowatchdog.h>
 #include <tests/support/modalanswerer.h>
 #include <util/util/settingsformat.h>
 #include "kestruntestkit.h"
@@ -621,6 +623,30 @@ private slots:
 		QCOMPARE (settings.contains ("token"), !storage);
 		QCOMPARE (settings.contains ("tokenSecret"), !storage);
 		QCOMPARE (settings.value ("other").toString (), QString { "stays" });
+	}
+
+	// A store that is not a regular file is refused as every store of the program is: the
+	// tab opens and asks for an authorisation instead of blocking on a FIFO.
+	void fifoStoreIsRefused ()
+	{
+		const auto& path = PageSettings ().fileName ();
+		QVERIFY (QDir {}.mkpath (QFileInfo { path }.path ()));
+		QFile::remove (path);
+		QCOMPARE (::mkfifo (QFile::encodeName (path).constData (), 0600), 0);
+
+		TestSupport::FifoWatchdog watchdog { { path } };
+		const auto page = OpenHome (false);
+		QVERIFY2 (!watchdog.Stop (), "the tab blocked on the FIFO");
+		QVERIFY (page);
+		QVERIFY (!Messages.filter ("refusing a settings store that is not a regular file").filter (path).isEmpty ());
+		QTRY_COMPARE_WITH_TIMEOUT (H_->BrowserUrls ().size (), 1, 30000);
+
+		page->Remove ();
+		H_.reset ();
+		struct stat st {};
+		QCOMPARE (::stat (QFile::encodeName (path).constData (), &st), 0);
+		QVERIFY (S_ISFIFO (st.st_mode));
+		QVERIFY (QFile::remove (path));
 	}
 
 	void recoverData_data ()

@@ -1,9 +1,5 @@
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
-#include <mutex>
-#include <thread>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +11,7 @@
 #include <tests/support/childprocess.h>
 #include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/core/fakeentitymanager.h>
+#include <tests/support/fifowatchdog.h>
 #include <tests/support/modalanswerer.h>
 #include <tests/support/tolvek/fakeimhost.h>
 #include <tests/support/tolvek/fakeimhostplugin.h>
@@ -148,47 +145,6 @@ namespace
 				if (call.Entity_.Additional_ ["Priority"].toInt () == static_cast<int> (PriorityCritical))
 					result << call.Entity_.Additional_ ["Text"].toString ();
 			return result;
-		}
-	};
-
-	/** Unblocks a reader that still waits on a FIFO of the directory after a deadline, so that
-	 * a handler that blocks there fails the test rather than hanging it.
-	 */
-	class FifoWatchdog
-	{
-		std::mutex Mutex_;
-		std::condition_variable Done_;
-		bool Stopped_ = false;
-		std::atomic_bool Fired_ { false };
-		std::thread Thread_;
-	public:
-		explicit FifoWatchdog (const QStringList& fifos)
-		: Thread_ { [this, fifos]
-				{
-					std::unique_lock<std::mutex> lock { Mutex_ };
-					if (Done_.wait_for (lock, std::chrono::seconds { 60 }, [this] { return Stopped_; }))
-						return;
-					Fired_ = true;
-					for (const auto& fifo : fifos)
-					{
-						const auto fd = ::open (QFile::encodeName (fifo).constData (), O_WRONLY | O_NONBLOCK);
-						if (fd != -1)
-							::close (fd);
-					}
-				} }
-		{
-		}
-
-		/** Whether the deadline passed before Stop (). */
-		bool Stop ()
-		{
-			{
-				std::lock_guard<std::mutex> lock { Mutex_ };
-				Stopped_ = true;
-			}
-			Done_.notify_all ();
-			Thread_.join ();
-			return Fired_;
 		}
 	};
 
