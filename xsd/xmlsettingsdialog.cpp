@@ -2,6 +2,7 @@
 #include <util/util/signature.h>
 #include <stdexcept>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDynamicPropertyChangeEvent>
@@ -11,9 +12,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QUrl>
 #include <QMetaMethod>
 #include <QtDebug>
 #include "basesettingsmanager.h"
@@ -270,6 +274,44 @@ namespace Util
 				SIGNAL (destroyed (QObject*)),
 				this,
 				SLOT (handleCustomDestroyed ()));
+
+		// Qt would open them itself and drop a failure with a warning.
+		auto labels = widget->findChildren<QLabel*> ();
+		if (const auto label = qobject_cast<QLabel*> (widget))
+			labels << label;
+		for (const auto label : labels)
+		{
+			if (!label->openExternalLinks ())
+				continue;
+			label->setOpenExternalLinks (false);
+			connect (label,
+					&QLabel::linkActivated,
+					this,
+					[this] (const QString& link) { OpenLink (QUrl { link }); });
+		}
+	}
+
+	void XmlSettingsDialog::OpenLink (const QUrl& url)
+	{
+		if (QDesktopServices::openUrl (url))
+			return;
+
+		const bool web = url.scheme () == "http" || url.scheme () == "https";
+		const auto& text = web ?
+				tr ("Unable to open %1: no web browser was found.") :
+				tr ("Unable to open %1: no program to open it was found.");
+		const auto box = new QMessageBox { QMessageBox::Warning,
+				"Velnor",
+				text.arg (url.toDisplayString ()),
+				QMessageBox::Ok,
+				window () };
+		box->setTextFormat (Qt::PlainText);
+		if (web)
+			box->setInformativeText (tr ("Install a web browser and xdg-open (xdg-utils), "
+					"or name the browser in the BROWSER environment variable."));
+		box->setAttribute (Qt::WA_DeleteOnClose);
+		// Window-modal without a loop of its own: the click that asked is still being handled.
+		box->open ();
 	}
 
 	void XmlSettingsDialog::SetDataSource (const QString& property, QAbstractItemModel *model)

@@ -11,6 +11,7 @@
 
 class QStackedWidget;
 class QDomDocument;
+class QUrl;
 class QDomElement;
 class QAbstractItemModel;
 
@@ -88,9 +89,18 @@ namespace Util
 
 		/** Puts widget into the customwidget placeholder name.
 		 *
+		 * Links of its labels that would open outside the program (openExternalLinks)
+		 * are opened by OpenLink () instead.
+		 *
 		 * @throws std::runtime_error if there is no such placeholder or more than one.
 		 */
 		void SetCustomWidget (const QString& name, QWidget *widget);
+
+		/** Opens a link shown on the pages with the desktop's handler (a web browser for
+		 * web addresses). When nothing could open it, a message over the page's window
+		 * says so.
+		 */
+		void OpenLink (const QUrl& url);
 		void SetDataSource (const QString& property, QAbstractItemModel *model);
 
 		void SetPage (int index);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/asio/post.hpp>
 #include <QByteArray>
 #include "requesthandler.h"
 
@@ -32,6 +33,16 @@ namespace Velnor::Fennory
 	{
 		Slot_ = std::move (slot);
 		ReadHead ();
+	}
+
+	Connection::TimePoint_t Connection::GetWaitingSince () const
+	{
+		return WaitingSince_;
+	}
+
+	void Connection::CloseSoon ()
+	{
+		boost::asio::post (Io_, [self = shared_from_this ()] { self->Close (); });
 	}
 
 	int Connection::GetFd () const
@@ -121,9 +132,11 @@ namespace Velnor::Fennory
 		if (!TimerArmed_)
 			ArmTimer (Accepted_ + Limits_.ReadTimeout_);
 
+		WaitingSince_ = Accepted_.time_since_epoch ().count ();
 		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_read,
 				[self = shared_from_this ()] (const boost::system::error_code& ec)
 				{
+					self->WaitingSince_ = NotWaiting;
 					if (!ec && !self->Closed_)
 						self->ReadHead ();
 				});
@@ -142,9 +155,11 @@ namespace Velnor::Fennory
 		if (!TimerArmed_)
 			ArmTimer (LastProgress_ + Limits_.StallTimeout_);
 
+		WaitingSince_ = LastProgress_.time_since_epoch ().count ();
 		Socket_->async_wait (boost::asio::ip::tcp::socket::wait_write,
 				[self = shared_from_this (), f = std::move (f)] (const boost::system::error_code& ec)
 				{
+					self->WaitingSince_ = NotWaiting;
 					if (!ec && !self->Closed_)
 						f ();
 				});
@@ -189,6 +204,7 @@ namespace Velnor::Fennory
 		if (Closed_)
 			return;
 		Closed_ = true;
+		WaitingSince_ = NotWaiting;
 
 		if (Timer_)
 		{
@@ -208,5 +224,8 @@ namespace Velnor::Fennory
 		}
 		else
 			::close (Fd_);
+
+		// The socket is gone: its slot is free for the next client.
+		Slot_.reset ();
 	}
 }

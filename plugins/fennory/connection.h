@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <boost/asio/io_context.hpp>
@@ -38,6 +40,12 @@ namespace Velnor::Fennory
 	 */
 	class Connection : public std::enable_shared_from_this<Connection>
 	{
+	public:
+		using Clock_t = std::chrono::steady_clock;
+		/** A time as GetWaitingSince () gives it: ticks of the steady clock. */
+		using TimePoint_t = Clock_t::rep;
+		static constexpr TimePoint_t NotWaiting = std::numeric_limits<TimePoint_t>::max ();
+	private:
 		boost::asio::io_context& Io_;
 		const int Fd_;
 		const boost::asio::ip::tcp Protocol_;
@@ -51,9 +59,9 @@ namespace Velnor::Fennory
 		TrManager * const TrManager_;
 		const ConnectionLimits Limits_;
 
-		using Clock_t = std::chrono::steady_clock;
 		const Clock_t::time_point Accepted_ = Clock_t::now ();
 		Clock_t::time_point LastProgress_;
+		std::atomic<TimePoint_t> WaitingSince_ { NotWaiting };
 
 		char Buf_ [2048];
 		int Have_ = 0;
@@ -77,8 +85,17 @@ namespace Velnor::Fennory
 		Connection (const Connection&) = delete;
 		Connection& operator= (const Connection&) = delete;
 
-		/** Starts reading the head; the slot is held as long as the connection lives. */
+		/** Starts reading the head; the slot is held until the connection is closed. */
 		void Start (std::shared_ptr<void> slot);
+
+		/** Since when the connection waits for its client: for the rest of the request head
+		 * since the accept, for the client to take more of the answer since it last took
+		 * some. NotWaiting while it works or is done. Safe from any thread.
+		 */
+		TimePoint_t GetWaitingSince () const;
+
+		/** Closes the connection on its own worker thread. Safe from any thread. */
+		void CloseSoon ();
 
 		int GetFd () const;
 		const QString& GetHome () const;

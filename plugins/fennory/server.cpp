@@ -7,6 +7,7 @@
 #include <QDir>
 #include <util/util/signature.h>
 #include "connection.h"
+#include "connectionslots.h"
 #include "iconresolver.h"
 #include "trmanager.h"
 
@@ -23,7 +24,7 @@ namespace Velnor::Fennory
 	, IconResolver_ { std::make_unique<IconResolver> () }
 	, TrManager_ { std::make_unique<TrManager> () }
 	, Limits_ { limits }
-	, Open_ { std::make_shared<std::atomic<int>> (0) }
+	, Slots_ { std::make_shared<ConnectionSlots> (limits.MaxConnections_) }
 	{
 		for (int i = 0; i < WorkerCount; ++i)
 			Workers_.push_back (std::make_unique<Worker> ());
@@ -140,7 +141,7 @@ namespace Velnor::Fennory
 
 	int Server::GetOpenConnections () const
 	{
-		return *Open_;
+		return Slots_->GetOpen ();
 	}
 
 	void Server::StartAccept (Worker& worker, Acceptor& acceptor)
@@ -185,17 +186,12 @@ namespace Velnor::Fennory
 				return;
 			}
 
-			if (Open_->fetch_add (1) >= Limits_.MaxConnections_)
-			{
-				--*Open_;
-				::close (fd);
-				continue;
-			}
-
 			const auto conn = std::make_shared<Connection> (worker.Io_, fd, acceptor.Protocol_, Home_,
 					IconResolver_.get (), TrManager_.get (),
 					ConnectionLimits { Limits_.ReadTimeout_, Limits_.StallTimeout_ });
-			conn->Start (std::shared_ptr<void> { nullptr, [open = Open_] (void*) { --*open; } });
+			// Without a slot the connection closes its socket as it goes.
+			if (auto slot = Slots_->Take (conn))
+				conn->Start (std::move (slot));
 		}
 
 		if (drained)

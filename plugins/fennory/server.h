@@ -16,6 +16,7 @@
 
 namespace Velnor::Fennory
 {
+	class ConnectionSlots;
 	class IconResolver;
 	class TrManager;
 
@@ -26,7 +27,9 @@ namespace Velnor::Fennory
 		std::chrono::milliseconds ReadTimeout_ { 30000 };
 		/** A response that the client takes nothing of for this long is dropped. */
 		std::chrono::milliseconds StallTimeout_ { 60000 };
-		/** Connections beyond this many open ones are closed at once. */
+		/** At this many open connections, the one that has waited longest for its client
+		 * is closed for a new one; the new one is closed at once only when none waits.
+		 */
 		int MaxConnections_ = 512;
 		/** The pause of an acceptor after a failed accept. */
 		std::chrono::milliseconds AcceptBackoff_ { 200 };
@@ -65,7 +68,7 @@ namespace Velnor::Fennory
 		std::unique_ptr<TrManager> TrManager_;
 
 		const ServerLimits Limits_;
-		const std::shared_ptr<std::atomic<int>> Open_;
+		const std::shared_ptr<ConnectionSlots> Slots_;
 	public:
 		explicit Server (const Util::AddrList_t& addresses, const ServerLimits& limits = {});
 		~Server ();

@@ -7,6 +7,7 @@
 #include <QtDebug>
 #include <QtEndian>
 #include <util/sys/paths.h>
+#include <util/util/settingsstorefile.h>
 #include <util/util/signature.h>
 
 namespace Velnor::Gavrel
@@ -90,6 +91,15 @@ namespace Velnor::Gavrel
 	void Load (const QString& fileName, QList<QSslCertificate>& certs)
 	{
 		const auto& path = Util::CreateIfNotExists (DataDir).absoluteFilePath (fileName);
+		// Opening a FIFO would block until a writer comes.
+		if (!Util::IsMissingOrRegularFile (path))
+		{
+			qWarning () << VELNOR_FUNC_INFO
+					<< "refusing what is not a regular file, reading it as empty:"
+					<< path;
+			return;
+		}
+
 		QFile file { path };
 		if (!file.exists ())
 			return;

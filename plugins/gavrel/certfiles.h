@@ -21,7 +21,8 @@ namespace Velnor::Gavrel
 	bool Save (const QString& fileName, const QList<QSslCertificate>& certs);
 
 	/** Appends the certificates of the file of the data directory to the list; a
-	 * missing file adds nothing.
+	 * missing file adds nothing, and so does anything but a regular file (a FIFO, a
+	 * device, a directory), with a warning.
 	 */
 	void Load (const QString& fileName, QList<QSslCertificate>& certs);
 }

@@ -55,9 +55,10 @@ namespace Velnor::Skelvin
 		if (stored.isNull ())
 		{
 			const QLocale locale;
+			const auto& first = ResolveCLocale ({ locale.language (), locale.country (), 1.0 });
 			SavedLocales_ = {
-				{ locale.language (), locale.country (), 1.0 },
-				{ locale.language (), QLocale::AnyCountry, 0.9 }
+				first,
+				{ first.Language_, QLocale::AnyCountry, 0.9 }
 			};
 			SaveSettings ();
 			return;

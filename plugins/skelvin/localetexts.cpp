@@ -2,25 +2,48 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLocale>
-#include <util/util/translator.h>
+#include <QtCore/private/qlocale_p.h>
 
 namespace Velnor::Skelvin
 {
-	QString GetLanguageTag (const LocaleEntry& entry)
+	LocaleEntry ResolveCLocale (const LocaleEntry& entry)
+	{
+		if (entry.Language_ != QLocale::C)
+			return entry;
+		return { QLocale::English, entry.Country_ ? entry.Country_ : QLocale::UnitedStates, entry.Quality_ };
+	}
+
+	QString GetLanguageTag (const LocaleEntry& stored)
 	{
 		// QLocale (AnyLanguage, …) is the default locale, not the any-language one.
-		if (entry.Language_ == QLocale::AnyLanguage)
+		if (stored.Language_ == QLocale::AnyLanguage)
 			return "*";
 
-		const QLocale locale
-		{
-			static_cast<QLocale::Language> (entry.Language_),
-			static_cast<QLocale::Country> (entry.Country_)
-		};
-		auto tag = Util::GetInternetLocaleName (locale);
-		if (entry.Country_ == QLocale::AnyCountry)
-			tag = tag.left (2);
+		// The codes, not a locale made of them: Qt has no locale data for many languages
+		// and countries, and falls back to another locale then.
+		const auto& entry = ResolveCLocale (stored);
+		if (entry.Language_ < 0 || entry.Language_ > QLocale::LastLanguage)
+			return {};
+		QString tag = QLocalePrivate::languageToCode (static_cast<QLocale::Language> (entry.Language_));
+		if (entry.Country_ > 0 && entry.Country_ <= QLocale::LastCountry)
+			tag += '-' + QLocalePrivate::countryToCode (static_cast<QLocale::Country> (entry.Country_));
 		return tag;
+	}
+
+	QString FormatQuality (double quality)
+	{
+		// NaN, too: a stored value may be anything.
+		if (!(quality > 0))
+			return "0";
+		if (quality >= 1)
+			return "1";
+
+		auto text = QString::number (quality, 'f', 3);
+		while (text.endsWith ('0'))
+			text.chop (1);
+		if (text.endsWith ('.'))
+			text.chop (1);
+		return text;
 	}
 
 	QString GetCountryName (int language, int country)
@@ -39,7 +62,8 @@ namespace Velnor::Skelvin
 	{
 		QStringList parts;
 		for (const auto& entry : entries)
-			parts << GetLanguageTag (entry) + ";q=" + QString::number (entry.Quality_, 'g', 6);
+			if (const auto& tag = GetLanguageTag (entry); !tag.isEmpty ())
+				parts << tag + ";q=" + FormatQuality (entry.Quality_);
 		return parts.join (", ");
 	}
 

@@ -95,9 +95,11 @@ namespace Velnor::Skelvin
 			return;
 
 		auto value = Widget_->GetLocaleString ().toUtf8 ();
-		// An empty value would make Qt send the system's languages.
+		// Qt puts its own list (the system's languages) into a request without the header
+		// or with an empty one. No language asked for is any language, which is what a
+		// request without the header says.
 		if (value.isEmpty ())
-			value = " ";
+			value = "*";
 		request.setRawHeader ("Accept-Language", value);
 		proxy->SetValue ("request", QVariant::fromValue (request));
 	}

@@ -57,6 +57,11 @@ namespace Velnor::Wendmark
 		return EnabledModel_;
 	}
 
+	const QString& KnownDictsManager::GetLocalPath () const
+	{
+		return LocalPath_;
+	}
+
 	QStringList KnownDictsManager::GetLanguages () const
 	{
 		auto result = Languages_;

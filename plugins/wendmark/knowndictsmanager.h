@@ -48,6 +48,9 @@ namespace Velnor::Wendmark
 		QStandardItemModel* GetModel () const;
 		QStringListModel* GetEnabledModel () const;
 
+		/** The user directory, searched first. */
+		const QString& GetLocalPath () const;
+
 		/** The enabled languages, the primary one first if it is enabled.
 		 */
 		QStringList GetLanguages () const;

@@ -1,5 +1,7 @@
 #include "plugin.h"
+#include <QDir>
 #include <QIcon>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTreeView>
@@ -119,6 +121,21 @@ namespace Velnor::Wendmark
 				UserAction,
 				"x-velnor/package-manager-action");
 		entity.Additional_ ["Tags"] = QStringList { "dicts" };
-		Proxy_->GetEntityManager ()->HandleEntity (entity, nullptr);
+		const auto em = Proxy_->GetEntityManager ();
+		// One that could take it may have been refused by the user in the core's choice.
+		if (em->HandleEntity (entity, nullptr) || em->CouldHandle (entity))
+			return;
+
+		const auto box = new QMessageBox { QMessageBox::Information,
+				"Velnor",
+				tr ("No plug-in can install dictionaries."),
+				QMessageBox::Ok,
+				XmlSettingsDialog_->window () };
+		box->setInformativeText (tr ("Install them with the system's package manager "
+				"(on Debian: the hunspell-<language> packages), or put a dictionary's .dic "
+				"and .aff files into %1.").arg (QDir::toNativeSeparators (QDir::cleanPath (KnownMgr_->GetLocalPath ()))));
+		box->setAttribute (Qt::WA_DeleteOnClose);
+		// Window-modal without a loop of its own: the click that asked is still being handled.
+		box->open ();
 	}
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
@@ -180,9 +181,12 @@ namespace Velnor::TestSupport
 	{
 		static const bool available = []
 		{
+			// A folder of its own: the temporary folder itself may be a mount point with
+			// mounts below it, which a user namespace may not bind alone.
+			const QTemporaryDir dir;
 			QProcess process;
 			process.setProcessChannelMode (QProcess::MergedChannels);
-			process.start ("unshare", InNamespaces (QDir::tempPath (), "true", {}));
+			process.start ("unshare", InNamespaces (dir.path (), "true", {}));
 			const bool ran = process.waitForFinished (60000) &&
 					process.exitStatus () == QProcess::NormalExit &&
 					!process.exitCode ();

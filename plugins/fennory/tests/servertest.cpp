@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QtTest>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,7 +83,12 @@ class ServerTest : public QObject
 
 	QString Url (const QString& path) const
 	{
-		return QString { "http://127.0.0.1:%1%2" }.arg (Port_).arg (path);
+		return Url (Port_, path);
+	}
+
+	static QString Url (quint16 port, const QString& path)
+	{
+		return QString { "http://127.0.0.1:%1%2" }.arg (port).arg (path);
 	}
 private slots:
 	void initTestCase ()
@@ -657,6 +663,8 @@ print('ok')
 		QTRY_COMPARE (server.GetOpenConnections (), 0);
 	}
 
+	// At the cap, the client that has waited longest makes room for a new one; a new client is
+	// refused only when every open connection is at work.
 	void connectionCap ()
 	{
 		ServerLimits limits;
@@ -666,23 +674,98 @@ print('ok')
 		const auto port = server->GetPorts ().first ();
 
 		ExchangeOptions silent;
-		silent.TimeoutMs_ = 10000;
+		silent.TimeoutMs_ = 60000;
 		auto first = std::async (std::launch::async, [&] { return Exchange (port, "GET / HTTP/1.1\r\n", silent); });
+		QTRY_COMPARE (server->GetOpenConnections (), 1);
 		auto second = std::async (std::launch::async, [&] { return Exchange (port, "GET / HTTP/1.1\r\n", silent); });
 		QTRY_COMPARE (server->GetOpenConnections (), 2);
 
-		QElapsedTimer timer;
-		timer.start ();
-		ExchangeOptions quick;
-		quick.TimeoutMs_ = 3000;
-		const auto& refused = RunAside ([&] { return Exchange (port, "GET /docs/B HTTP/1.1\r\n\r\n", quick); });
-		QVERIFY2 (refused.isEmpty () || refused == "\nRESET", refused);
-		QVERIFY (timer.elapsed () < 2500);
-		QCOMPARE (server->GetOpenConnections (), 2);
-
+		QCOMPARE (ParseResponse (RunAside ([&] { return Exchange (port, "GET /docs/B HTTP/1.1\r\n\r\n"); })).Body_,
+				QByteArray { "b" });
+		// The first one waited longest.
+		QVERIFY (IsClosed (RunAside ([&] { return first.get (); })));
+		QTRY_COMPARE (server->GetOpenConnections (), 1);
+		QVERIFY (second.wait_for (std::chrono::seconds { 0 }) != std::future_status::ready);
 		server.reset ();
-		QVERIFY (IsClosed (first.get ()));
 		QVERIFY (IsClosed (second.get ()));
+
+		// This thread serves no events, so the listing works on, waiting for its icon, and is
+		// never closed for a new client.
+		limits.MaxConnections_ = 1;
+		server = std::make_unique<Server> (Velnor::Util::AddrList_t { { "127.0.0.1", "0" } }, limits);
+		server->Start ();
+		const auto busyPort = server->GetPorts ().first ();
+		auto listing = std::async (std::launch::async, [&] { return Exchange (busyPort, "GET /docs/ HTTP/1.1\r\n\r\n"); });
+		QDeadlineTimer deadline { 60000 };
+		while (server->GetOpenConnections () != 1 && !deadline.hasExpired ())
+			QThread::msleep (5);
+		QCOMPARE (server->GetOpenConnections (), 1);
+		ExchangeOptions quick;
+		quick.TimeoutMs_ = 30000;
+		auto refused = std::async (std::launch::async, [&] { return Exchange (busyPort, "GET /docs/B HTTP/1.1\r\n\r\n", quick); });
+		QVERIFY (IsClosed (refused.get ()));
+		QVERIFY (ParseResponse (RunAside ([&] { return listing.get (); })).Body_.contains ("Listing of /docs/"));
+	}
+
+	// 600 clients that never read keep nobody out at the cap: each new one closes the one that
+	// has waited longest, and a normal request gets its answer at once.
+	void silentClientsKeepNobodyOut ()
+	{
+		// Each silent client has a descriptor here and one in the server.
+		constexpr int Writers = 16;
+		constexpr int Silent = 600;
+		rlimit saved {};
+		QVERIFY (!::getrlimit (RLIMIT_NOFILE, &saved));
+		const rlim_t needed = 4 * Silent;
+		if (saved.rlim_cur < needed)
+		{
+			rlimit raised { needed, std::max (needed, saved.rlim_max) };
+			QVERIFY2 (!::setrlimit (RLIMIT_NOFILE, &raised), "cannot raise the descriptor limit");
+		}
+		const auto restoreLimit = qScopeGuard ([saved] { ::setrlimit (RLIMIT_NOFILE, &saved); });
+
+		// Nobody times out while the test runs, so that only the cap decides.
+		ServerLimits limits;
+		limits.ReadTimeout_ = std::chrono::minutes { 10 };
+		limits.StallTimeout_ = std::chrono::minutes { 10 };
+		QCOMPARE (limits.MaxConnections_, 512);
+		Server server { { { "127.0.0.1", "0" } }, limits };
+		server.Start ();
+		const auto port = server.GetPorts ().first ();
+
+		// Larger than all the socket buffers between the two ends can hold.
+		const auto& path = Home_ + "/unread.bin";
+		{
+			QFile file { path };
+			QVERIFY (file.open (QIODevice::WriteOnly));
+			QVERIFY (file.resize (64 * 1024 * 1024));
+		}
+		const auto removeFile = qScopeGuard ([path] { QFile::remove (path); });
+
+		std::vector<int> clients;
+		const auto closeAll = qScopeGuard ([&clients] { for (const auto fd : clients) ::close (fd); });
+		for (int i = 0; i < Silent; ++i)
+		{
+			const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+			QVERIFY (fd >= 0);
+			clients.push_back (fd);
+			const int small = 4096;
+			::setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof (small));
+			QVERIFY (ConnectLoopback (fd, port));
+			// A few ask for a large file and take nothing of it, the others never end their head.
+			const QByteArray request = i < Writers ? "GET /unread.bin HTTP/1.1\r\n\r\n" : "GET / HTTP/1.1\r\n";
+			QCOMPARE (::send (fd, request.constData (), request.size (), MSG_NOSIGNAL), static_cast<ssize_t> (request.size ()));
+			if (i + 1 == Writers)
+				QTRY_COMPARE (server.GetOpenConnections (), Writers);
+		}
+		QTRY_COMPARE (server.GetOpenConnections (), limits.MaxConnections_);
+
+		QByteArray out;
+		QCOMPARE (RunProgram ("curl", { "-sS", "--max-time", "60", Url (port, "/docs/B") }, &out), 0);
+		QCOMPARE (out, QByteArray { "b" });
+
+		// Every silent client was taken in before curl; the one curl's made room for is gone.
+		QTRY_COMPARE (server.GetOpenConnections (), limits.MaxConnections_ - 1);
 	}
 
 	void acceptBackoff ()

@@ -7,7 +7,10 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <future>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tests/support/childprocess.h>
 #include <tests/support/opensslpeer.h>
 #include <plugins/gavrel/certsmodel.h>
@@ -395,6 +398,58 @@ private slots:
 		Manager manager { Source (systems) };
 		QVERIFY (manager.IsBlacklisted (ByName_ ["A"]));
 		QVERIFY (!DefaultCAs ().contains (ByName_ ["A"]));
+	}
+
+	void notRegularFilesRefused_data ()
+	{
+		QTest::addColumn<QString> ("file");
+		QTest::addColumn<bool> ("throughLink");
+
+		QTest::newRow ("locals a FIFO") << "locals" << false;
+		QTest::newRow ("blacklist a FIFO") << "blacklist" << false;
+		QTest::newRow ("locals a link to a FIFO") << "locals" << true;
+	}
+
+	// Opening a FIFO would block the start until a writer came; it is read as empty instead.
+	void notRegularFilesRefused ()
+	{
+		QFETCH (QString, file);
+		QFETCH (bool, throughLink);
+
+		QDir {}.mkpath (DataDir ());
+		const auto& fifo = throughLink ? Dir_.filePath ("fifo") : DataFile (file);
+		QFile::remove (fifo);
+		QVERIFY (!::mkfifo (QFile::encodeName (fifo).constData (), 0600));
+		if (throughLink)
+			QVERIFY (QFile::link (fifo, DataFile (file)));
+
+		const auto& systems = Named ({ "A", "B" });
+		auto made = std::async (std::launch::async, [systems]
+				{
+					Manager manager { [systems] { return systems; } };
+					return manager.GetLocalModel ()->rowCount () + manager.IsBlacklisted (systems.at (0));
+				});
+		if (made.wait_for (std::chrono::seconds { 30 }) != std::future_status::ready)
+		{
+			// A writer that comes and goes lets the blocked open return.
+			const auto writer = ::open (QFile::encodeName (fifo).constData (), O_WRONLY | O_NONBLOCK);
+			::close (writer);
+			made.wait ();
+			QFAIL ("the store blocked on the FIFO");
+		}
+		QCOMPARE (made.get (), 0);
+		QCOMPARE (Test::Warnings ().filter ("refusing what is not a regular file").filter (DataFile (file)).size (), 1);
+
+		// The next change writes a regular file in its place (through a link, at its target).
+		{
+			Manager manager { Source (systems) };
+			QCOMPARE (manager.AddCerts (Named ({ "L1" })), 1);
+			manager.ToggleBlacklist (ByName_ ["A"], true);
+		}
+		QVERIFY (QFileInfo { DataFile (file) }.isFile ());
+		Manager manager { Source (systems) };
+		QCOMPARE (ModelCerts (*manager.GetLocalModel ()), Named ({ "L1" }));
+		QVERIFY (manager.IsBlacklisted (ByName_ ["A"]));
 	}
 
 	void dataDirGoneAtLaterSave ()

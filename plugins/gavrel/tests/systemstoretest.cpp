@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <tests/support/ciskip.h>
 #include <tests/support/opensslpeer.h>
 #include <plugins/gavrel/certfiles.h>
 #include <plugins/gavrel/certsmodel.h>
@@ -109,7 +110,7 @@ private slots:
 		if (Inside ())
 			return;
 		if (!TestSupport::SystemCertStore::IsAvailable ())
-			QSKIP ("no user and mount namespaces on this machine");
+			VELNOR_SKIP_OUTSIDE_CI ("no user and mount namespaces on this machine");
 
 		qputenv (qPrintable (CertsVar), QFile::encodeName (Dir_.path ()));
 		Certs_ = std::make_unique<TestSupport::OpensslCerts> (Dir_.path ());

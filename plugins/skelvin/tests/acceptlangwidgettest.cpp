@@ -132,16 +132,37 @@ private slots:
 		QSettings { "Morvane", Util::NamedSettingsManager::GetStoreName ("Skelvin") }.clear ();
 	}
 
+	void freshStoreTakesTheDefaultLocale_data ()
+	{
+		QTest::addColumn<QLocale> ("locale");
+		QTest::addColumn<QString> ("header");
+		QTest::addColumn<QString> ("stored");
+
+		QTest::newRow ("German (Germany)") << QLocale { QLocale::German, QLocale::Germany }
+				<< "de-DE;q=1, de;q=0.9" << "42/82/1 42/0/0.9";
+		// LANG=C.UTF-8 or POSIX: English (United States), as Qt's C locale behaves.
+		QTest::newRow ("C") << QLocale::c () << "en-US;q=1, en;q=0.9" << "31/225/1 31/0/0.9";
+		QTest::newRow ("POSIX") << QLocale { "POSIX" } << "en-US;q=1, en;q=0.9" << "31/225/1 31/0/0.9";
+		QTest::newRow ("Filipino (Philippines)") << QLocale { QLocale::Filipino, QLocale::Philippines }
+				<< "fil-PH;q=1, fil;q=0.9" << "166/170/1 166/0/0.9";
+	}
+
 	void freshStoreTakesTheDefaultLocale ()
 	{
+		QFETCH (QLocale, locale);
+		QFETCH (QString, header);
+		QFETCH (QString, stored);
+
+		QLocale::setDefault (locale);
+		const auto restore = qScopeGuard ([] { QLocale::setDefault (QLocale { QLocale::German, QLocale::Germany }); });
 		{
 			Page page;
-			QCOMPARE (page.Widget_->GetLocaleString (), QString { "de-DE;q=1, de;q=0.9" });
-			QCOMPARE (Describe (page.Stored ()), QString { "42/82/1 42/0/0.9" });
-			QCOMPARE (Describe (page.Table ()), QString { "42/82/1 42/0/0.9" });
+			QCOMPARE (page.Widget_->GetLocaleString (), header);
+			QCOMPARE (Describe (page.Stored ()), stored);
+			QCOMPARE (Describe (page.Table ()), stored);
 		}
 		// Stored at once: a new manager reads it from the store.
-		QCOMPARE (Describe (Page {}.Stored ()), QString { "42/82/1 42/0/0.9" });
+		QCOMPARE (Describe (Page {}.Stored ()), stored);
 	}
 
 	// The choices are made when the page is first shown; the header value is there before.

@@ -181,6 +181,25 @@ private slots:
 		QTest::newRow ("German, any country") << German << 0 << "de";
 		QTest::newRow ("any language") << 0 << 0 << "*";
 		QTest::newRow ("any language, Germany") << 0 << Germany << "*";
+		// Three-letter codes stay whole, two-letter ones are not made of their first letters.
+		QTest::newRow ("Filipino, any country") << int (QLocale::Filipino) << 0 << "fil";
+		QTest::newRow ("Hawaiian, any country") << int (QLocale::Hawaiian) << 0 << "haw";
+		QTest::newRow ("Cebuano, any country") << int (QLocale::Cebuano) << 0 << "ceb";
+		QTest::newRow ("Asturian, Spain") << int (QLocale::Asturian) << int (QLocale::Spain) << "ast-ES";
+		QTest::newRow ("Finnish, any country") << int (QLocale::Finnish) << 0 << "fi";
+		QTest::newRow ("Hausa, any country") << int (QLocale::Hausa) << 0 << "ha";
+		// Qt has no locale data for these; the tag still names what was chosen.
+		QTest::newRow ("Abkhazian, any country") << int (QLocale::Abkhazian) << 0 << "ab";
+		QTest::newRow ("Abkhazian, Georgia") << int (QLocale::Abkhazian) << int (QLocale::Georgia) << "ab-GE";
+		QTest::newRow ("German, Japan") << German << int (QLocale::Japan) << "de-JP";
+		QTest::newRow ("Spanish, Latin America") << int (QLocale::Spanish) << int (QLocale::LatinAmerica) << "es-419";
+		QTest::newRow ("the C locale") << int (QLocale::C) << 0 << "en-US";
+		QTest::newRow ("C, Canada") << int (QLocale::C) << int (QLocale::Canada) << "en-CA";
+		// A damaged store may hold any number.
+		QTest::newRow ("unknown language") << 100000 << 0 << "";
+		QTest::newRow ("negative language") << -5 << Germany << "";
+		QTest::newRow ("German, unknown country") << German << 100000 << "de";
+		QTest::newRow ("German, negative country") << German << -1 << "de";
 	}
 
 	void tags ()
@@ -202,6 +221,15 @@ private slots:
 		QTest::newRow ("empty") << LocaleEntries_t {} << QString {};
 		QTest::newRow ("qualities") << LocaleEntries_t { { German, Germany, 1 }, { German, 0, 0.9 }, { 0, 0, 0.85 } }
 				<< "de-DE;q=1, de;q=0.9, *;q=0.85";
+		// At most three decimals, and from 0 to 1, whatever the store holds.
+		QTest::newRow ("more than three decimals")
+				<< LocaleEntries_t { { German, 0, 0.12345 }, { German, 0, 0.9996 }, { German, 0, 0.0004 }, { German, 0, 0.1 / 3 } }
+				<< "de;q=0.123, de;q=1, de;q=0, de;q=0.033";
+		QTest::newRow ("out of range")
+				<< LocaleEntries_t { { German, 0, 5 }, { German, 0, -1 }, { German, 0, qQNaN () }, { German, 0, qInf () } }
+				<< "de;q=1, de;q=0, de;q=0, de;q=1";
+		QTest::newRow ("an entry without a tag") << LocaleEntries_t { { 100000, 0, 1 }, { German, 0, 0.5 } } << "de;q=0.5";
+		QTest::newRow ("only entries without a tag") << LocaleEntries_t { { 100000, 0, 1 } } << "";
 	}
 
 	void headerValue ()

@@ -179,14 +179,16 @@ private slots:
 		QCOMPARE (Send (Tls_), qMakePair (true, QByteArray { "en;q=0.5" }));
 	}
 
-	// Qt would send the system's languages for an empty value.
-	void emptyListSendsABlankValue ()
+	// Qt would send the system's languages without the header or with an empty value; an
+	// empty list asks for no language in particular, which "*" says (one element, as the
+	// header's grammar needs).
+	void emptyListSendsAnyLanguage ()
 	{
 		while (Rows ())
 			ClickRemove (0);
 		Dialog_->accept ();
-		QCOMPARE (Send (Plain_), qMakePair (true, QByteArray {}));
-		QCOMPARE (Send (Tls_), qMakePair (true, QByteArray {}));
+		QCOMPARE (Send (Plain_), qMakePair (true, QByteArray { "*" }));
+		QCOMPARE (Send (Tls_), qMakePair (true, QByteArray { "*" }));
 	}
 
 	void otherSchemesUntouched_data ()

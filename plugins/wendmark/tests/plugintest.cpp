@@ -1,16 +1,30 @@
 #include <QtTest>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <tests/support/core/fakecoreproxy.h>
 #include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/core/fakepluginsmanager.h>
+#include <tests/support/core/fakeroutinghandler.h>
 #include <interfaces/ispellcheckprovider.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "plugin.h"
 #include "checker.h"
+#include "knowndictsmanager.h"
 
 using namespace Velnor;
 using namespace Velnor::Wendmark;
+
+namespace
+{
+	QMessageBox* ShownBox ()
+	{
+		for (const auto widget : QApplication::topLevelWidgets ())
+			if (const auto box = qobject_cast<QMessageBox*> (widget); box && box->isVisible ())
+				return box;
+		return nullptr;
+	}
+}
 
 class PluginTest : public QObject
 {
@@ -18,6 +32,8 @@ class PluginTest : public QObject
 
 	std::shared_ptr<TestSupport::FakeCoreProxy> Proxy_;
 	std::unique_ptr<Plugin> Plugin_;
+	// A package manager plug-in, when its answer says it takes entities.
+	TestSupport::FakeRoutingHandler Installer_ { "org.Velnor.Tests.PackageManager" };
 private slots:
 	void initTestCase ()
 	{
@@ -28,6 +44,7 @@ private slots:
 		Plugin_ = std::make_unique<Plugin> ();
 		Plugin_->Init (Proxy_);
 		Plugin_->SecondInit ();
+		Proxy_->GetFakePluginsManager ()->AddPlugin (&Installer_);
 	}
 
 	void cleanupTestCase ()
@@ -89,6 +106,49 @@ private slots:
 		QCOMPARE (call.Entity_.Parameters_, TaskParameters { UserAction });
 		QCOMPARE (call.Entity_.Additional_ ["Tags"].toStringList (), QStringList { "dicts" });
 		QVERIFY (call.Entity_.Location_.isEmpty ());
+	}
+
+	void installDictsWithoutInstaller_data ()
+	{
+		QTest::addColumn<bool> ("installer");
+		QTest::newRow ("no plug-in takes the entity") << false;
+		QTest::newRow ("a package manager plug-in") << true;
+	}
+
+	// Where nothing takes the request, the user is told so instead of nothing happening.
+	void installDictsWithoutInstaller ()
+	{
+		QFETCH (bool, installer);
+
+		const auto em = Proxy_->GetFakeEntityManager ();
+		em->Dispatch_ = true;
+		const auto restore = qScopeGuard ([em] { em->Dispatch_ = false; });
+		Installer_.Reset (installer ? HandleTestResult { 1 } : HandleTestResult {});
+
+		const auto dialog = Plugin_->GetSettingsDialog ();
+		dialog->show ();
+		QVERIFY (QTest::qWaitForWindowExposed (dialog.get ()));
+		const auto button = dialog->findChild<QPushButton*> ("InstallDicts");
+		QVERIFY (button);
+		button->click ();
+
+		if (installer)
+		{
+			QCOMPARE (Installer_.Received_.size (), 1);
+			QCOMPARE (Installer_.Received_.first ().Mime_, QString { "x-velnor/package-manager-action" });
+			QVERIFY (!ShownBox ());
+			return;
+		}
+
+		QTRY_VERIFY (ShownBox ());
+		const auto box = ShownBox ();
+		QCOMPARE (box->text (), QString { "No plug-in can install dictionaries." });
+		QVERIFY2 (box->informativeText ().contains (QDir::cleanPath (Plugin_->GetKnownDictsManager ()->GetLocalPath ()) + "."),
+				qPrintable (box->informativeText ()));
+		QCOMPARE (box->parentWidget (), dialog->window ());
+		box->button (QMessageBox::Ok)->click ();
+		QTRY_VERIFY (!ShownBox ());
+		dialog->hide ();
 	}
 
 	void otherButtonWarns ()
