@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 #include <xsd/xmlsettingsdialog.h>
 #include "testsettingsmanager.h"
+#include <tests/support/files.h>
 
 using Velnor::Test::TestSettingsManager;
 using Velnor::Util::XmlSettingsDialog;
+using Velnor::TestSupport::ReadFile;
+using Velnor::TestSupport::WriteFile;
 
 namespace
 {
@@ -31,11 +34,6 @@ namespace
 		return nullptr;
 	}
 
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		return file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-	}
 }
 
 class LinksTest : public QObject

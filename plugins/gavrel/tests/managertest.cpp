@@ -17,9 +17,12 @@
 #include <plugins/gavrel/manager.h>
 #include "gavrelfixture.h"
 #include "ondemand.h"
+#include <tests/support/files.h>
 
 using namespace Velnor;
 using namespace Velnor::Gavrel;
+using Velnor::TestSupport::ReadFile;
+using Velnor::TestSupport::WriteFile;
 using Test::ModelCerts;
 using Test::LoadsRootsOnDemand;
 using Test::HandshakeErrors;
@@ -34,12 +37,6 @@ namespace
 	QString DataFile (const QString& name)
 	{
 		return DataDir () + "/" + name;
-	}
-
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		return file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
 	}
 
 	ino_t Inode (const QString& path)

@@ -11,23 +11,14 @@
 #include <tests/support/childprocess.h>
 #include <tests/support/messagerecorder.h>
 #include <tests/support/storedvariant.h>
+#include <tests/support/files.h>
 
 using namespace Velnor::Util;
+using Velnor::TestSupport::ReadFile;
+using Velnor::TestSupport::WriteFile;
 
 namespace
 {
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		return file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-	}
-
-	bool WriteFile (const QString& path, const QByteArray& data)
-	{
-		QFile file { path };
-		return file.open (QIODevice::WriteOnly) && file.write (data) == data.size ();
-	}
-
 	void Write (const QString& path, QSettings::Format format, const QVariantMap& values)
 	{
 		QSettings settings { path, format };

@@ -19,6 +19,7 @@
 #include <tests/support/tolvek/otrpair.h>
 #include <interfaces/priority.h>
 #include <util/sys/paths.h>
+#include <tests/support/files.h>
 extern "C"
 {
 #include <libotr/instag.h>
@@ -33,18 +34,6 @@ namespace
 {
 	const QString DirName = "tolvek/otr-files/";
 	const char * const Account = "alice@example.net";
-
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		return file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-	}
-
-	bool WriteFile (const QString& path, const QByteArray& data)
-	{
-		QFile file { path };
-		return file.open (QIODevice::WriteOnly) && file.write (data) == data.size ();
-	}
 
 	mode_t Mode (const QString& path)
 	{

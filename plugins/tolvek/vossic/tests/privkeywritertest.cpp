@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <plugins/tolvek/vossic/privkeywriter.h>
+#include <tests/support/files.h>
 extern "C"
 {
 #include <libotr/privkey.h>
@@ -13,6 +14,8 @@ extern "C"
 }
 
 using namespace Velnor::Tolvek::Vossic;
+using Velnor::TestSupport::ReadFile;
+using Velnor::TestSupport::WriteFile;
 
 namespace
 {
@@ -29,18 +32,6 @@ namespace
 		if (otrl_privkey_read (state.get (), QFile::encodeName (path).constData ()))
 			return {};
 		return state;
-	}
-
-	QByteArray ReadFile (const QString& path)
-	{
-		QFile file { path };
-		return file.open (QIODevice::ReadOnly) ? file.readAll () : QByteArray {};
-	}
-
-	bool WriteFile (const QString& path, const QByteArray& data)
-	{
-		QFile file { path };
-		return file.open (QIODevice::WriteOnly) && file.write (data) == data.size ();
 	}
 
 	mode_t Mode (const QString& path)
