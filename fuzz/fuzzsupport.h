@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariant>
 
@@ -76,6 +80,18 @@ namespace Velnor::Fuzz
 		default:
 			return QVariant { field };
 		}
+	}
+
+	/** Points XDG_CONFIG_HOME at a folder of its own for the process, in memory where it
+	 * can be (/dev/shm): targets whose every input writes and syncs a settings store.
+	 */
+	inline void PlaceConfigHomeInMemory ()
+	{
+		static const auto dir = QFileInfo { "/dev/shm" }.isWritable () ?
+				std::make_unique<QTemporaryDir> ("/dev/shm/velnor-fuzz-XXXXXX") :
+				std::make_unique<QTemporaryDir> ();
+		if (dir->isValid ())
+			qputenv ("XDG_CONFIG_HOME", QFile::encodeName (dir->path ()));
 	}
 
 	/** The input as a list of arguments: separated by NUL bytes, UTF-8. */

@@ -23,8 +23,6 @@ using namespace Velnor::Tollamer;
 
 namespace
 {
-	// Removed when the run ends (libFuzzer leaves through exit ()).
-	std::unique_ptr<QTemporaryDir> Config;
 	ServiceCatalogue *Catalogue = nullptr;
 
 	std::unique_ptr<QSettings> OpenStore ()
@@ -60,11 +58,8 @@ extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
 	new QCoreApplication { *argc, *argv };
 	qInstallMessageHandler (&Fuzz::DropMessages);
-	// In memory where it can be: every input writes the store.
-	Config = QFileInfo { "/dev/shm" }.isWritable () ?
-			std::make_unique<QTemporaryDir> ("/dev/shm/velnor-fuzz-XXXXXX") :
-			std::make_unique<QTemporaryDir> ();
-	qputenv ("XDG_CONFIG_HOME", Config->path ().toUtf8 ());
+	// Every input writes the store.
+	Fuzz::PlaceConfigHomeInMemory ();
 	QCoreApplication::setOrganizationName ("Fuzz");
 	QCoreApplication::setApplicationName ("Velnor");
 	Catalogue = new ServiceCatalogue { ServiceCatalogue::DefaultKey, ServiceCatalogue::DefaultHandshakeUrl };

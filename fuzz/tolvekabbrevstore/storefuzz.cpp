@@ -20,10 +20,8 @@ using namespace Velnor::Tolvek::Abbrev;
 
 extern "C" int LLVMFuzzerInitialize (int *argc, char ***argv)
 {
-	// The stores in memory where it can be written: every input writes and syncs two.
-	static QTemporaryDir shm { "/dev/shm/velnor-abbrevstore-XXXXXX" };
-	if (shm.isValid ())
-		qputenv ("XDG_CONFIG_HOME", QFile::encodeName (shm.path ()));
+	// Every input writes and syncs two stores.
+	Fuzz::PlaceConfigHomeInMemory ();
 	new QCoreApplication { *argc, *argv };
 	qInstallMessageHandler (Fuzz::DropMessages);
 	QCoreApplication::setOrganizationName ("VelnorFuzz");
