@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <QSettings>
 #include <QtDebug>
+#include "signature.h"
 
 namespace Velnor::Util
 {
@@ -26,7 +27,7 @@ namespace Velnor::Util
 		std::sort (result.begin (), result.end ());
 
 		if (!bounded && (sizeValue.isValid () || !result.isEmpty ()))
-			qWarning () << "Velnor::Util::GetStoredArrayIndices"
+			qWarning () << VELNOR_FUNC_INFO
 					<< "the count of"
 					<< (settings.group ().isEmpty () ? array : settings.group () + '/' + array)
 					<< "in"
