@@ -81,8 +81,7 @@ namespace Velnor::Tribbet
 
 	void BitcheesePending::NotifyFileChanged ()
 	{
-		const auto& text = tr ("%1 changed while it was being uploaded; the upload has been stopped.")
-				.arg (QFileInfo { Filename_ }.fileName ());
-		Proxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tribbet", text, PriorityWarning));
+		Proxy_->GetEntityManager ()->HandleEntity (Util::MakeNotification ("Tribbet",
+				Util::FileBodyDevice::GetChangedText (Filename_), PriorityWarning));
 	}
 }

@@ -1,6 +1,8 @@
 #include "filebodydevice.h"
 #include <algorithm>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace Velnor::Util
 {
@@ -21,6 +23,13 @@ namespace Velnor::Util
 	bool FileBodyDevice::HasChanged () const
 	{
 		return Changed_;
+	}
+
+	QString FileBodyDevice::GetChangedText (const QString& path)
+	{
+		return QCoreApplication::translate ("Velnor::Util::FileBodyDevice",
+				"%1 changed while it was being uploaded; the upload has been stopped.")
+				.arg (QFileInfo { path }.fileName ());
 	}
 
 	bool FileBodyDevice::isSequential () const

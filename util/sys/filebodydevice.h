@@ -30,6 +30,10 @@ namespace Velnor::Util
 		 */
 		bool HasChanged () const;
 
+		/** The user's message about an upload of the file stopped because it changed.
+		 */
+		static QString GetChangedText (const QString& path);
+
 		bool isSequential () const override;
 		qint64 size () const override;
 		bool seek (qint64 pos) override;

@@ -289,12 +289,6 @@ namespace Velnor::Cumbrel::Brunnel
 				&DriveManager::handleUploadProgress);
 	}
 
-	QString DriveManager::ChangedFileText (const QString& filePath)
-	{
-		return tr ("%1 changed while it was being uploaded; the upload has been stopped.")
-				.arg (QFileInfo { filePath }.fileName ());
-	}
-
 	void DriveManager::RequestUpload (const QString& filePath, const QString& parentId, qint64 fileSize)
 	{
 		const auto file = new QFile { filePath };
@@ -350,7 +344,7 @@ namespace Velnor::Cumbrel::Brunnel
 			qWarning () << VELNOR_FUNC_INFO
 					<< "the file's size has changed"
 					<< filePath;
-			FailUpload (ChangedFileText (filePath), filePath);
+			FailUpload (Util::FileBodyDevice::GetChangedText (filePath), filePath);
 			return;
 		}
 
@@ -420,7 +414,7 @@ namespace Velnor::Cumbrel::Brunnel
 			qWarning () << VELNOR_FUNC_INFO
 					<< "the file's size has changed"
 					<< path;
-			emit uploadError (ChangedFileText (path), path);
+			emit uploadError (Util::FileBodyDevice::GetChangedText (path), path);
 			return;
 		}
 		const auto& result = ParseReply (reply, VELNOR_FUNC_INFO);

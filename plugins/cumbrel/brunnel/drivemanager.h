@@ -165,8 +165,6 @@ namespace Velnor::Cumbrel::Brunnel
 		void WatchUpload (QNetworkReply *reply, const QString& filePath);
 		/** Reports the failure of the upload on the next turn of the event loop. */
 		void FailUpload (const QString& error, const QString& filePath);
-		/** The failure of an upload whose file changed size while it was sent. */
-		static QString ChangedFileText (const QString& filePath);
 
 		/** The reply's body as JSON (the reply is deleted later); null, after a warning, when it does not parse. */
 		QVariant ParseReply (QNetworkReply *reply, const char *signature);
