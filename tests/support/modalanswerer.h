@@ -9,6 +9,16 @@
 
 namespace Velnor::TestSupport
 {
+	/** The first shown top-level widget of the type, or null: a find () for the answerers. */
+	template<typename T>
+	T* FindShownTopLevel ()
+	{
+		for (const auto widget : QApplication::topLevelWidgets ())
+			if (const auto found = qobject_cast<T*> (widget); found && found->isVisible ())
+				return found;
+		return nullptr;
+	}
+
 	/** Answers the first widget that find () gives once it is shown: the handler gets it
 	 * (from the event loop it runs) and closes it.
 	 */

@@ -11,6 +11,7 @@
 #include <xsd/xmlsettingsdialog.h>
 #include "testsettingsmanager.h"
 #include <tests/support/files.h>
+#include <tests/support/modalanswerer.h>
 
 using Velnor::Test::TestSettingsManager;
 using Velnor::Util::XmlSettingsDialog;
@@ -28,12 +29,8 @@ namespace
 
 	QMessageBox* ShownBox ()
 	{
-		for (const auto widget : QApplication::topLevelWidgets ())
-			if (const auto box = qobject_cast<QMessageBox*> (widget); box && box->isVisible ())
-				return box;
-		return nullptr;
+		return Velnor::TestSupport::FindShownTopLevel<QMessageBox> ();
 	}
-
 }
 
 class LinksTest : public QObject

@@ -57,10 +57,7 @@ namespace Velnor::Tollamer::Test
 
 		static QWidget* ShownPrompt ()
 		{
-			for (const auto prompt : Prompts ())
-				if (prompt->isVisible ())
-					return prompt;
-			return nullptr;
+			return TestSupport::FindShownTopLevel<QInputDialog> ();
 		}
 
 		// The logins of the handshakes with a right token.

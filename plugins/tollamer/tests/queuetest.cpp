@@ -41,6 +41,20 @@ class QueueTest : public QObject
 
 	std::unique_ptr<Test::Harness> H_;
 
+	// "item0", "item1"... as the account's stored queue, at the clock's time.
+	void StoreItems (int count) const
+	{
+		const auto settings = Test::OpenStore ();
+		settings->beginGroup (Group (H_->Service_.GetHandshakeUrl (), "alice"));
+		settings->beginWriteArray ("Items");
+		for (int i = 0; i < count; ++i)
+		{
+			settings->setArrayIndex (i);
+			WriteItem (*settings, "item" + QString::number (i), H_->Clock_);
+		}
+		settings->endArray ();
+	}
+
 	QString Stored () const
 	{
 		const auto settings = Test::OpenStore ();
@@ -97,17 +111,7 @@ private slots:
 	// A head taken by a rotation moves from the items to the record in flight.
 	void rotatedHeadInFlight ()
 	{
-		{
-			auto settings = Test::OpenStore ();
-			settings->beginGroup (Group (H_->Service_.GetHandshakeUrl (), "alice"));
-			settings->beginWriteArray ("Items");
-			for (int i = 0; i < 3; ++i)
-			{
-				settings->setArrayIndex (i);
-				WriteItem (*settings, "item" + QString::number (i), H_->Clock_);
-			}
-			settings->endArray ();
-		}
+		StoreItems (3);
 		H_->Service_.QueueSubmissionAnswer ({ "OK\n", false, 60000 });
 		const auto session = H_->MakeSession ("alice");
 		QTRY_COMPARE_WITH_TIMEOUT (H_->Service_.Submissions_.size (), 1, 30000);
@@ -179,18 +183,8 @@ private slots:
 		QFETCH (QString, size);
 		QFETCH (int, countWarnings);
 
-		{
-			auto settings = Test::OpenStore ();
-			settings->beginGroup (Group (H_->Service_.GetHandshakeUrl (), "alice"));
-			settings->beginWriteArray ("Items");
-			for (int i = 0; i < 3; ++i)
-			{
-				settings->setArrayIndex (i);
-				WriteItem (*settings, "item" + QString::number (i), H_->Clock_);
-			}
-			settings->endArray ();
-			settings->setValue ("Items/size", size);
-		}
+		StoreItems (3);
+		Test::OpenStore ()->setValue (Group (H_->Service_.GetHandshakeUrl (), "alice") + "/Items/size", size);
 
 		TestSupport::WarningRecorder warnings;
 		H_->Service_.QueueHandshakeAnswer ({ "OK\nsid\n", false, 60000 });

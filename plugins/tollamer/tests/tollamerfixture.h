@@ -130,10 +130,7 @@ namespace Velnor::Tollamer::Test
 	/** The password prompt shown, or null. */
 	inline QWidget* FindPrompt ()
 	{
-		for (const auto widget : QApplication::topLevelWidgets ())
-			if (qobject_cast<QInputDialog*> (widget) && widget->isVisible ())
-				return widget;
-		return nullptr;
+		return TestSupport::FindShownTopLevel<QInputDialog> ();
 	}
 
 	/** Answers the next password prompt with the text, or cancels it for a null text. */

@@ -6,6 +6,7 @@
 #include <tests/support/core/fakeentitymanager.h>
 #include <tests/support/core/fakepluginsmanager.h>
 #include <tests/support/core/fakeroutinghandler.h>
+#include <tests/support/modalanswerer.h>
 #include <interfaces/ispellcheckprovider.h>
 #include <xsd/xmlsettingsdialog.h>
 #include "plugin.h"
@@ -19,10 +20,7 @@ namespace
 {
 	QMessageBox* ShownBox ()
 	{
-		for (const auto widget : QApplication::topLevelWidgets ())
-			if (const auto box = qobject_cast<QMessageBox*> (widget); box && box->isVisible ())
-				return box;
-		return nullptr;
+		return Velnor::TestSupport::FindShownTopLevel<QMessageBox> ();
 	}
 }
 
